@@ -37,12 +37,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define LARKSPEND_BENCH_CALLGRIND 1
-#else
-#define LARKSPEND_BENCH_CALLGRIND 0
-#endif
+#include "CallgrindZone.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -171,24 +166,6 @@ inline QString incomeExpenseCategoryLines()
         "ON a.AcctID=s.ID WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 "
         "AND s.AcctType IN (1,2,3,4,5) AND a.CategoryID<>0");
 }
-
-// The two measured zones of a benchmark iteration: the page as the user waits for it, and its floor.
-// Under callgrind (bench/callgrind_cases.sh runs it with instrumentation off at the start) each zone
-// alone is instrumented and its instructions are dumped under the zone's name; elsewhere nothing.
-inline void callgrindZone([[maybe_unused]] const char *Name, const std::function<void()> &Work)
-{
-#if LARKSPEND_BENCH_CALLGRIND
-    CALLGRIND_ZERO_STATS;
-    CALLGRIND_START_INSTRUMENTATION;
-    Work();
-    CALLGRIND_STOP_INSTRUMENTATION;
-    CALLGRIND_DUMP_STATS_AT(Name);
-#else
-    Work();
-#endif
-}
-inline void callgrindPage(const std::function<void()> &Work) { callgrindZone("page", Work); }
-inline void callgrindFloor(const std::function<void()> &Work) { callgrindZone("floor", Work); }
 
 // The iterations of a case: N, or LARKSPEND_BENCH_ITERATIONS when it is set (1 under callgrind).
 inline int iterations(int N)

@@ -30,6 +30,11 @@
 // account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
 // two toolbar buttons that blink until clicked, whose timer otherwise wakes the program every 500 ms.
 //
+// RestOnDesktop: the start on a real X server (Xvfb with a window manager, as a user's desktop has;
+// tests/common/XDesktop.h), the two blinking buttons clicked, watched to its rest as with
+// LARKSPEND_BENCH_START_IDLE: rss_MiB is the memory a user's start holds before any web page is
+// shown (offscreen no graphics context can be made, so only here does the start's OpenGL show).
+//
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
 #include "About.h"
@@ -67,6 +72,7 @@
 #include "SettingUT.h"
 
 #include "BenchBook.h"
+#include "XDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -212,7 +218,7 @@ int startChild(int argc, char **argv, const QString &install)
     // installation given; the news and the update checks ask a closed port on this machine, so that
     // their requests are made and fail at once without leaving it.
     browserengine::Prepare();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browserengine::DeferSharedContext();
     int appArgc = 1;
     TLsApplication app(appArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
@@ -360,7 +366,8 @@ struct Installation
     QString install, book, mark;
     StartBook kind;
 
-    explicit Installation(StartBook Kind = StartBook::Large) : kind(Kind)
+    // Clicked: the two blinking buttons clicked before (as LARKSPEND_BENCH_START_CLICKED).
+    explicit Installation(StartBook Kind = StartBook::Large, bool Clicked = false) : kind(Kind)
     {
         if (!root.isValid())
             throw std::runtime_error("cannot make a temporary folder");
@@ -391,7 +398,7 @@ struct Installation
             settings.SetAutoCheckPluginUpdateInfo(false);
             if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_NAVLIST"))
                 settings.SetNavBarStyle(0);
-            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_CLICKED")) {
+            if (Clicked || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_CLICKED")) {
                 settings.IniFile()->WriteBool(QStringLiteral("MainTBDiagnose"), QStringLiteral("BtnDown"), false);
                 settings.IniFile()->WriteBool(QStringLiteral("MainTBSerchDia"), QStringLiteral("BtnDown"), false);
             }
@@ -527,10 +534,10 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 
 // Runs the floor and the start in each iteration (Before, when set, prepares the iteration's book
 // first) and reports their medians.
-void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before)
+void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before, bool ToIdle = false)
 {
     std::vector<double> floor, start, list, idle, rss, helpersRss, helpers;
-    const bool toIdle = qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
+    const bool toIdle = ToIdle || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
         if (Before)
             Before();
@@ -581,6 +588,42 @@ void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state, StartBook Book
     measureStarts(state, in, [&] { in.useBook(QStringLiteral("First%1").arg(++copies % 2)); });
 }
 
+// The start on a desktop of its own, to its rest, the blinking buttons clicked; the book opened
+// before in this installation.
+void BM_Start_RestOnDesktop(benchmark::State &state, StartBook Book)
+{
+    testenv::XDesktop desktop;
+    if (!desktop.ok()) {
+        state.SkipWithError(qPrintable(desktop.error()));
+        return;
+    }
+    Installation in(Book, true);
+    // The children inherit the display; the offscreen cases after this one get their platform back.
+    struct Environment
+    {
+        const char *name;
+        QByteArray value = qgetenv(name);
+        bool set = qEnvironmentVariableIsSet(name);
+        ~Environment()
+        {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    } display{"DISPLAY"}, idle{"LARKSPEND_BENCH_START_IDLE"};
+    struct Offscreen
+    {
+        ~Offscreen() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    } offscreen;
+    qputenv("DISPLAY", desktop.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("LARKSPEND_BENCH_START_IDLE");
+    runChild("--start-child", in); // the book's first open in this installation, not measured
+    qputenv("LARKSPEND_BENCH_START_IDLE", "1"); // the start child goes on to its rest
+    measureStarts(state, in, nullptr, true);
+}
+
 #define START_BENCHMARK(Function, Name, Book)                                                                         \
     BENCHMARK_CAPTURE(Function, Name, Book)                                                                            \
         ->Unit(benchmark::kMillisecond)                                                                                \
@@ -592,6 +635,7 @@ START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Holdings, StartBook::Holdings
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdings)
 START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Invest, StartBook::Invest)
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Invest, StartBook::Invest)
+START_BENCHMARK(BM_Start_RestOnDesktop, Large, StartBook::Large)
 
 } // namespace
 

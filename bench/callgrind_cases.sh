@@ -13,7 +13,8 @@
 # callgrind (a book generated under callgrind takes very long).
 #
 # The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest,
-# bench_assetreports) and the price page (bench_pricepage) run one iteration with instrumentation
+# bench_assetreports), the price page (bench_pricepage) and the import (bench_exchange:Import, its
+# floor the bare insert the import does) run one iteration with instrumentation
 # only inside their two zones (reportbench::callgrindPage and callgrindFloor, which dump their counts
 # when the benchmarks are built with valgrind's header; only the main thread's instructions count,
 # where the pages are built and painted); the start (bench_start) runs its two children under

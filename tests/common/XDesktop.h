@@ -2,6 +2,7 @@
 // An X display of its own for one test, with a small window manager on it, as a user's desktop has:
 // Xvfb on the first free display number from 60 on, then openbox. The programs a test starts there
 // (QT_QPA_PLATFORM=xcb) are placed, moved and clicked as on a desktop. Both are ended with the object.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -74,6 +75,30 @@ public:
         Base.insert(QStringLiteral("DISPLAY"), m_display);
         Base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return Base;
+    }
+
+    // This test binary run once more on the display, only the tests Filter names (a gtest filter), with
+    // the variable Mark set, by which those tests know that the run is theirs.
+    struct Run
+    {
+        bool finished = false;
+        int exitCode = -1;
+        QString output;
+    };
+    Run runThisBinary(const char *Mark, const QString &Filter) const
+    {
+        QProcessEnvironment env = environment(QProcessEnvironment::systemEnvironment());
+        env.insert(QString::fromLatin1(Mark), QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=") + Filter, QStringLiteral("--gtest_also_run_disabled_tests")});
+        Run run;
+        run.finished = process.waitForFinished(180000);
+        run.exitCode = process.exitCode();
+        run.output = QString::fromUtf8(process.readAll());
+        return run;
     }
 
 private:

@@ -49,17 +49,10 @@ TEST(DropDownOnDesktop, ListsOpenUnderTheirFieldInADialogNeverMoved)
         GTEST_SKIP() << "the desktop run itself";
     testenv::XDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-    QProcessEnvironment env = desktop.environment(QProcessEnvironment::systemEnvironment());
-    env.insert(QString::fromLatin1(ChildMark), QStringLiteral("1"));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=DropDownOnDesktopRun.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(run.waitForFinished(180000));
-    const QString output = QString::fromUtf8(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const testenv::XDesktop::Run run = desktop.runThisBinary(ChildMark, QStringLiteral("DropDownOnDesktopRun.*"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 TEST(DropDownOnDesktopRun, TheListSitsUnderItsField)

@@ -5,6 +5,7 @@
 #include "KobbinMainFm.h"
 #include "KobbinSettings.h"
 
+#include "BrowserEngine.h"
 #include "GlobalVar.h"
 #include "MessageBoxUi.h"
 #include "NamedMutex.h"
@@ -33,6 +34,9 @@ void RecordInstallFolder()
 
 int main(int argc, char *argv[])
 {
+    // The companion shows no web page: the graphics context the web engine's library would have the
+    // application make at once is only made if a browser ever is.
+    browserengine::DeferSharedContext();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kobbin"));
     QApplication::setApplicationDisplayName(KobbinAppTitle());

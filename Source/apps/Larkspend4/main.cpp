@@ -57,8 +57,9 @@ int main(int argc, char *argv[])
     // The web engine reads its flags when the application is made: as root its sandbox is switched
     // off, and where it cannot start at all the browsers say so instead of ending the program.
     browserengine::Prepare();
-    // The browser pages need shared GL contexts, set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The browser pages need shared GL contexts, asked for before the application exists; the context
+    // they share is made when the first browser is.
+    browserengine::DeferSharedContext();
     TLsApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     // The build date, the single-instance mutex the companion watches, the navigation relay and the

@@ -1,7 +1,11 @@
 #include "BrowserEngine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
+#include <QScreen>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -13,6 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+// Qt's own setter of the context every context shares with (exported, declared in no public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace browserengine {
 
@@ -124,6 +131,37 @@ TEngineStart Prepare()
     availableFlag() = start != TEngineStart::Unavailable;
     decided() = start;
     return start;
+}
+
+QOpenGLContext *&deferredContext()
+{
+    static QOpenGLContext *context = nullptr;
+    return context;
+}
+
+void DeferSharedContext()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (deferredContext() || QCoreApplication::instance() || QOpenGLContext::globalShareContext())
+        return;
+    // Held for the life of the process, as the one the application would make: the engine's pages
+    // share it until the end.
+    deferredContext() = new QOpenGLContext;
+    qt_gl_set_global_share_context(deferredContext());
+}
+
+void MakeSharedContext()
+{
+    static bool tried = false;
+    QOpenGLContext *context = deferredContext();
+    if (tried || !context || context->isValid() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    tried = true;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->setScreen(QGuiApplication::primaryScreen());
+    // Where no context can be made (no display with OpenGL) the engine draws without one, as it did
+    // when the application failed to make it.
+    context->create();
 }
 
 bool Available() { return availableFlag(); }

@@ -38,6 +38,16 @@ bool Available();
 // Tests: pretend the engine is (not) there.
 void SetAvailable(bool Value);
 
+// The engine draws its pages through a graphics context shared with the program's windows. Made with
+// the application object (as Qt makes it when the engine's library is loaded), it maps the software
+// renderer (tens of MiB) and costs a quarter of the start, though nothing at the start draws with it.
+// DeferSharedContext, before the application object is made, asks for shared contexts and puts a
+// context in place that is only made by MakeSharedContext, which every browser calls before it makes
+// its page: the first browser, however long after the start, makes it.
+void DeferSharedContext();
+// Makes the deferred context (once; nothing when there is none or it is made).
+void MakeSharedContext();
+
 // The text a browser shows when the engine is not there.
 QString UnavailableText();
 

@@ -65,7 +65,19 @@ private:
     TWebBrowserEx *m_browser;
 };
 
-TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
+namespace {
+
+// The engine's shared graphics context, made before the first view of the engine exists.
+QWidget *withSharedContext(QWidget *Parent)
+{
+    if (browserengine::Available())
+        browserengine::MakeSharedContext();
+    return Parent;
+}
+
+} // namespace
+
+TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(withSharedContext(Parent))
 {
     if (!browserengine::Available()) {
         // No page is ever made: making one starts the engine.

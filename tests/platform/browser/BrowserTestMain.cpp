@@ -1,5 +1,8 @@
-// Test entry of the browser tests: the engine needs shared GL contexts before the application is
-// made, and cannot use its sandbox when the tests run as root.
+// Test entry of the browser tests: the engine needs shared GL contexts asked for before the
+// application is made (as the program's start asks for them), and cannot use its sandbox when the
+// tests run as root.
+#include "BrowserEngine.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,7 +16,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     else
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browserengine::DeferSharedContext();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
