@@ -344,6 +344,8 @@ struct ControllerCase
     std::function<qint64(BareBook &, double Begin, double End)> Floor;
     std::function<qint64(double Begin, double End)> Query; // the page's own query through the data layer (optional: query_ms)
     std::function<bool(TChildForm *)> Done;   // what the user sees is there
+    // The period the page shows (empty: a report page's or the trend's, see shownPeriod).
+    std::function<bool(TChildForm *, double &Begin, double &End)> Shown;
     std::function<void(TChildForm *)> Refresh = [](TChildForm *Page) {
         if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page))
             report->Sprefurbish->click(); // "刷新"
@@ -390,11 +392,14 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         C.Store();
     else
         forgetStoredSettings();
+    const auto shown = [&C](TChildForm *Page, double &Begin, double &End) {
+        return C.Shown ? C.Shown(Page, Begin, End) : shownPeriod(Page, Begin, End);
+    };
     ControllerPage opened(Main, C.Name);
     opened.open();
     QApplication::processEvents();
     double begin = 0, end = 0;
-    if (!opened.page || !shownPeriod(opened.page, begin, end)) {
+    if (!opened.page || !shown(opened.page, begin, end)) {
         State.SkipWithError("the controller did not open the page");
         return;
     }
@@ -459,7 +464,7 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
                            + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
         double shownBegin = 0, shownEnd = 0;
-        if (!opened.page || !shownPeriod(opened.page, shownBegin, shownEnd)) {
+        if (!opened.page || !shown(opened.page, shownBegin, shownEnd)) {
             State.SkipWithError("the controller did not open the page");
             break;
         }

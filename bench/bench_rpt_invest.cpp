@@ -11,8 +11,17 @@
 // - BM_ExchangeDetail: "外汇交易明细表";
 // - BM_StockTrend: "市值大势分析图", priced every day of the last year (the market value, cash and
 //   index lines of the stock accounts), against its reads stepped bare (it has no model query):
-//   the stock accounts' lines read once and the period's prices.
-// Each over three periods: the last year up to today (/Year), "所有" (/All: from the book's first
+//   the stock accounts' lines read once and the period's prices;
+// - BM_PortfolioPie: "投资组合图" (the pie of the holdings by kind of investment, valued today), whose
+//   figures come from the balance cache the open loaded, against the bare reads of the rows it takes
+//   from the book: the securities, funds and treasury bonds that statement lines name and the
+//   accounts' kinds, currencies and hidden flags;
+// - BM_InvestingCenter: "投资中心" (its accounts, this month's investment gains and the same pie),
+//   against the bare reads of the lines it sums: this month's lines of the stock, bond and fund
+//   accounts, every line of a security or fund, the foreign-exchange accounts' lines up to the month's
+//   end, and the pie's reads.
+// Each page over three periods (the pie shows today's holdings whatever its period; the center has
+// none): the last year up to today (/Year), "所有" (/All: from the book's first
 // transaction) and the page's own default options (/Default: a page opened without stored settings);
 // and in two forms: _Cold, the page of the last iteration closed and the page opened anew right after
 // the book's connection was opened again (the first click after the start); _Warm, the page's "刷新"
@@ -30,11 +39,17 @@
 #include "RptFundUse.h"
 #include "RptHoldSecuInvest.h"
 #include "RptStockTrend.h"
+#include "RptinvestChart.h"
+#include "HomeCharts.h"
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
+#include "InvestingCenter.h"
+#include "LsChart.h"
 #include "tvDatetimePicker.h"
 
+#include "AcctObjBalance.h"
+#include "AssetSums.h"
 #include "BusinessUT.h"
 #include "InvestSurvey.h"
 #include "ReportSet.h"
@@ -66,6 +81,7 @@ double yearAgo() { return today() - 365; }
 
 reportbench::MainWindowBook &mainWindow()
 {
+    InstallCenterChartHooks(); // the centers' charts, as the program installs them before its window
     static auto *m = new reportbench::MainWindowBook("bench_rpt_invest", DealBookFile(DealBook::Invest, Transactions()),
                                                      [](const QString &Shared) { AddDealBookPrices(Shared, Transactions(), true); });
     return *m;
@@ -243,6 +259,110 @@ void BM_StockTrend_Warm(benchmark::State &state, Period P)
     reportbench::runThroughController(state, mainWindow(), trendCase(P), false, Transactions());
 }
 
+// What the portfolio pie reads from the book, bare: the securities, funds and treasury bonds that
+// some statement line names (each found in the lines' object index) and every account's kind,
+// currency and hidden flag. Its holdings are the balance cache's, loaded when the book opened.
+qint64 pieFloor(reportbench::BareBook &B)
+{
+    return B.run(QStringLiteral("SELECT b.TransObjID, b.SecuType FROM TBStdTransObject a JOIN TBSecurities b ON "
+                                "b.TransObjID=a.TransObjID WHERE EXISTS (SELECT 1 FROM TBStatement s WHERE "
+                                "s.TransObjectID=b.TransObjID)"))
+        + B.run(QStringLiteral("SELECT f.TransObjID FROM TBOpenFund f WHERE EXISTS (SELECT 1 FROM TBStatement s WHERE "
+                               "s.TransObjectID=f.TransObjID)"))
+        + B.run(QStringLiteral("SELECT d.TransObjID FROM TBDebtObject d WHERE EXISTS (SELECT 1 FROM TBStatement s WHERE "
+                               "s.TransObjectID=d.TransObjID)"))
+        + B.run(QStringLiteral("SELECT ID, AcctType, CurrType, HideFlag FROM TBStdAcct"));
+}
+
+TLsChart *pieOf(TChildForm *Page)
+{
+    if (auto *pie = qobject_cast<reports::TRptinvestChartFM *>(Page))
+        return pie->ChartProperty;
+    return Page ? Page->findChild<TLsChart *>(QStringLiteral("ChartProperty")) : nullptr;
+}
+
+// The slices the page's pie shows.
+bool pieShown(TChildForm *Page)
+{
+    const TLsChart *chart = pieOf(Page);
+    return chart && chart->PointCount() > 0;
+}
+
+void pieCounters(benchmark::State &State, TChildForm *Page) { State.counters["slices"] = pieOf(Page)->PointCount(); }
+
+reportbench::ControllerCase pieCase(Period P)
+{
+    PageCase page{QStringLiteral("TRptinvestChartFM"), maker<reports::TRptinvestChartFM>(),
+                  [](double, double) {
+                      TStringValueList rows;
+                      AcctObjBalance->GetInvestDistribution(rows, reports::BaseCurrencyId());
+                      return qint64(rows.size());
+                  },
+                  QString(), pieShown, pieCounters};
+    reportbench::ControllerCase c = reportbench::reportCase(page, P);
+    c.Floor = [](reportbench::BareBook &B, double, double) { return pieFloor(B); };
+    return c;
+}
+
+void BM_PortfolioPie_Cold(benchmark::State &state, Period P)
+{
+    reportbench::runThroughController(state, mainWindow(), pieCase(P), true, Transactions());
+}
+
+void BM_PortfolioPie_Warm(benchmark::State &state, Period P)
+{
+    reportbench::runThroughController(state, mainWindow(), pieCase(P), false, Transactions());
+}
+
+// This month, the period of the center's gains.
+bool thisMonth(TChildForm *, double &Begin, double &End)
+{
+    const QDate d = QDate::currentDate();
+    Begin = jetdate::fromDate(QDate(d.year(), d.month(), 1));
+    End = jetdate::fromDate(QDate(d.year(), d.month(), d.daysInMonth()));
+    return true;
+}
+
+// The investing center as the user opens it from the side bar, on its own sections (its pie drawn by
+// the report subsystem's filler, as the program installs it), against the bare reads of the lines it
+// sums over this month (Begin to End) and the pie's reads.
+reportbench::ControllerCase centerCase()
+{
+    reportbench::ControllerCase c;
+    c.Name = QStringLiteral("TInvestingCenterFm");
+    c.Shown = thisMonth;
+    c.Floor = [](reportbench::BareBook &B, double Begin, double End) {
+        return B.run(QStringLiteral("SELECT a.AcctID, b.CurrType, a.TransDate, a.Amount, a.Cost, a.ESum, c.TransType "
+                                    "FROM TBStdAcct b CROSS JOIN TBStatement a ON a.AcctID=b.ID LEFT JOIN TBTransaction c "
+                                    "ON c.ID=a.TransID WHERE b.AcctType IN (8,9,10) AND b.HideFlag=0 AND a.TransDate>=?1 "
+                                    "AND a.TransDate<=?2"),
+                     Begin, End)
+            + B.run(QStringLiteral("SELECT a.TransObjectID, b.CurrType, a.Amount, a.Cost FROM TBStdTransObject o "
+                                   "CROSS JOIN TBStatement a ON a.TransObjectID=o.TransObjID JOIN TBStdAcct b ON "
+                                   "b.ID=a.AcctID AND b.HideFlag=0 WHERE o.ObjectTypeID IN (3,4)"))
+            + B.run(QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.Amount, a.TransDate, t.TransType FROM TBStdAcct c "
+                                   "CROSS JOIN TBStatement a ON a.AcctID=c.ID LEFT JOIN TBTransaction t ON "
+                                   "(t.ID=a.TransID AND a.TransDate>=?1) WHERE c.HideFlag=0 AND c.AcctType=12 AND "
+                                   "a.TransDate<=?2"),
+                    Begin, End)
+            + pieFloor(B);
+    };
+    c.Done = [](TChildForm *Page) { return pieShown(Page); };
+    c.Refresh = [](TChildForm *Page) { Page->RefreshData(); };
+    c.Counters = pieCounters;
+    return c;
+}
+
+void BM_InvestingCenter_Cold(benchmark::State &state)
+{
+    reportbench::runThroughController(state, mainWindow(), centerCase(), true, Transactions());
+}
+
+void BM_InvestingCenter_Warm(benchmark::State &state)
+{
+    reportbench::runThroughController(state, mainWindow(), centerCase(), false, Transactions());
+}
+
 void BM_Holdings_Cold(benchmark::State &state, Period P) { runCold(state, holdings(), P); }
 void BM_Holdings_Warm(benchmark::State &state, Period P) { runWarm(state, holdings(), P); }
 void BM_FundUse_Cold(benchmark::State &state, Period P) { runCold(state, fundUse(), P); }
@@ -262,5 +382,9 @@ REPORT_PERIOD_BENCHMARKS(BM_ExchangeDetail_Cold, 5)
 REPORT_PERIOD_BENCHMARKS(BM_ExchangeDetail_Warm, 9)
 REPORT_PERIOD_BENCHMARKS(BM_StockTrend_Cold, 5)
 REPORT_PERIOD_BENCHMARKS(BM_StockTrend_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_PortfolioPie_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_PortfolioPie_Warm, 9)
+BENCHMARK(BM_InvestingCenter_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_InvestingCenter_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(9));
 
 } // namespace

@@ -85,22 +85,24 @@ bool isListedBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
 // in and taken out, the realised income in the period and the holding and its cost at its end. The
 // stock accounts' lines are read through the account and date index and summed once per account
 // and security, and the names are joined to those sums; a line's transaction is looked up only in
-// the period. Grouping by s.AcctID, with "+0" on it in the join, makes the plan start from the
-// accounts rather than walk every line of the book in account order. The first and second place
+// the period; the object's kind is checked once per sum, not once per line. Grouping by s.AcctID,
+// with "+0" on it in the join, makes the plan start from the accounts rather than walk every line of
+// the book in account order. The first and second place
 // holders take the survey's fees and interest (the holding list never shows them: both empty
 // there); holdSecuSQL appends the order.
 const char HoldSecuSQL[] =
     "SELECT g.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,g.TransObjectID,g.InQuant,g.OutQuant,g.InvestSum,g.WithdrawSum,"
-    "g.RealizedIncome,g.HoldQuant,g.HoldCost%s,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM ((SELECT "
+    "g.RealizedIncome,g.HoldQuant,g.HoldCost%s,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM (((SELECT "
     "s.AcctID,a.TransObjectID,Sum(iif(a.Transdate>=#%s#,iif(a.Amount>0,a.Amount,0),0)) AS InQuant,Sum(iif(a.Transdate>=#%s#,"
     "iif(a.Amount<0,a.Amount,0),0)) AS OutQuant,Sum(iif(a.Transdate>=#%s#,iif(a.ESum<0,a.ESum,0),0)) AS InvestSum,"
     "Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0,a.ESum,0),0)) AS WithdrawSum,Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or "
-    "d.TransType=65,a.ESum+a.Cost,0),0)) AS RealizedIncome,Sum(a.Amount) AS HoldQuant,Sum(a.Cost) AS HoldCost%s FROM ((((TbSecurityAcct "
+    "d.TransType=65,a.ESum+a.Cost,0),0)) AS RealizedIncome,Sum(a.Amount) AS HoldQuant,Sum(a.Cost) AS HoldCost%s FROM (((TbSecurityAcct "
     "AS s INNER JOIN TBStdAcct AS f ON f.ID=s.AcctID) INNER JOIN TBStatement AS a ON a.AcctID=s.AcctID+0) INNER JOIN TBSecurities AS "
-    "k ON k.TransObjID=a.TransObjectID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=k.TransObjID) LEFT JOIN TBTransaction AS d "
+    "k ON k.TransObjID=a.TransObjectID) LEFT JOIN TBTransaction AS d "
     "ON (d.ID=a.TransID and a.Transdate>=#%s#) WHERE s.SecuAcctType=%s and f.hideflag%s and s.AcctID %s in (%s) and "
-    "o.ObjectTypeID=3 and a.Transdate<=#%s# and a.TransObjectID %s in (%s) GROUP BY s.AcctID,a.TransObjectID) AS g INNER JOIN "
-    "TBStdAcct AS c ON c.ID=g.AcctID) INNER JOIN TBSecurities AS b ON b.TransObjID=g.TransObjectID";
+    "a.Transdate<=#%s# and a.TransObjectID %s in (%s) GROUP BY s.AcctID,a.TransObjectID) AS g INNER JOIN "
+    "TBStdAcct AS c ON c.ID=g.AcctID) INNER JOIN TBSecurities AS b ON b.TransObjID=g.TransObjectID) INNER JOIN TBStdTransObject AS o "
+    "ON o.TransObjID=g.TransObjectID WHERE o.ObjectTypeID=3";
 
 const char FundsSQL[] =
     " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "

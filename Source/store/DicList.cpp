@@ -266,6 +266,7 @@ bool TDicList::OpenTransObjects(int ObjType, int SecuType, bool UsedOnly)
         return QStringLiteral("select ") + Fields + QStringLiteral(" from ") + Tables + QLatin1Char(' ');
     };
     QString s;
+    QString id = QStringLiteral("TransObjID"); // the object's column in the list's own order
     switch (ObjType) {
     case 1:
         s = selectFrom(QStringLiteral("ID,TransObjID,iif(CashOrBill=0,(ChineseName+chr(4)+ EnglishAbbr),"
@@ -279,6 +280,7 @@ bool TDicList::OpenTransObjects(int ObjType, int SecuType, bool UsedOnly)
                                       "ChineseName+\"(汇)\") as CurrName "),
                        QStringLiteral("(TBPracObj as a left join TbCurrency on TbCurrency.TransObjID=a.MessureObjID) "
                                       "left join TBPracType as c on a.Type=c.ID order by C.TypeName,a.PracName"));
+        id = QStringLiteral("a.TransObjID");
         break;
     case 3:
         if (SecuType >= 1 && SecuType <= 8)
@@ -290,6 +292,7 @@ bool TDicList::OpenTransObjects(int ObjType, int SecuType, bool UsedOnly)
             s = QStringLiteral("select a.objecttypeid,b.TransObjID,(b.SecuCode+Chr(4)+b.SecuName) as ObjName,"
                                "b.SecuType from TBStdTransObject as a,TBSecurities as b where "
                                "a.TransObjID=b.transObjid");
+        id = QStringLiteral("b.TransObjID");
         break;
     case 4:
         s = selectFrom(QStringLiteral("TransObjID,(Code+Chr(4)+ShortName) as ObjName,Code,ShortName"),
@@ -302,9 +305,18 @@ bool TDicList::OpenTransObjects(int ObjType, int SecuType, bool UsedOnly)
         s = QStringLiteral("Select a.TransObjID,a.ObjectTypeID,a.objName  from TBStdTransObject as a");
         break;
     }
-    if (UsedOnly)
+    if (UsedOnly) {
+        // Each object is looked up in the lines' object index: an IN list of every line would read
+        // the whole index, which on a large book costs more than the report that asks. The rows keep
+        // the order the IN list gave them: by object ID, after the list's own order where it has one.
+        const bool ordered = s.contains(QLatin1String(" order by "), Qt::CaseInsensitive);
+        if (ordered)
+            s = s.trimmed() + QLatin1Char(',') + id;
         s = QStringLiteral(" Select x.* from (") + s
-            + QStringLiteral(") as x where x.TransObjID in(select TransObjectID from TBStatement)");
+            + QStringLiteral(") as x where exists (select TransObjectID from TBStatement where TransObjectID=x.TransObjID)");
+        if (!ordered)
+            s += QStringLiteral(" order by x.TransObjID");
+    }
     return Open(s);
 }
 
