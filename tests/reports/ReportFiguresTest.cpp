@@ -19,11 +19,14 @@
 
 #include "tvDatetimePicker.h"
 
+#include "AccountList.h"
+#include "FinanceCenter.h"
 #include "Gbk.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -658,6 +661,13 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         out << out[0] - out[1];
         return out;
     };
+    // The page's chart tab, built.
+    auto chartOf = [](TReportFormFm &Page) {
+        Page.show();
+        Page.RzTabControl->setCurrentIndex(1);
+        reporttest::pump();
+        Page.BuildChart();
+    };
     struct TChartCase
     {
         const char *Page;
@@ -702,10 +712,7 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
             page->BuildReport();
             // January's column.
             const QList<qint64> printed = printedOf(page->Report, QStringLiteral("收入小计："), QStringLiteral("支出小计："), 0);
-            page->show();
-            page->RzTabControl->setCurrentIndex(1);
-            reporttest::pump();
-            page->BuildChart();
+            chartOf(*page);
             const double income = page->MonthIncome()[0].toDouble(), expense = page->MonthExpense()[0].toDouble();
             EXPECT_EQ(inCents(income, expense, income - expense), printed) << lines(page->Report).join(QLatin1Char('\n')).toStdString();
             continue;
@@ -719,10 +726,7 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         page->OptionsChanged();
         page->RefreshData();
         const QList<qint64> printed = printedOf(page->Report, QStringLiteral("收入小计:"), QStringLiteral("支出小计:"), 0);
-        page->show();
-        page->RzTabControl->setCurrentIndex(1);
-        reporttest::pump();
-        page->BuildChart();
+        chartOf(*page);
         EXPECT_EQ((QList<qint64>{cents(page->lbTotalIncome->text()), cents(page->lbTotalExpense->text()),
                                  cents(page->lbTotalBalance->text())}),
                   printed)
@@ -784,6 +788,24 @@ TEST_F(TiedFigures, TheAssetTrendShowsTheBalanceSheetsMonthEnds)
                   (QList<qint64>{assets, debts, assets - debts}))
             << printed.join(QLatin1Char('\n')).toStdString();
     }
+    // Today, after every line: the home page's net worth (its 总资产 and 负债 sort accounts by their
+    // kinds, the sheet by their signs) is the sheet's.
+    auto *sheet = newPage<TRptTotalAssetFm>();
+    sheet->RefreshData();
+    TFinanceCenterFm home;
+    home.resize(900, 900);
+    home.EnsureSetUp();
+    home.show();
+    home.TabAcct->setCurrentIndex(0);
+    home.RefreshData();
+    reporttest::pump();
+    const qint64 net = cents(fieldsOf(sheet->Report, QStringLiteral("净资产")).value(2));
+    EXPECT_EQ(cents(home.RzLabelAllSum->text()), net) << lines(sheet->Report).join(QLatin1Char('\n')).toStdString();
+    // The account list of every kind: its rows are in each account's own currency, its total in the
+    // base currency the sum of the accounts' figures.
+    TAccountManagerFm list;
+    ASSERT_TRUE(list.SelectKind(-1));
+    EXPECT_EQ(cents(list.lblTotal->text()), net) << "账户列表";
 }
 
 // The rows of an exported sheet, each the texts of its cells (tags and references as written).
