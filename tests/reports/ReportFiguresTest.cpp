@@ -423,6 +423,17 @@ protected:
         Set.SetBeginDate(day(2024, 1, 1));
         Set.SetEndDate(day(2024, 1, 31));
     }
+    // The monthly income and expense trend over January 2024, drawn.
+    TRptIncExpTideFm *januaryTrend()
+    {
+        auto *page = newPage<TRptIncExpTideFm>();
+        january(*page->ReportSet);
+        page->OptionsChanged();
+        page->show();
+        page->RefreshData();
+        reporttest::pump();
+        return page;
+    }
 };
 
 // A total printed on a page and the rows it adds up (the n-th printed row of a label; a part's
@@ -577,12 +588,7 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
          {24.73, 662.68, -637.95}},
         {"月收支走势图", {}, {}, {}, {}, false,
          [&] {
-             auto *page = newPage<TRptIncExpTideFm>();
-             january(*page->ReportSet);
-             page->OptionsChanged();
-             page->show();
-             page->RefreshData();
-             reporttest::pump();
+             TRptIncExpTideFm *page = januaryTrend();
              if (page->Income().size() != 1)
                  return std::array<double, 3>{};
              return std::array<double, 3>{page->Income()[0], page->Expense()[0], page->Balance()[0]};
@@ -737,12 +743,7 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         if (c.Year != 2024 || page->ReportSet->ListCategory != 2 || page->ReportSet->GroupByAcct)
             continue;
         // The trend shows the same month as the daily report listing its children prints it.
-        auto *trend = newPage<TRptIncExpTideFm>();
-        january(*trend->ReportSet);
-        trend->OptionsChanged();
-        trend->show();
-        trend->RefreshData();
-        reporttest::pump();
+        TRptIncExpTideFm *trend = januaryTrend();
         ASSERT_EQ(trend->Income().size(), 1);
         EXPECT_EQ(inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]), printed) << "月收支走势图";
     }
