@@ -1,5 +1,6 @@
 #include "AccountList.h"
 
+#include "AccountFigure.h"
 #include "AcctListCommands.h"
 #include "EditAccountGroup.h"
 
@@ -338,7 +339,8 @@ void TAccountManagerFm::ReloadAccounts(int SelectId)
 double TAccountManagerFm::SumBalances(int CurrType)
 {
     SumList.Clear();
-    long double total = 0;
+    // Each account's figure as the balance sheet prints it (to the cent), added.
+    Currency total;
     if (!Accounts->Query->GetActive())
         return 0;
     for (Accounts->Query->First(); !Accounts->Query->Eof(); Accounts->Query->Next()) {
@@ -347,10 +349,10 @@ double TAccountManagerFm::SumBalances(int CurrType)
             AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
         SumList.Add(id, balance);
         if (AcctObjBalance)
-            total += AcctObjBalance->ConvertAcctSum(id, CurrType, balance);
+            total += AccountFigure(Currency::fromDouble(balance), AcctObjBalance->ConvertAcctSum(id, CurrType, 1.0));
     }
     Accounts->Query->First();
-    return double(total);
+    return total.toDouble();
 }
 
 void TAccountManagerFm::ReloadAcctTypes()

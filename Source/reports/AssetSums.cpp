@@ -1,5 +1,7 @@
 #include "AssetSums.h"
 
+#include "AccountFigure.h"
+
 #include <algorithm>
 
 #include "CenterData.h"
@@ -23,12 +25,9 @@ bool isSecuAccount(int Kind) { return Kind == 8 || Kind == 10; }
 
 double RoundAmount(double Value) { return RoundCurrency(Value); }
 
-Currency RoundCents(Currency Value)
-{
-    const qint64 step = Currency::Scale / 100;
-    const qint64 cents = (std::abs(Value.raw) + step / 2) / step;
-    return Currency::fromRaw((Value.raw < 0 ? -cents : cents) * step);
-}
+Currency RoundCents(Currency Value) { return RoundToCents(Value); }
+
+double CentsIn(double Quant, double Rate) { return AccountFigure(Currency::fromDouble(Quant), Rate).toDouble(); }
 
 double RoundCents(double Value) { return RoundCents(Currency::fromDouble(Value)).toDouble(); }
 

@@ -25,6 +25,9 @@ double RoundAmount(double Value);
 // every printed sum is the sum of the printed figures above it.
 double RoundCents(double Value);
 Currency RoundCents(Currency Value);
+// An account's figure in another currency as the asset pages print it (AccountFigure): Quant, its
+// value in its own currency, to the cent, converted at Rate and taken to the cent.
+double CentsIn(double Quant, double Rate);
 
 // Prices and rates of the price cache for the asset reports; remembers every currency whose rate
 // into the wanted unit is not known, so that the report can say so under its figures. A security or

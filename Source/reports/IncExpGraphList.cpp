@@ -23,7 +23,7 @@ Currency TPrintedIncExp::Income() const
 {
     Currency sum;
     for (const auto &[key, amount] : m_sums)
-        if (!std::get<0>(key))
+        if (!key.first)
             sum += RoundCents(amount);
     return sum;
 }
@@ -32,7 +32,7 @@ Currency TPrintedIncExp::Expense() const
 {
     Currency sum;
     for (const auto &[key, amount] : m_sums)
-        if (std::get<0>(key))
+        if (key.first)
             sum -= RoundCents(amount);
     return sum;
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -30,18 +31,24 @@ struct TIncExpGraphItem
     void Add(Currency Amount, bool WithBalance = false);
 };
 
-// A bucket's income and expense as the daily report prints its totals: the amounts summed per kind
-// and category, each category's figure taken to the cent, and those figures added. As in a chart's
-// bucket an amount counts as income or expense by its sign.
+// A bucket's income and expense as a page prints its totals: the amounts summed per printed row,
+// each row's figure taken to the cent, and those figures added. A row is whatever tells a page's
+// rows apart (the kind, the parent, the category, the account, the person, the description as the
+// page is set); the reports count a row as income or expense by its category's kind, the trend an
+// amount by its sign.
 class TPrintedIncExp
 {
 public:
-    void Add(int CType, int CategoryID, Currency Amount) { m_sums[{Amount.raw < 0, CType, CategoryID}] += Amount; }
-    Currency Income() const;  // the figures of the amounts >= 0
-    Currency Expense() const; // the figures of the amounts < 0, positive
+    using TRow = std::array<int, 6>;
+    // By sign, on the rows of the categories (the trend's rule).
+    void Add(int CType, int CategoryID, Currency Amount) { AddToRow(Amount.raw < 0, {CType, CategoryID}, Amount); }
+    // Into a printed row, counted as expense or as income.
+    void AddToRow(bool Expense, const TRow &Row, Currency Amount) { m_sums[{Expense, Row}] += Amount; }
+    Currency Income() const;  // the figures of the income rows
+    Currency Expense() const; // the figures of the expense rows, an expense positive
 
 private:
-    std::map<std::tuple<bool, int, int>, Currency> m_sums; // spent, kind, category
+    std::map<std::pair<bool, TRow>, Currency> m_sums; // spent, row
 };
 
 class TIncExpGraphList

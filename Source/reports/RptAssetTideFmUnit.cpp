@@ -35,13 +35,6 @@ namespace {
 // "0.00": the value's exact decimal amount, rounded as every printed amount is.
 QString figure(double Value) { return Currency::fromDouble(Value).toString(2); }
 
-// Quant of a money valued in the account's currency (at Own per unit), then converted into the base
-// currency at Rate: ten-thousandths, each step rounded as every page rounds (half to even).
-qint64 baseValue(double Quant, double Own, double Rate)
-{
-    return ConvertCurrency(Currency::fromDouble(Quant * Own), Rate).raw;
-}
-
 QString monthKey(const QDate &Day) { return Day.toString(QStringLiteral("yyyyMM")); }
 
 // The last day of the month of a "yyyyMM" key.
@@ -296,67 +289,78 @@ void TRptAssetTideFm::BuildChart()
     }
     const int count = int(keys.size());
 
-    // Every account's value at the end of every month: the rows up to that month, valued then. A
-    // currency row is worth the same at every month's end (today's rates): valued once.
+    // Every account's value at the end of every month as the balance sheet of that day prints it:
+    // each holding's balance then, valued in the account's currency; the account's value to the
+    // cent, converted into the base currency and taken to the cent. Assets and debts add those
+    // figures, and the net worth is what they show apart.
     QList<TDateTime> ends;
     for (const QString &key : keys)
         ends << monthEnd(key);
-    QHash<int, int> accountAt;   // account: its place in totals
-    std::vector<qint64> totals;  // per account, per month
-    // Per account, per month: the values of its currency rows from that month on, added to every
-    // later month once all rows are in (a row of a long range would otherwise be added month by month).
-    std::vector<qint64> fromMonth;
-    const int base = BaseCurrencyId();
+    struct THolding
+    {
+        int Account = 0; // its place in the accounts
+        int Object = 0, Type = 0;
+        std::vector<double> Moved; // per month, what the rows of that month moved
+    };
+    QHash<std::pair<int, int>, int> holdingOf; // account, object: its place in the holdings
+    std::vector<THolding> holdings;
+    QHash<int, int> accountAt; // account: its place in the accounts
+    std::vector<int> currencyOf; // per account, its currency
     for (const TMonthBalanceRow &row : rows) {
-        auto at = accountAt.constFind(row.AcctID);
-        if (at == accountAt.cend()) {
-            at = accountAt.insert(row.AcctID, int(accountAt.size()));
-            totals.resize(totals.size() + size_t(count), 0);
-            fromMonth.resize(totals.size(), 0);
-        }
         const double quant = row.Bala;
         if (quant == 0)
             continue;
-        qint64 *total = totals.data() + size_t(*at) * size_t(count);
-        const QString rowMonth = QString::number(row.TransMonth);
-        const int type = row.ObjectTypeID, currency = row.LocalCurr;
         // The first month at or after the row's (the keys are in order).
-        const int first = int(std::lower_bound(keys.cbegin(), keys.cend(), rowMonth) - keys.cbegin());
+        const int first = int(std::lower_bound(keys.cbegin(), keys.cend(), QString::number(row.TransMonth)) - keys.cbegin());
         if (first >= count)
             continue;
-        if (type <= 1) {
-            // A currency row is worth the same at every month's end (today's rates).
-            fromMonth[size_t(*at) * size_t(count) + size_t(first)]
-                += baseValue(quant, RateOf(row.TransObjectID, currency), RateOf(currency, base));
-            continue;
+        auto at = accountAt.constFind(row.AcctID);
+        if (at == accountAt.cend()) {
+            at = accountAt.insert(row.AcctID, int(currencyOf.size()));
+            currencyOf.push_back(row.LocalCurr);
         }
-        for (int k = first; k < count; ++k)
-            total[k] += baseValue(quant, PriceAt(row.TransObjectID, type, currency, ends[k]), RateOf(currency, base));
+        auto held = holdingOf.constFind({row.AcctID, row.TransObjectID});
+        if (held == holdingOf.cend()) {
+            held = holdingOf.insert({row.AcctID, row.TransObjectID}, int(holdings.size()));
+            holdings.push_back(THolding{*at, row.TransObjectID, row.ObjectTypeID, std::vector<double>(size_t(count), 0)});
+        }
+        holdings[size_t(*held)].Moved[size_t(first)] += quant;
     }
-    for (size_t a = 0; a < totals.size(); a += size_t(count)) {
-        qint64 running = 0;
+    // Per account, per month: its value in its own currency, in ten-thousandths.
+    std::vector<qint64> own(currencyOf.size() * size_t(count), 0);
+    for (const THolding &h : holdings) {
+        const int currency = currencyOf[size_t(h.Account)];
+        // A currency is worth the same at every month's end (today's rates).
+        const double rate = h.Type <= 1 ? RateOf(h.Object, currency) : 0;
+        double balance = 0;
         for (int k = 0; k < count; ++k) {
-            running += fromMonth[a + size_t(k)];
-            totals[a + size_t(k)] += running;
+            balance += h.Moved[size_t(k)];
+            if (balance == 0)
+                continue;
+            const double unit = h.Type <= 1 ? rate : PriceAt(h.Object, h.Type, currency, ends[k]);
+            own[size_t(h.Account) * size_t(count) + size_t(k)] += Currency::fromDouble(RoundAmount(balance * unit)).raw;
         }
     }
     QMap<QString, TAssetGraphItem> months;
     for (const QString &key : keys)
         months[key].Month = key;
+    const int base = BaseCurrencyId();
     for (int k = 0; k < count; ++k) {
         TAssetGraphItem &item = months[keys[k]];
-        for (size_t a = 0; a < totals.size(); a += size_t(count)) {
-            const qint64 value = totals[a + size_t(k)];
+        for (size_t a = 0; a < currencyOf.size(); ++a) {
+            const double value = RoundCents(Currency::fromRaw(own[a * size_t(count) + size_t(k)]).toDouble());
+            if (value == 0)
+                continue;
+            const qint64 figure = Currency::fromDouble(CentsIn(value, RateOf(currencyOf[a], base))).raw;
             if (value > 0)
-                item.Assets += value;
+                item.Assets += figure;
             else
-                item.Debts -= value;
+                item.Debts -= figure;
         }
     }
     double top = 0;
     for (TAssetGraphItem &item : months) {
-        // Assets and debts to the cent as they show; the net worth is what they show apart.
-        const Currency assets = RoundCents(Currency::fromRaw(item.Assets)), debts = RoundCents(Currency::fromRaw(item.Debts));
+        const Currency assets = Currency::fromRaw(item.Assets), debts = Currency::fromRaw(item.Debts);
         item.NetAssets = (assets - debts).raw;
         m_months << item.Month.left(4) + QLatin1Char('-') + item.Month.mid(4, 2);
         m_assets << assets.toDouble();

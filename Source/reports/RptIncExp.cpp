@@ -866,19 +866,45 @@ void TRptIncExpFm::BuildChart()
     // is read; a month's caption is made once.
     TIncExpGraphList bars, pie;
     QHash<int, QString> monthCaption;
-    // The bars' and the period's income and expense as the report prints its totals.
+    // The bars' and the period's income and expense as the report prints its totals for its
+    // setting: each line in the printed row it is added into (its description, account and
+    // person as far as the report groups by them, its kind, and its parent or category as far as
+    // the report lists them), income and expense told apart by the category's kind.
+    const TReportSet &s = *ReportSet;
+    const int mode = std::clamp(s.ListCategory, 0, 2);
+    QHash<QString, int> textKey;
+    QHash<int, int> personKey; // persons are grouped by the name they show
+    auto keyOf = [](QHash<QString, int> &Keys, const QString &Text) {
+        return *Keys.insert(Text, Keys.value(Text, int(Keys.size())));
+    };
+    auto rowOf = [&](const TReadLine &Line) {
+        const RIncExpItem &r = Line.Item;
+        TPrintedIncExp::TRow row{r.CType, mode >= 1 ? r.FatherID : 0, mode == 2 ? r.CategoryID : 0,
+                                 s.GroupByAcct ? r.AcctID : 0, 0, 0};
+        if (s.GroupByPerson) {
+            auto person = personKey.constFind(r.PersonID);
+            if (person == personKey.cend())
+                person = personKey.insert(r.PersonID, keyOf(textKey, personName(r.PersonID)));
+            row[4] = *person;
+        }
+        if (s.GroupByDescri)
+            row[5] = keyOf(textKey, Line.Description.trimmed().isEmpty() ? QStringLiteral("无") : Line.Description);
+        return row;
+    };
     QHash<const TIncExpGraphItem *, TPrintedIncExp> printedBars;
     TPrintedIncExp printed;
-    ReadLines(false,
+    ReadLines(s.GroupByDescri,
               [&](TReadLine &Line) {
                   const RIncExpItem &r = Line.Item;
-                  printed.Add(r.CType, r.CategoryID, r.LocalQuant);
+                  const TPrintedIncExp::TRow row = rowOf(Line);
+                  const bool spent = r.CType != 1;
+                  printed.AddToRow(spent, row, r.LocalQuant);
                   if (byPerson) {
                       TIncExpGraphItem &b = bars.FindOrAddByID(r.PersonID);
                       b.ID = r.PersonID;
                       b.Caption = personName(r.PersonID);
                       b.Add(r.LocalQuant);
-                      printedBars[&b].Add(r.CType, r.CategoryID, r.LocalQuant);
+                      printedBars[&b].AddToRow(spent, row, r.LocalQuant);
                       TIncExpGraphItem &p = pie.FindOrAddByID(r.PersonID);
                       p.ID = r.PersonID;
                       p.Caption = b.Caption;
@@ -893,7 +919,7 @@ void TRptIncExpFm::BuildChart()
                   TIncExpGraphItem &b = bars.FindOrAddByCaption(*caption);
                   b.Caption = *caption;
                   b.Add(r.LocalQuant);
-                  printedBars[&b].Add(r.CType, r.CategoryID, r.LocalQuant);
+                  printedBars[&b].AddToRow(spent, row, r.LocalQuant);
                   pie.FindOrAddByIDAndCaption(r.CategoryID, Line.CName).Add(r.LocalQuant);
               },
               QString());

@@ -87,6 +87,9 @@ public:
     const std::vector<RIncExpItem> &Rows() const { return m_lines->Rows; }
     // The bar page on show (ten bars a page) and the number of pages.
     int BarPage() const { return m_barPage; }
+    // The bars' figures, income and expense (positive).
+    const QList<double> &BarIncome() const { return m_barIncome; }
+    const QList<double> &BarExpense() const { return m_barExpense; }
     int BarPageCount() const;
     // The currencies whose rate into the base currency is not known (last load of rows).
     const QSet<int> &MissingRates() const { return m_missing; }

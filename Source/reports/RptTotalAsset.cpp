@@ -371,8 +371,8 @@ void TRptTotalAssetFm::BuildReport()
         r.PersonId = owners.value(s.AcctId);
         r.LocalCurr = s.LocalCurr;
         r.AcctQuant = quant;
-        r.BaseQuant = RoundCents(rates.Convert(quant, s.LocalCurr, base));
-        r.SumQuant = s.AType == 12 ? RoundCents(rates.Convert(quant, s.LocalCurr, exchange)) : r.BaseQuant;
+        r.BaseQuant = CentsIn(quant, rates.Rate(s.LocalCurr, base));
+        r.SumQuant = s.AType == 12 ? CentsIn(quant, rates.Rate(s.LocalCurr, exchange)) : r.BaseQuant;
         rows << r;
     }
     if (rows.isEmpty()) {

@@ -610,8 +610,12 @@ void TRptYearIncExpFm::BuildChart()
     TRateBook rates;
     QHash<int, double> rateOf;
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
-    // Each month's income and expense as the daily report prints the month's totals.
+    // Each month's income and expense as the report prints them for its setting: each line in the
+    // printed row it is added into (its kind, then its person, its parent and its category as far
+    // as the report lists them), income and expense told apart by the category's kind.
     std::array<TPrintedIncExp, 12> printed;
+    const TReportSet &s = *ReportSet;
+    const bool children = s.GroupByCategory && s.ListChild;
     TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
     const auto linesRead = [&](int Read) { progress.Step(done = Read); };
@@ -624,7 +628,11 @@ void TRptYearIncExpFm::BuildChart()
         const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), *rate);
         const int month = jetdate::toDate(Line.TransDate).month();
         if (month >= 1 && month <= 12)
-            printed[size_t(month - 1)].Add(Line.CType, Line.CategoryID, local);
+            printed[size_t(month - 1)].AddToRow(Line.CType != 1,
+                                                {Line.CType, s.GroupByPerson ? Line.PersonID : 0,
+                                                 s.GroupByCategory ? Line.ParentID : 0,
+                                                 children && Line.CategoryID != Line.ParentID ? Line.CategoryID : 0, 0, 0},
+                                                local);
         const int kind = Line.CType;
         const int father = Line.ParentID;
         const qint64 key = qint64(kind) << 32 | quint32(father);

@@ -19,11 +19,14 @@
 
 #include "tvDatetimePicker.h"
 
+#include "AccountList.h"
+#include "FinanceCenter.h"
 #include "Gbk.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -396,11 +399,40 @@ protected:
     }
     static constexpr int Overtime = 103; // 加班收入, under 职业收入
     QString person;
+    int third = 0;
+    // January 2025: 0.50 dollars of meals on each of two cards, the first person's on the first
+    // card (3.41585, 3.4158 each: 3.42 a card or a person, 6.83 together), and 0.10 dollars of fruit
+    // refunded onto the second (0.68317: +0.68 in an expense category).
+    void refundMonth()
+    {
+        TIncExp meals;
+        third = account(2, QStringLiteral("美元卡三"), Usd);
+        meals.SetAcctID(third);
+        meals.SetCategory(Meals);
+        meals.SetSum(Currency::fromDouble(0.50));
+        meals.SetTransDate(day(2025, 1, 6));
+        meals.PersonID = 1;
+        ASSERT_TRUE(meals.Save());
+        const int fourth = account(2, QStringLiteral("美元卡四"), Usd);
+        incExp(fourth, Meals, day(2025, 1, 7), 0.50);
+        incExp(fourth, Fruit, day(2025, 1, 8), -0.10);
+    }
     void january(TReportSet &Set)
     {
         Set.DateSectIndex = 11;
         Set.SetBeginDate(day(2024, 1, 1));
         Set.SetEndDate(day(2024, 1, 31));
+    }
+    // The monthly income and expense trend over January 2024, drawn.
+    TRptIncExpTideFm *januaryTrend()
+    {
+        auto *page = newPage<TRptIncExpTideFm>();
+        january(*page->ReportSet);
+        page->OptionsChanged();
+        page->show();
+        page->RefreshData();
+        reporttest::pump();
+        return page;
     }
 };
 
@@ -551,16 +583,12 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
                  return std::array<double, 3>{};
              return std::array<double, 3>{page->Assets()[0], page->Debts()[0], page->NetAssets()[0]};
          },
-         // Assets 0.53 and 3.09 dollars: 3.6208 + 21.1100; debts the two cards, 331.3374 each.
-         {24.73, 662.67, -637.94}},
+         // Assets 0.53 and 3.09 dollars: 3.6208 + 21.1100; debts the two cards, 331.3374 each,
+         // 331.34 as the balance sheet prints each account.
+         {24.73, 662.68, -637.95}},
         {"月收支走势图", {}, {}, {}, {}, false,
          [&] {
-             auto *page = newPage<TRptIncExpTideFm>();
-             january(*page->ReportSet);
-             page->OptionsChanged();
-             page->show();
-             page->RefreshData();
-             reporttest::pump();
+             TRptIncExpTideFm *page = januaryTrend();
              if (page->Income().size() != 1)
                  return std::array<double, 3>{};
              return std::array<double, 3>{page->Income()[0], page->Expense()[0], page->Balance()[0]};
@@ -616,71 +644,169 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
     }
 }
 
-// A month's income, expense and balance wherever a page shows them beside its report (the trend,
-// the daily report's and the yearly overview's charts) are the month's totals as the daily report
-// prints them: the sums of its categories' printed figures.
+// A month's income, expense and balance wherever a page shows them beside its report are the totals
+// that report prints as it is set: the daily report's chart and the yearly overview's month bars add
+// the report's printed rows (its children, its parents, its kinds alone, by account, by person),
+// income and expense as the report tells them apart (by the category's kind: a refund into an
+// expense category lessens the expense). The trend, beside no report, shows the daily report's
+// totals for a month whose amounts all have their category's sign.
 TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
 {
-    auto *daily = newPage<TRptIncExpFm>();
-    january(*daily->ReportSet);
-    daily->ReportSet->ListCategory = 2;
-    daily->ReportSet->ListDetail = false;
-    daily->OptionsChanged();
-    daily->RefreshData();
-    QList<qint64> printed;
-    for (const QString &total : {QStringLiteral("收入小计:"), QStringLiteral("支出小计:"), QStringLiteral("合计:")}) {
-        const QList<qint64> row = amountsOf(rowsOf(daily->Report, total).value(0));
-        ASSERT_EQ(row.size(), 1) << total.toStdString();
-        printed << row[0];
-    }
-    // Expense prints negative on the report and positive on the charts.
-    printed[1] = -printed[1];
+    refundMonth();
     auto inCents = [](double Income, double Expense, double Balance) {
         return QList<qint64>{qRound64(Income * 100), qRound64(Expense * 100), qRound64(Balance * 100)};
     };
-    const struct
+    // The printed income and expense (positive) of a report's rows, in cents; the balance their difference.
+    auto printedOf = [](TReportDoc &Doc, const QString &Income, const QString &Expense, int Column) {
+        QList<qint64> out;
+        for (const QString &total : {Income, Expense}) {
+            const QList<QStringList> rows = rowsOf(Doc, total);
+            out << (rows.isEmpty() ? 0 : amountsOf(rows[0]).value(Column));
+        }
+        out[1] = -out[1];
+        out << out[0] - out[1];
+        return out;
+    };
+    // The page's chart tab, built.
+    auto chartOf = [](TReportFormFm &Page) {
+        Page.show();
+        Page.RzTabControl->setCurrentIndex(1);
+        reporttest::pump();
+        Page.BuildChart();
+    };
+    struct TChartCase
     {
         const char *Page;
-        std::function<QList<qint64>()> Shown; // January's income, expense and balance
-    } cases[] = {
-        {"月收支走势图",
-         [&] {
-             auto *page = newPage<TRptIncExpTideFm>();
-             january(*page->ReportSet);
-             page->OptionsChanged();
-             page->show();
-             page->RefreshData();
-             reporttest::pump();
-             if (page->Income().size() != 1)
-                 return QList<qint64>{};
-             return inCents(page->Income()[0], page->Expense()[0], page->Balance()[0]);
-         }},
-        {"日报表的图形",
-         [&] {
-             daily->show();
-             daily->RzTabControl->setCurrentIndex(1);
-             reporttest::pump();
-             daily->BuildChart();
-             return QList<qint64>{cents(daily->lbTotalIncome->text()), cents(daily->lbTotalExpense->text()),
-                                  cents(daily->lbTotalBalance->text())};
-         }},
-        {"年度收支统计的图形",
-         [&] {
-             auto *page = newPage<TRptYearIncExpFm>();
-             page->ReportSet->SetBeginDate(day(2024, 1, 1));
-             page->ReportSet->SetEndDate(day(2024, 12, 31));
-             page->show();
-             page->RzTabControl->setCurrentIndex(1);
-             reporttest::pump();
-             page->BuildChart();
-             const double income = page->MonthIncome()[0].toDouble(), expense = page->MonthExpense()[0].toDouble();
-             return inCents(income, expense, income - expense);
-         }},
+        int Year;
+        std::function<void(TReportSet &)> Set;
+        bool Yearly = false;
     };
-    for (const auto &c : cases) {
+    auto daily = [](int ListCategory, bool ByAcct, bool ByPerson) {
+        return [=](TReportSet &s) {
+            s.ListCategory = ListCategory;
+            s.GroupByAcct = ByAcct;
+            s.GroupByPerson = ByPerson;
+        };
+    };
+    auto yearly = [](bool ListChild, bool ByPerson) {
+        return [=](TReportSet &s) {
+            s.ListChild = ListChild;
+            s.GroupByPerson = ByPerson;
+        };
+    };
+    const QList<TChartCase> cases{
+        {"日报表，列子项目", 2024, daily(2, false, false)},
+        {"日报表，列父项目", 2024, daily(1, false, false)},
+        {"日报表，只列收支", 2024, daily(0, false, false)},
+        {"日报表，列子项目，有退款", 2025, daily(2, false, false)},
+        {"日报表，按账户", 2025, daily(2, true, false)},
+        {"日报表，按人员", 2025, daily(2, false, true)},
+        {"日报表，只列收支，按账户", 2024, daily(0, true, false)},
+        {"年度收支统计，列出二级收支项目", 2024, yearly(true, false), true},
+        {"年度收支统计", 2024, yearly(false, false), true},
+        {"年度收支统计，有退款", 2025, yearly(false, false), true},
+        {"年度收支统计，按人员", 2025, yearly(false, true), true},
+    };
+    for (const TChartCase &c : cases) {
         SCOPED_TRACE(c.Page);
-        EXPECT_EQ(c.Shown(), printed);
+        if (c.Yearly) {
+            auto *page = newPage<TRptYearIncExpFm>();
+            page->ReportSet->SetBeginDate(day(c.Year, 1, 1));
+            page->ReportSet->SetEndDate(day(c.Year, 12, 31));
+            page->ReportSet->GroupDateSect = 0;
+            c.Set(*page->ReportSet);
+            page->BuildReport();
+            // January's column.
+            const QList<qint64> printed = printedOf(page->Report, QStringLiteral("收入小计："), QStringLiteral("支出小计："), 0);
+            chartOf(*page);
+            const double income = page->MonthIncome()[0].toDouble(), expense = page->MonthExpense()[0].toDouble();
+            EXPECT_EQ(inCents(income, expense, income - expense), printed) << lines(page->Report).join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        auto *page = newPage<TRptIncExpFm>();
+        page->ReportSet->DateSectIndex = 11;
+        page->ReportSet->SetBeginDate(day(c.Year, 1, 1));
+        page->ReportSet->SetEndDate(day(c.Year, 1, 31));
+        page->ReportSet->ListDetail = false;
+        c.Set(*page->ReportSet);
+        page->OptionsChanged();
+        page->RefreshData();
+        const QList<qint64> printed = printedOf(page->Report, QStringLiteral("收入小计:"), QStringLiteral("支出小计:"), 0);
+        chartOf(*page);
+        EXPECT_EQ((QList<qint64>{cents(page->lbTotalIncome->text()), cents(page->lbTotalExpense->text()),
+                                 cents(page->lbTotalBalance->text())}),
+                  printed)
+            << lines(page->Report).join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(page->BarIncome().size(), 1);
+        EXPECT_EQ(inCents(page->BarIncome()[0], page->BarExpense()[0], page->BarIncome()[0] - page->BarExpense()[0]), printed)
+            << "the month's bars";
+        if (c.Year != 2024 || page->ReportSet->ListCategory != 2 || page->ReportSet->GroupByAcct)
+            continue;
+        // The trend shows the same month as the daily report listing its children prints it.
+        TRptIncExpTideFm *trend = januaryTrend();
+        ASSERT_EQ(trend->Income().size(), 1);
+        EXPECT_EQ(inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]), printed) << "月收支走势图";
     }
+}
+
+// A month-end's assets, debts and net worth on the monthly asset trend are the balance sheet's of
+// that day: each account's balance then, valued to the cent in its own currency, converted and
+// taken to the cent, and those figures added.
+TEST_F(TiedFigures, TheAssetTrendShowsTheBalanceSheetsMonthEnds)
+{
+    refundMonth();
+    // February 2025: 0.47 of the first card's 0.50 dollars paid back, a balance of -0.03 dollars:
+    // 0.204951, 0.2050, printed 0.21 (the months' moves converted give 3.4158 - 3.2109 = 0.2049).
+    incExp(third, Salary, day(2025, 2, 3), 0.47);
+    const QList<QDate> ends{QDate(2024, 1, 31), QDate(2024, 12, 31), QDate(2025, 1, 31), QDate(2025, 2, 28)};
+    auto *trend = newPage<TRptAssetTideFm>();
+    trend->ReportSet->DateSectIndex = 11;
+    trend->ReportSet->SetBeginDate(day(2024, 1, 1));
+    trend->ReportSet->SetEndDate(day(2025, 2, 28));
+    trend->OptionsChanged();
+    trend->RefreshData();
+    ASSERT_EQ(trend->Assets().size(), 14);
+    for (const QDate &end : ends) {
+        SCOPED_TRACE(end.toString(Qt::ISODate).toStdString());
+        auto *sheet = newPage<TRptTotalAssetFm>();
+        sheet->ReportSet->DateSectIndex = 11;
+        sheet->ReportSet->SetEndDate(day(end.year(), end.month(), end.day()));
+        sheet->ReportSet->GroupByAcct = true;
+        sheet->RefreshData();
+        const QStringList printed = lines(sheet->Report);
+        auto total = [&](const QString &Label) {
+            for (const QString &line : printed)
+                if (line.startsWith(Label + QLatin1Char('|')))
+                    return cents(line.section(QLatin1Char('|'), -1));
+            return qint64(0);
+        };
+        const qint64 assets = total(QStringLiteral("总资产小计")) + total(QStringLiteral("债权小计"));
+        const qint64 debts = -total(QStringLiteral("债务小计"));
+        ASSERT_EQ(total(QStringLiteral("净资产")), assets - debts) << printed.join(QLatin1Char('\n')).toStdString();
+        const int month = (end.year() - 2024) * 12 + end.month() - 1;
+        EXPECT_EQ((QList<qint64>{qRound64(trend->Assets()[month] * 100), qRound64(trend->Debts()[month] * 100),
+                                 qRound64(trend->NetAssets()[month] * 100)}),
+                  (QList<qint64>{assets, debts, assets - debts}))
+            << printed.join(QLatin1Char('\n')).toStdString();
+    }
+    // Today, after every line: the home page's net worth (its 总资产 and 负债 sort accounts by their
+    // kinds, the sheet by their signs) is the sheet's.
+    auto *sheet = newPage<TRptTotalAssetFm>();
+    sheet->RefreshData();
+    TFinanceCenterFm home;
+    home.resize(900, 900);
+    home.EnsureSetUp();
+    home.show();
+    home.TabAcct->setCurrentIndex(0);
+    home.RefreshData();
+    reporttest::pump();
+    const qint64 net = cents(fieldsOf(sheet->Report, QStringLiteral("净资产")).value(2));
+    EXPECT_EQ(cents(home.RzLabelAllSum->text()), net) << lines(sheet->Report).join(QLatin1Char('\n')).toStdString();
+    // The account list of every kind: its rows are in each account's own currency, its total in the
+    // base currency the sum of the accounts' figures.
+    TAccountManagerFm list;
+    ASSERT_TRUE(list.SelectKind(-1));
+    EXPECT_EQ(cents(list.lblTotal->text()), net) << "账户列表";
 }
 
 // The rows of an exported sheet, each the texts of its cells (tags and references as written).

@@ -1,4 +1,5 @@
 #include "CenterData.h"
+#include "AccountFigure.h"
 
 #include "MoneyText.h"
 
@@ -46,7 +47,8 @@ TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency)
     if (!AcctObjBalance)
         return a;
     a.B = std::round(AcctObjBalance->GetAcctBalance(AcctID, true) * 10000.0) / 10000.0;
-    a.V = std::round(AcctObjBalance->ConvertAcctSum(AcctID, BaseCurrency, a.B) * 10000.0) / 10000.0;
+    // The account's figure as the balance sheet prints it: the pages' totals add these.
+    a.V = AccountFigure(Currency::fromDouble(a.B), AcctObjBalance->ConvertAcctSum(AcctID, BaseCurrency, 1.0)).toDouble();
     return a;
 }
 

@@ -7,8 +7,9 @@ bool CenterBookOpen();
 int CenterBaseCurrency();
 QString CenterBaseCurrencyName();
 
-// B: the balance over all dates in the account's own currency; V: B in the base currency. Both
-// rounded to four decimals; 0 while no balance cache exists.
+// B: the balance over all dates in the account's own currency, rounded to four decimals; V: B to the
+// cent in the base currency, as the balance sheet prints the account (AccountFigure); 0 while no
+// balance cache exists.
 struct TAcctAmounts
 {
     double B = 0;
