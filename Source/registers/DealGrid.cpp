@@ -357,8 +357,10 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
     if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
         return true;
-    // Only the user's own input waits; the program's own events (a posted move on) keep their turn.
-    if ((!key && !mouse) || (!event->spontaneous() && !committed) || m_replaying || !watched->isWidgetType() || !holdsInput())
+    // Only the user's own input waits (also keys a closed box hands on); the program's own events
+    // (a posted move on) keep their turn.
+    const bool users = event->spontaneous() || committed || TPopupWindow::PassingOnKeys();
+    if ((!key && !mouse) || !users || m_replaying || !watched->isWidgetType() || !holdsInput())
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     QWidget *top = widget->window();

@@ -46,6 +46,8 @@ public:
     void EditLater(const QModelIndex &Cell);
     // Whether a refused text is still to be answered.
     bool RefusalPending() const { return m_refusal.Cell.isValid() || m_refusing; }
+    // Whether keys or clicks given are waiting for a box or a refusal.
+    bool HoldsInput() const { return holdsInput(); }
     // Closes an open cell editor without taking its text.
     void CancelEditor();
     // Column index of a field; -1 when no column shows it.

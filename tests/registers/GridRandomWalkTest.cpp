@@ -238,9 +238,11 @@ protected:
     }
 
     // A whole row typed in one burst from the new row's date: a category by its initials, an
-    // amount and a description ("@" parts committed by an input method). Once the keys are taken
-    // the book holds that row exactly, or (refused with a word) no new row at all; a row it holds
-    // otherwise is told in Faults.
+    // amount and a description ("@" parts committed by an input method), each key addressed to the
+    // window that had the keyboard when it was typed (the category's list while it was open, also
+    // when the list has closed before the key is read). Once the keys are taken the book holds that
+    // row exactly, or (refused with a word) no new row at all; a row it holds otherwise is told in
+    // Faults.
     void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults)
     {
         const QString initials = Row.section(QLatin1Char('/'), 0, 0), amount = Row.section(QLatin1Char('/'), 1, 1),
@@ -280,25 +282,33 @@ protected:
             m_page->DBGrid->setFocus();
             *before = bookCount();
         });
-        User.Burst(keys);
+        User.Burst(keys, true);
+        // The row is in the book, or said to be refused, once the grid has taken every key.
+        User.Until([this] {
+            return !m_page || (!TPopupWindow::Current() && !m_page->DBGrid->HoldsInput() && !m_page->DBGrid->RefusalPending());
+        });
         User.Do([this, before, &Faults, Row, income, category, amount, memoText] {
             if (*before < 0)
                 return;
             const int now = bookCount();
             if (now == *before)
                 return; // refused
-            const int id = lastTransId();
-            TIncExp t;
-            t.Load(id);
-            const QString held = QStringLiteral("%1|%2|%3")
-                                     .arg(lineAmounts(id, m_acct),
-                                          value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id),
-                                                QStringLiteral("Description")))
-                                     .arg(t.GetCategoryID());
             const QString typed = QStringLiteral("%1%2|%3|%4").arg(income ? QString() : QStringLiteral("-"))
                                       .arg(amount.toLongLong() * 10000).arg(memoText).arg(category);
-            if (now != *before + 1 || held != typed)
-                Faults << QStringLiteral("typed %1 (%2), the book holds %3 in %4 new rows").arg(Row, typed, held).arg(now - *before);
+            QStringList held;
+            for (int id = lastTransId(), n = now - *before; n > 0 && id > 0; --n, --id) {
+                TIncExp t;
+                t.Load(id);
+                held << QStringLiteral("%1|%2|%3")
+                            .arg(lineAmounts(id, m_acct),
+                                 value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id),
+                                       QStringLiteral("Description")))
+                            .arg(t.GetCategoryID());
+            }
+            if (held != QStringList{typed})
+                Faults << QStringLiteral("typed %1 (%2), the book holds %3 in %4 new rows")
+                              .arg(Row, typed, held.join(QStringLiteral(", ")))
+                              .arg(now - *before);
         });
     }
 

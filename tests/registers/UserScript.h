@@ -114,9 +114,15 @@ public:
     // turn comes, where the keyboard is then, as the window system hands on a queued key. A key is
     // a name Script knows, one character, "@" and a text that an input method commits at once, or
     // "c=" and a field: a click in the last row's cell of that field.
-    TUserScript &Burst(const QStringList &Keys)
+    //
+    // Ahead: each key is addressed, as a window system addresses a key when it is typed, to the
+    // window that had the keyboard when the key before it was read (typed while that one waited),
+    // and goes there even if that window has closed meanwhile; a window gone by then takes none.
+    TUserScript &Burst(const QStringList &Keys, bool Ahead = false)
     {
-        m_steps.push_back([this, Keys] {
+        m_steps.push_back([this, Keys, Ahead] {
+            auto addressed = std::make_shared<QPointer<QWindow>>();
+            auto first = std::make_shared<bool>(true);
             for (const QString &k : Keys) {
                 if (k.startsWith(QLatin1Char('@'))) {
                     queueInput([this, text = k.mid(1)] { commitText(text); });
@@ -130,8 +136,15 @@ public:
                 if (!named && k.size() != 1)
                     continue;
                 for (const bool press : {true, false})
-                    queueInput([this, k, named, press] {
-                        QWindow *window = keyWindow();
+                    queueInput([this, k, named, press, Ahead, addressed, first] {
+                        QPointer<QWindow> window = keyWindow();
+                        if (Ahead && press) {
+                            if (!std::exchange(*first, false))
+                                std::swap(window, *addressed);
+                            *addressed = keyWindow();
+                        } else if (Ahead) {
+                            window = *addressed; // the release follows its press
+                        }
                         if (!window)
                             return;
                         if (named) {
@@ -256,6 +269,28 @@ public:
                 return false;
         }
         return true;
+    }
+    // The next steps wait until Done holds (the program has taken what was given), at most until
+    // the run's time is up.
+    TUserScript &Until(std::function<bool()> Done)
+    {
+        m_steps.push_back([this, Done] {
+            ++*m_sending;
+            auto poll = std::make_shared<std::function<void()>>();
+            *poll = [sending = m_sending, Done, poll, left = 2000]() mutable {
+                if (Done() || --left <= 0) {
+                    --*sending;
+                    *poll = nullptr; // ends the cycle
+                    return;
+                }
+                QTimer::singleShot(5, [poll] {
+                    if (*poll)
+                        (*poll)();
+                });
+            };
+            (*poll)();
+        });
+        return *this;
     }
     TUserScript &Do(std::function<void()> Step)
     {
@@ -444,7 +479,9 @@ private:
             return false;
         if (box == State.activeBox)
             return true;
-        if (QGuiApplication::focusWindow() != box->windowHandle())
+        // The open popup has the keyboard once the application hands it the keys (it leaves the
+        // window system's keyboard with the window it was opened from), or the window system's.
+        if (QApplication::activePopupWidget() != box && QGuiApplication::focusWindow() != box->windowHandle())
             return false;
         State.activeBox = box;
         return true;

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 TPopupWindow *&current()
@@ -13,12 +16,25 @@ TPopupWindow *&current()
     static TPopupWindow *popup = nullptr;
     return popup;
 }
+
+bool passingOn = false;
 } // namespace
 
-TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {}
+class TPopupWindow::TKeyRelay : public QObject
+{
+public:
+    explicit TKeyRelay(TPopupWindow *Popup) : QObject(Popup), m_popup(Popup) {}
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_popup->relay(watched, event); }
+
+private:
+    TPopupWindow *m_popup;
+};
+
+TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this)) {}
 
 TPopupWindow::~TPopupWindow()
 {
+    qApp->removeEventFilter(m_relay);
     if (m_loop)
         m_loop->quit();
     if (current() == this)
@@ -26,6 +42,8 @@ TPopupWindow::~TPopupWindow()
 }
 
 TPopupWindow *TPopupWindow::Current() { return current(); }
+
+bool TPopupWindow::PassingOnKeys() { return passingOn; }
 
 int TPopupWindow::ExecAt(const QPoint &TopLeft)
 {
@@ -38,13 +56,21 @@ int TPopupWindow::ExecAt(const QPoint &TopLeft)
     m_focusBefore = QApplication::focusWidget();
     show();
     raise();
-    activateWindow();
+    // The keyboard stays with the window the popup was opened from (the application hands its keys
+    // to the open popup): the window system then addresses no key to the popup's own window, which
+    // is gone soon after it closes, and with it any key still on its way there.
+    if (QWidget *owner = m_focusBefore ? m_focusBefore->window() : nullptr; owner && owner != this && owner->windowHandle())
+        owner->windowHandle()->setKeyboardGrabEnabled(true);
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(m_relay);
+    qApp->installEventFilter(m_relay);
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
             emit Shown();
     });
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+    qApp->removeEventFilter(m_relay);
     current() = m_outer;
     m_outer = nullptr;
     if (isVisible())
@@ -57,6 +83,14 @@ int TPopupWindow::ExecAt(const QPoint &TopLeft)
 int TPopupWindow::ShowBelow(const QRect &ScreenRect)
 {
     return ExecAt(PlaceBelow(size(), ScreenRect, WorkAreaAt(ScreenRect.center())));
+}
+
+void TPopupWindow::Retire(TPopupWindow *Popup)
+{
+    if (!Popup)
+        return;
+    Popup->hide();
+    QTimer::singleShot(RetireMs, Popup, &QObject::deleteLater);
 }
 
 void TPopupWindow::CloseWith(int Result)
@@ -95,6 +129,44 @@ bool TPopupWindow::event(QEvent *event)
         }
     }
     return QFrame::event(event);
+}
+
+bool TPopupWindow::relay(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && !isVisible() && passOn(event))
+        return true;
+    // Text an input method commits goes where the keys go: into the open popup, although the
+    // keyboard's window is the one it was opened from.
+    if (event->type() == QEvent::InputMethod && isVisible() && current() == this && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() != this) {
+        QWidget *to = focusWidget() ? focusWidget() : this;
+        QCoreApplication::sendEvent(to, event);
+        return true;
+    }
+    return false;
+}
+
+bool TPopupWindow::passOn(QEvent *event)
+{
+    // A key that reaches the popup once it has closed was typed for the window it was opened from
+    // (or the popup open now): it goes there, in its turn, instead of into the closed list.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod)
+        return false;
+    QWidget *to = current() && current() != this && current()->isVisible() ? static_cast<QWidget *>(current()) : nullptr;
+    if (!to)
+        to = m_focusBefore ? m_focusBefore->window() : parentWidget() ? parentWidget()->window() : nullptr;
+    if (!to || to == this || !to->isVisible())
+        return false;
+    // Keys through the window (to its open popup or its focus), committed text to its focus.
+    QObject *target = type == QEvent::InputMethod ? static_cast<QObject *>(to->focusWidget() ? to->focusWidget() : to)
+                                                  : static_cast<QObject *>(to->windowHandle());
+    if (!target)
+        return false;
+    const bool was = std::exchange(passingOn, true);
+    QCoreApplication::sendEvent(target, event);
+    passingOn = was;
+    return true;
 }
 
 void TPopupWindow::keyPressEvent(QKeyEvent *event)

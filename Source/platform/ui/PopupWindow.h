@@ -23,6 +23,11 @@ public:
     // Places the popup for the screen rectangle (PlaceBelow in the work area of its screen) and
     // runs it.
     int ShowBelow(const QRect &ScreenRect);
+    // Deletes a closed popup a while later. Keys typed while it was open may have been addressed to
+    // its window and still be on their way; the window system drops keys for a window that is gone,
+    // so the window stays until they have come, and the popup hands them on (see PassingOnKeys).
+    static void Retire(TPopupWindow *Popup);
+    static constexpr int RetireMs = 2000;
     // Sets the modal result and closes the popup.
     void CloseWith(int Result);
     int ModalResult() const { return m_result; }
@@ -36,6 +41,9 @@ public:
 
     // The popup that is running now (the innermost one), nullptr when none.
     static TPopupWindow *Current();
+    // True while a key that reached a closed popup is handed on to the window that has the keyboard
+    // now: it is the user's key as much as one from the window system.
+    static bool PassingOnKeys();
 
 signals:
     // Emitted once the popup is shown and its loop runs: tests drive it from here.
@@ -51,4 +59,12 @@ private:
     QPointer<QEventLoop> m_loop;
     TPopupWindow *m_outer = nullptr;
     QPointer<QWidget> m_focusBefore; // where the keyboard was when the popup opened
+    // Hands on the keys and committed text that reach the popup's window when it is closed, and
+    // committed text meant for the popup while it is open (a filter of its own: subclasses filter
+    // their own widgets' events).
+    class TKeyRelay;
+    TKeyRelay *m_relay = nullptr;
+    friend class TKeyRelay;
+    bool relay(QObject *watched, QEvent *event);
+    bool passOn(QEvent *event);
 };

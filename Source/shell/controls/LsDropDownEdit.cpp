@@ -67,19 +67,21 @@ struct TDropRun
 TDropRun runPopup(QWidget *Owner, const TLsStrings *Items, int Key, bool AddNew, QChar TypedChar, bool Typed,
                   const QRect &ScreenRect)
 {
-    TDropFM popup(Owner);
-    popup.ShowNewButton(AddNew);
-    popup.SetItems(Items);
-    popup.FillList();
-    popup.SetChosenKey(Key);
-    popup.AdjustHeight(popup.RowCount());
-    if (Typed && popup.RowCount() > 0)
-        popup.TypeAhead(TypedChar);
+    // Kept a while after it closes: see TPopupWindow::Retire.
+    auto *popup = new TDropFM(Owner);
+    popup->ShowNewButton(AddNew);
+    popup->SetItems(Items);
+    popup->FillList();
+    popup->SetChosenKey(Key);
+    popup->AdjustHeight(popup->RowCount());
+    if (Typed && popup->RowCount() > 0)
+        popup->TypeAhead(TypedChar);
     TDropRun run;
-    run.ModalResult = popup.ShowBelow(ScreenRect);
-    run.Tag = popup.Tag;
-    run.ChosenKey = popup.ChosenKey();
-    popup.SetItems(nullptr);
+    run.ModalResult = popup->ShowBelow(ScreenRect);
+    run.Tag = popup->Tag;
+    run.ChosenKey = popup->ChosenKey();
+    popup->SetItems(nullptr);
+    TPopupWindow::Retire(popup);
     return run;
 }
 

@@ -77,14 +77,19 @@ void TMonthDayFm::TodayPressed()
     Choose(jetdate::today());
 }
 
+// The popups are kept a while after they close: see TPopupWindow::Retire.
 int PickDateAt(int X, int Y, TDateTime &Day)
 {
-    TMonthDayFm popup;
-    return run(popup, TMonthDayFm::PlaceAt(X, Y, popup.size(), popup.font().pointSize(), screenSize()), Day);
+    auto *popup = new TMonthDayFm;
+    const int result = run(*popup, TMonthDayFm::PlaceAt(X, Y, popup->size(), popup->font().pointSize(), screenSize()), Day);
+    TPopupWindow::Retire(popup);
+    return result;
 }
 
 int PickDateForRect(const QRect &Rect, TDateTime &Day)
 {
-    TMonthDayFm popup;
-    return run(popup, TPopupWindow::PlaceBelow(popup.size(), Rect, TPopupWindow::WorkAreaAt(Rect.center())), Day);
+    auto *popup = new TMonthDayFm;
+    const int result = run(*popup, TPopupWindow::PlaceBelow(popup->size(), Rect, TPopupWindow::WorkAreaAt(Rect.center())), Day);
+    TPopupWindow::Retire(popup);
+    return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 
 #include <cmath>
@@ -76,13 +77,20 @@ void TLsDatetimePicker::ReadTyped()
 
 void TLsDatetimePicker::DropDown()
 {
-    TDropdowndate popup(this);
-    popup.SetColors(datetimePickerToQColor(CalendarBackColor), datetimePickerToQColor(CalendarBkFontColor), datetimePickerToQColor(CalendarTitleColor),
-                    datetimePickerToQColor(CalendarTlFontColor));
-    if (!popup.SetCalendarDate(jetdate::toDate(m_date)))
-        popup.GoToToday();
-    if (popup.ShowBelow(QRect(mapToGlobal(QPoint(0, 0)), size())) == TPopupWindow::mrOk)
-        SetDate(popup.ChosenDate());
+    // Kept a while after it closes: see TPopupWindow::Retire.
+    auto *popup = new TDropdowndate(this);
+    popup->SetColors(datetimePickerToQColor(CalendarBackColor), datetimePickerToQColor(CalendarBkFontColor), datetimePickerToQColor(CalendarTitleColor),
+                     datetimePickerToQColor(CalendarTlFontColor));
+    if (!popup->SetCalendarDate(jetdate::toDate(m_date)))
+        popup->GoToToday();
+    const QPointer<TLsDatetimePicker> self(this);
+    const bool chosen = popup->ShowBelow(QRect(mapToGlobal(QPoint(0, 0)), size())) == TPopupWindow::mrOk;
+    if (!self)
+        return; // gone with the picker
+    const TDateTime day = popup->ChosenDate();
+    TPopupWindow::Retire(popup);
+    if (chosen)
+        SetDate(day);
 }
 
 void TLsDatetimePicker::keyPressEvent(QKeyEvent *event)
