@@ -167,6 +167,8 @@ TEST_P(PriceOnRefusingDisk, TheDialogSaysWhyAndKeepsThePrice)
         return rows(QStringLiteral("SELECT * FROM TBSecuPrice ORDER BY ID")) + rows(QStringLiteral("SELECT * FROM TBStdPrice ORDER BY ID"));
     };
     const QString before = prices();
+    // The shadow copy's work file lies in the same folder: it must not take the refusal meant for the save.
+    book->FinishShadowCopy();
     {
         // Every file of the test's folder refuses: the book and the shared table alike.
         testenv::RefusingDisk disk(*settings->DBConnect(), folder.path() + QLatin1Char('/'));
