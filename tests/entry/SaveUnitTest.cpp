@@ -5,6 +5,9 @@
 
 #include "IncExpDlg.h"
 
+#include "BusinessUT.h"
+#include "DBAccess.h"
+
 #include "TransType.h"
 
 #include "FailingVfs.h"
@@ -145,6 +148,29 @@ TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
     EXPECT_TRUE(openAfter);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(GetParam().Reason));
+    EXPECT_EQ(bookState(), before);
+}
+
+// A single statement outside any unit (a setting's own update) fails at its own commit: the reason
+// is the failing call's, as it is for a unit.
+TEST_P(DiskSaveTest, ASingleStatementIsNamedByItsOwnFailure)
+{
+    const QString before = bookState();
+    QString said;
+    {
+        testenv::FailingVfs vfs(book);
+        conn.Close();
+        conn.Open();
+        ClearLastDiskFailure();
+        TLsQuery query;
+        wholefile_test::FailCall(1, GetParam().Errno);
+        EXPECT_FALSE(query.ExecSQL(QStringLiteral("UPDATE TBSystem SET NameValue=NameValue & 'x'")));
+        wholefile_test::FailCall(0, 0);
+        said = SaveFailureText(QStringLiteral("保存失败"));
+        conn.Close();
+    }
+    conn.Open();
+    EXPECT_EQ(said, QStringLiteral("保存失败\n") + QString::fromUtf8(GetParam().Reason));
     EXPECT_EQ(bookState(), before);
 }
 
