@@ -404,6 +404,8 @@ void TSettings::Load(const QString &DefaultInstallDir)
                              QString(), MB_ICONERROR);
         } catch (...) {
             // The folder is known for this run even when it could not be recorded; no box then.
+            m_installDir = own;
+            SetDBProgramPath(GetProgramPath());
         }
     }
     SetDBProgramPath(GetProgramPath());
@@ -577,15 +579,16 @@ void TSettings::SetInstallDir(const QString &Dir)
     const QString dir = RemoveBackslash(Dir);
     if (dir == m_installDir)
         return;
+    // A folder the registry refused is not taken up, as the backup folder: the next try writes it again.
+    if (!m_readOnly) {
+        const bool written = m_registry->OpenProductKey(win::RootKey::LocalMachine)
+            && m_registry->WriteString(QStringLiteral("InstallDir"), dir);
+        m_registry->OpenProductKey(win::RootKey::CurrentUser);
+        if (!written)
+            throw ERegistryException(WriteFailedText(QStringLiteral("InstallDir")));
+    }
     m_installDir = dir;
     SetDBProgramPath(GetProgramPath());
-    if (m_readOnly)
-        return;
-    const bool written = m_registry->OpenProductKey(win::RootKey::LocalMachine)
-        && m_registry->WriteString(QStringLiteral("InstallDir"), dir);
-    m_registry->OpenProductKey(win::RootKey::CurrentUser);
-    if (!written)
-        throw ERegistryException(WriteFailedText(QStringLiteral("InstallDir")));
 }
 
 void TSettings::SetExitKind(quint8 Value)

@@ -3,6 +3,7 @@
 // keeps what it had.
 #include "MoneyGuideFixture.h"
 
+#include "EditAccountGroup.h"
 #include "EditCategory.h"
 #include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
@@ -126,29 +127,70 @@ class WizardOnRefusingDisk : public MoneyGuideTest, public ::testing::WithParamI
 {
 };
 
-TEST_P(WizardOnRefusingDisk, TheWizardSaysWhyAndStaysOpen)
+// The wizards that save as they finish, each as the user fills it: the refusal says its reason, the
+// wizard stays with what was typed, and the book keeps what it had.
+struct Wizard
 {
-    const QString before = dumpAll();
-    testenv::RefusingDisk disk(conn, book);
-    RegisterMoneyGuides();
-    std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(1));
-    ASSERT_NE(guide, nullptr);
-    QString typedName;
-    const int id = drive(*guide, 0, [&] {
-        edit(*guide, "edtAcctName")->setText(QStringLiteral("零钱包"));
-        next(*guide);
-        amount(*guide, "edtOpenBalance")->setText(QStringLiteral("20"));
-        disk.failNextWrite(GetParam().Errno);
-        next(*guide);
-        disk.failNothing();
-        typedName = edit(*guide, "edtAcctName")->text();
-    });
-    EXPECT_EQ(id, 0);
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(typedName, QStringLiteral("零钱包"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
-    EXPECT_EQ(dumpAll(), before);
+    const char *name;
+    std::function<std::unique_ptr<TAcctGuideMain>()> open;
+    const char *field; // a line edit that keeps the typed text
+    const char *typed;
+    // From the first page to the press that saves, the failure armed by Refuse just before it.
+    std::function<void(TAcctGuideMain &, const std::function<void()> &Refuse)> fill;
+};
+
+QLineEdit *lineEdit(QObject &Guide, const char *Name) { return Guide.findChild<QLineEdit *>(QString::fromLatin1(Name)); }
+
+const Wizard Wizards[] = {
+    {"CashAccount",
+     [] {
+         RegisterMoneyGuides();
+         return std::unique_ptr<TAcctGuideMain>(TAcctGuideMain::CreateGuide(1));
+     },
+     "edtAcctName", "零钱包",
+     [](TAcctGuideMain &Guide, const std::function<void()> &Refuse) {
+         lineEdit(Guide, "edtAcctName")->setText(QStringLiteral("零钱包"));
+         Guide.WizardCtrl()->NextButton()->click();
+         lineEdit(Guide, "edtOpenBalance")->setText(QStringLiteral("20"));
+         Refuse();
+         Guide.WizardCtrl()->NextButton()->click();
+     }},
+    {"AccountGroup",
+     [] {
+         auto editor = std::make_unique<TEditAccountGroupFm>();
+         editor->Prepare(0);
+         return std::unique_ptr<TAcctGuideMain>(std::move(editor));
+     },
+     "RzEditName", "新组",
+     [](TAcctGuideMain &Guide, const std::function<void()> &Refuse) {
+         lineEdit(Guide, "RzEditName")->setText(QStringLiteral("新组"));
+         Refuse();
+         Guide.WizardCtrl()->NextButton()->click();
+     }},
+};
+
+TEST_P(WizardOnRefusingDisk, EveryWizardSaysWhyAndStaysOpen)
+{
+    for (const Wizard &row : Wizards) {
+        SCOPED_TRACE(row.name);
+        const QString before = dumpAll();
+        testenv::RefusingDisk disk(conn, book);
+        std::unique_ptr<TAcctGuideMain> guide = row.open();
+        ASSERT_NE(guide, nullptr);
+        QString typedName;
+        boxes.clear();
+        const int id = drive(*guide, 0, [&] {
+            row.fill(*guide, [&] { disk.failNextWrite(GetParam().Errno); });
+            disk.failNothing();
+            typedName = edit(*guide, row.field)->text();
+        });
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(typedName, QString::fromUtf8(row.typed));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(dumpAll(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WizardOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);

@@ -3,13 +3,22 @@
 // balance cache stay as they were; nothing is heard and no page is told.
 #include "EntryFixture.h"
 
+#include "CashAdjustDlg.h"
 #include "IncExpDlg.h"
+
+#include "BusinessUT.h"
+#include "DBAccess.h"
 
 #include "TransType.h"
 
 #include "FailingVfs.h"
 
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace save_unit_test {
 
@@ -112,45 +121,102 @@ struct DiskCase
     const char *Reason;
 };
 
-class DiskSaveTest : public EntryTest, public ::testing::WithParamInterface<DiskCase>
+void PrintTo(const DiskCase &c, std::ostream *os) { *os << c.Errno; }
+
+// A transaction dialog as the user fills it for a new transaction.
+struct EntryKind
+{
+    const char *name;
+    int type, acct;
+    std::function<void(TTransDlgFm *)> fill;
+};
+
+void PrintTo(const EntryKind &k, std::ostream *os) { *os << k.name; }
+
+const EntryKind EntryKinds[] = {
+    {"Expense", TTT_Exp, CashAcct,
+     [](TTransDlgFm *dialog) {
+         static_cast<TIncExpDlgFm *>(dialog)->SelCategory()->SetKey(Meals);
+         setText(dialog, "edAmount", QStringLiteral("8"));
+     }},
+    {"CashAdjust", TTT_CashAdjust, 0,
+     [](TTransDlgFm *dialog) {
+         auto *adjust = static_cast<TCashAdjustDlgFm *>(dialog);
+         setKey(dialog, "selAcct", CashAcct);
+         adjust->selAcct()->OnCloseUp(adjust->selAcct());
+         adjust->RdDec()->setChecked(true);
+         setText(dialog, "edAmount", QStringLiteral("8"));
+     }},
+};
+
+class DiskSaveTest : public EntryTest, public ::testing::WithParamInterface<std::tuple<EntryKind, DiskCase>>
 {
 };
 
 // A disk that refuses the book's write: the save says why on the line after "保存失败", the dialog
-// stays open and the book keeps its last committed state.
+// stays open with what was typed and the book keeps its last committed state.
 TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
 {
+    const auto &[kind, disk] = GetParam();
     const QString before = bookState();
     bool openAfter = false;
+    QString amountAfter;
     {
         // The book, opened again on the failing file layer.
         testenv::FailingVfs vfs(book);
         conn.Close();
         conn.Open();
-        whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
-            dialog->SelCategory()->SetKey(Meals);
-            setText(dialog, "edAmount", QStringLiteral("8"));
-            wholefile_test::FailCall(1, GetParam().Errno);
+        whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            kind.fill(dialog);
+            wholefile_test::FailCall(1, disk.Errno);
             click(dialog, "btnSaveExit");
             wholefile_test::FailCall(0, 0);
             openAfter = dialog->isVisible();
+            amountAfter = dialog->findChild<QLineEdit *>(QStringLiteral("edAmount"))->text();
             click(dialog, "btnCancel");
         });
-        TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0);
+        TTransDlgFm::NewTransaction(kind.type, kind.acct, 0, 0);
         pump();
         wholefile_test::FailCall(0, 0);
         conn.Close();
     }
     conn.Open();
     EXPECT_TRUE(openAfter);
+    EXPECT_EQ(amountAfter, QStringLiteral("8"));
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(GetParam().Reason));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(disk.Reason));
+    EXPECT_EQ(bookState(), before);
+}
+
+// A single statement outside any unit (a setting's own update) fails at its own commit: the reason
+// is the failing call's, as it is for a unit.
+TEST_P(DiskSaveTest, ASingleStatementIsNamedByItsOwnFailure)
+{
+    const DiskCase &disk = std::get<1>(GetParam());
+    const QString before = bookState();
+    QString said;
+    {
+        testenv::FailingVfs vfs(book);
+        conn.Close();
+        conn.Open();
+        ClearLastDiskFailure();
+        TLsQuery query;
+        wholefile_test::FailCall(1, disk.Errno);
+        EXPECT_FALSE(query.ExecSQL(QStringLiteral("UPDATE TBSystem SET NameValue=NameValue & 'x'")));
+        wholefile_test::FailCall(0, 0);
+        said = SaveFailureText(QStringLiteral("保存失败"));
+        conn.Close();
+    }
+    conn.Open();
+    EXPECT_EQ(said, QStringLiteral("保存失败\n") + QString::fromUtf8(disk.Reason));
     EXPECT_EQ(bookState(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, DiskSaveTest,
-                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EROFS, "文件系统只读"},
-                                           DiskCase{EIO, "磁盘读写错误"}));
+                         ::testing::Combine(::testing::ValuesIn(EntryKinds),
+                                            ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EROFS, "文件系统只读"},
+                                                              DiskCase{EIO, "磁盘读写错误"})));
 
 } // namespace
 } // namespace save_unit_test

@@ -7,6 +7,7 @@
 #include "EditOpenFund.h"
 #include "EditSecurity.h"
 #include "MasterDialogKit.h"
+#include "RefusingDisk.h"
 
 #include "LsBrowseGrid.h"
 #include "LsCalcuEdit.h"
@@ -494,5 +495,87 @@ TEST_F(Currencies, AStockPurchaseInABShareAccountAddsOnlyThatMarketsSecurities)
                     QStringLiteral("SecuCode")),
               QStringLiteral("900901"));
 }
+
+// The currency and rate editors on a disk that refuses the write (full, turned read-only, broken),
+// each as the user fills it: the editor says "保存失败！" and, on the next line, why; it stays with
+// what was typed, and the currencies, the rates and the rates in memory are as they were.
+struct RateEditor
+{
+    const char *name;
+    std::function<std::unique_ptr<TDialogForm>()> open; // shown, filled
+    std::function<TLsCalcuEdit *(TDialogForm &)> rate;
+    std::function<void(TDialogForm &)> save;
+};
+
+const RateEditor RateEditors[] = {
+    {"Currency",
+     [] {
+         auto d = std::make_unique<TCurrDlg>();
+         EXPECT_TRUE(d->LoadCurrency(2));
+         d->edRate->setText(QStringLiteral("7.25"));
+         return std::unique_ptr<TDialogForm>(std::move(d));
+     },
+     [](TDialogForm &d) { return static_cast<TCurrDlg &>(d).edRate; }, [](TDialogForm &d) { static_cast<TCurrDlg &>(d).SaveExitClick(); }},
+    {"NewCurrency",
+     [] {
+         auto d = std::make_unique<TCurrDlg>();
+         d->StartNew();
+         d->edName->setText(QStringLiteral("泰铢"));
+         d->edEnglish->setText(QStringLiteral("THB"));
+         d->edRate->setText(QStringLiteral("0.2"));
+         return std::unique_ptr<TDialogForm>(std::move(d));
+     },
+     [](TDialogForm &d) { return static_cast<TCurrDlg &>(d).edRate; }, [](TDialogForm &d) { static_cast<TCurrDlg &>(d).SaveNewClick(); }},
+    {"Rate",
+     [] {
+         auto d = std::make_unique<TExchangeRateDlg>();
+         d->StartNew();
+         d->SelCurr1->SetKey(2);
+         d->SelCurr2->SetKey(3);
+         d->edRate->setText(QStringLiteral("7.8"));
+         return std::unique_ptr<TDialogForm>(std::move(d));
+     },
+     [](TDialogForm &d) { return static_cast<TExchangeRateDlg &>(d).edRate; },
+     [](TDialogForm &d) { static_cast<TExchangeRateDlg &>(d).SaveExitClick(); }},
+};
+
+class RatesOnRefusingDisk : public Currencies, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(RatesOnRefusingDisk, EveryEditorSaysWhyAndKeepsTheRate)
+{
+    const auto rates = [this] {
+        return testenv::rowsText(*settings->DBConnect()->GetConnection(), QStringLiteral("SELECT * FROM TBCurrency ORDER BY ID"))
+            + testenv::rowsText(*settings->DBConnect()->GetConnection(), QStringLiteral("SELECT * FROM TBStdPrice ORDER BY ID"));
+    };
+    for (const RateEditor &row : RateEditors) {
+        SCOPED_TRACE(row.name);
+        const QString before = rates();
+        const double dollar = PriceMemory->GetRate(2, 1), pair = PriceMemory->GetRate(2, 3);
+        {
+            // Every file of the test's folder refuses: the book and the shared price table alike.
+            testenv::RefusingDisk disk(*settings->DBConnect(), folder.path() + QLatin1Char('/'));
+            std::unique_ptr<TDialogForm> dialog = row.open();
+            dialog->show();
+            const QString typed = row.rate(*dialog)->text();
+            boxes.clear();
+            disk.failNextWrite(GetParam().Errno);
+            row.save(*dialog);
+            disk.failNothing();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(row.rate(*dialog)->text(), typed);
+            EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + QString::fromUtf8(GetParam().reason));
+            EXPECT_FALSE(lastBox().contains(QStringLiteral("成功")));
+        }
+        EXPECT_EQ(rates(), before);
+        EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), dollar);
+        EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 3), pair);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RatesOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 
 } // namespace curr_list_test

@@ -9,6 +9,7 @@
 #include "AclText.h"
 #include "LocalAccounts.h"
 #include "TestEnv.h"
+#include "WholeFile.h"
 #include "tvUtils.h"
 // ScopedUserFolders: fresh runtime and configuration folders (so a fresh registry hive) for one test.
 #include "../platform/win/WinTestEnv.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -412,6 +414,55 @@ TEST_F(SettingsTest, ValuesRoundTripThroughANewSettings)
     for (const char *line : {"IMEName=Sogou&nbsp;Pinyin", "DelConf=0", "ThemeName=春天", "LastGetAdDate=2007-12-13 12:00:00",
                              "Cash=1", "Check=0", "MoneyProduct=1", "Back=#563412"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line) + QStringLiteral("\r\n"))) << line;
+}
+
+// A folder setting whose registry write the disk refuses (full, turned read-only, broken): the setter
+// says so, the stored value stays, and the run goes on with the value it had, so that the next try
+// writes it again; once the disk takes it, both change.
+TEST_F(SettingsTest, AFolderTheRegistryRefusedIsNotTakenUpForTheRun)
+{
+    const QString chosen = folders.file(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    struct Row
+    {
+        const char *name;
+        std::function<void(TSettings &, const QString &)> set;
+        std::function<QString(const TSettings &)> get;
+        std::function<QString()> stored;
+    };
+    const Row rows[] = {
+        {"BackupPath", [](TSettings &t, const QString &v) { t.SetBackupPath(v); }, [](const TSettings &t) { return t.BackupPath(); },
+         [] { return hkcu(QStringLiteral("BackupPath")); }},
+        {"InstallDir", [](TSettings &t, const QString &v) { t.SetInstallDir(v); }, [](const TSettings &t) { return t.InstallDir(); },
+         [] { return hklm(QStringLiteral("InstallDir")); }},
+    };
+    const struct
+    {
+        const char *name;
+        int error;
+    } disks[] = {{"Full", ENOSPC}, {"ReadOnly", EROFS}, {"Broken", EIO}};
+    for (const Row &row : rows) {
+        for (const auto &disk : disks) {
+            SCOPED_TRACE(std::string(row.name) + disk.name);
+            const auto s = start();
+            const QString before = row.get(*s);
+            const QString storedBefore = row.stored();
+            ASSERT_NE(before, chosen);
+            const QString programPath = GetDBProgramPath();
+            wholefile_test::FailCall(1, disk.error, win::Registry::StorageFile());
+            EXPECT_THROW(row.set(*s, chosen), ERegistryException);
+            wholefile_test::FailCall(0, 0);
+            EXPECT_EQ(row.stored(), storedBefore);
+            EXPECT_EQ(row.get(*s), before) << "not used for the run";
+            EXPECT_EQ(GetDBProgramPath(), programPath);
+
+            // Tried again once the disk takes it: written and taken up.
+            EXPECT_NO_THROW(row.set(*s, chosen));
+            EXPECT_EQ(row.stored(), chosen);
+            EXPECT_EQ(row.get(*s), chosen);
+            row.set(*s, before); // the next row starts as this one did
+        }
+    }
 }
 
 TEST_F(SettingsTest, DamagedIniValuesFallBackToDefaults)

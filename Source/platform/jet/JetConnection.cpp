@@ -22,6 +22,17 @@ constexpr qsizetype ExpressionTypeCacheSize = 256;
 
 QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// The errno of the file call under SQLite's I/O error. SQLite keeps it for a failure inside a
+// transaction, but a single statement's own commit fails after that point and leaves an older
+// failure's errno (or none) there: for such a statement (Single: no transaction was open when it
+// began) the errno right after the call, AfterCall, is the failing call's.
+int failedCallErrno(sqlite3 *db, bool single, int afterCall)
+{
+    if (single && afterCall != 0 && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR)
+        return afterCall;
+    return sqlite3_system_errno(db);
+}
+
 // Drops the older half of a cache when it has grown past its size.
 template <typename Hash, typename OnDrop>
 void trimCache(Hash &hash, qsizetype limit, OnDrop onDrop)
@@ -126,15 +137,18 @@ bool Statement::step()
     // A statement that writes runs only after the connection's pending readers have read their rows.
     if (m_writes && m_connection && !m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt))
         m_connection->finishReaders();
+    sqlite3 *db = sqlite3_db_handle(m_stmt);
+    const bool single = sqlite3_get_autocommit(db) != 0;
+    errno = 0;
     const int rc = sqlite3_step(m_stmt);
+    const int afterCall = errno;
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    sqlite3 *db = sqlite3_db_handle(m_stmt);
+    const int system = failedCallErrno(db, single, afterCall);
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
-    const int system = sqlite3_system_errno(db);
     sqlite3_reset(m_stmt);
     throw EOleException(message, code, system);
 }
@@ -399,11 +413,16 @@ void Connection::executeNative(const QString &sql)
     checkOpen();
     finishReaders();
     char *error = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QByteArray text = sql.toUtf8();
+    const bool single = sqlite3_get_autocommit(m_db) != 0;
+    errno = 0;
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
+    const int afterCall = errno;
     if (rc != SQLITE_OK) {
+        const int system = failedCallErrno(m_db, single, afterCall);
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throw EOleException(message, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+        throw EOleException(message, sqlite3_extended_errcode(m_db), system);
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
