@@ -414,11 +414,7 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
     const TAmountRange range = TransAmountRange(*ReportSet);
     const int base = incExpBaseCurrency();
-    // Lines of one account mostly share one currency: its rate is looked up again only on a change.
     QHash<int, double> rates;
-    int rateObject = 0;
-    double rate = 1;
-    bool hasRate = false;
     TRateBook rateBook;
     RIncExpItem r;
     std::optional<TRowProgress> progress;
@@ -446,15 +442,10 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
             r.FatherID = Line.ParentID;
             r.TransObjectID = Line.TransObjectID;
             r.PersonID = Line.PersonID;
-            if (!hasRate || r.TransObjectID != rateObject) {
-                auto known = rates.find(r.TransObjectID);
-                if (known == rates.end())
-                    known = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
-                rateObject = r.TransObjectID;
-                rate = *known;
-                hasRate = true;
-            }
-            r.LocalQuant = ConvertCurrency(r.Quant, rate);
+            auto rate = rates.find(r.TransObjectID);
+            if (rate == rates.end())
+                rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
+            r.LocalQuant = ConvertCurrency(r.Quant, *rate);
             Take(r, Line);
         },
         IncExpWalkSelectOrder | Walk);
