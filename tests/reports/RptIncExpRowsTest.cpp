@@ -27,14 +27,11 @@ protected:
         WrittenBook::SetUp();
         if (HasFatalFailure())
             return;
-        for (const auto &[object, value] : {std::pair{Usd, 6.8317}, std::pair{Hkd, 0.8791}, std::pair{Eur, 7.6543}}) {
-            TCurrencyPrice p;
-            p.ObjectID = object;
-            p.MessureObjectID = Rmb;
-            p.ObjectQuant = Currency::fromUnits(1);
-            p.MessureQuant = Currency::fromDouble(value);
-            ASSERT_TRUE(p.SaveReplacingInverse());
-        }
+        rate(Usd, 6.8317);
+        rate(Hkd, 0.8791);
+        rate(Eur, 7.6543);
+        if (HasFatalFailure())
+            return;
         cash = account(1, QStringLiteral("现金"));
         dollars = account(2, QStringLiteral("美元活期"), Usd);
         hk = account(1, QStringLiteral("港币钱包"), Hkd);
