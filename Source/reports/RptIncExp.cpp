@@ -611,11 +611,20 @@ void sortRows(TIncExpLines &Lines, const TReportSet &S, const std::vector<quint3
             from = to;
         }
     }
-    std::vector<RIncExpItem> sorted;
-    sorted.reserve(n);
-    for (quint32 p : order)
-        sorted.push_back(rows[p]);
-    rows.swap(sorted);
+    // The rows moved into their places along the cycles of the order, without a second copy of them.
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i] == i)
+            continue;
+        const RIncExpItem held = rows[i];
+        size_t to = i;
+        for (size_t from = order[to]; from != i; from = order[to]) {
+            rows[to] = rows[from];
+            order[to] = quint32(to);
+            to = from;
+        }
+        rows[to] = held;
+        order[to] = quint32(to);
+    }
 }
 
 } // namespace
