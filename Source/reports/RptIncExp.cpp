@@ -407,7 +407,8 @@ QString TIncExpLines::FatherCName(const RIncExpItem &Row) const
     return Row.FatherID != 0 ? Categories.value(Row.FatherID) : Texts.at(Row.CName);
 }
 
-void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress)
+void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem &, const TIncExpLineSum &)> &Take,
+                             const QString &Progress)
 {
     m_missing.clear();
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
@@ -415,7 +416,7 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
     const int base = incExpBaseCurrency();
     QHash<int, double> rates;
     TRateBook rateBook;
-    TReadLine line;
+    RIncExpItem r;
     std::optional<TRowProgress> progress;
     if (!Progress.isEmpty())
         progress.emplace(Progress);
@@ -430,7 +431,6 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
         [&](const TIncExpLineSum &Line) {
             if (progress)
                 progress->Step(done++); // the count is not known while the rows stream in
-            RIncExpItem &r = line.Item;
             r.Quant = Currency::fromRaw(Line.Sum);
             if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
                 return;
@@ -442,34 +442,247 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
             r.FatherID = Line.ParentID;
             r.TransObjectID = Line.TransObjectID;
             r.PersonID = Line.PersonID;
-            line.CName = *Line.Name;
-            if (WithDescription)
-                line.Description = *Line.Description;
             auto rate = rates.find(r.TransObjectID);
             if (rate == rates.end())
                 rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
             r.LocalQuant = ConvertCurrency(r.Quant, *rate);
-            Take(line);
+            Take(r, Line);
         },
-        IncExpWalkSelectOrder | (WithDescription ? IncExpWalkDescriptions : IncExpWalkSums));
+        IncExpWalkSelectOrder | Walk);
     m_missing = rateBook.Missing();
 }
+
+void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress)
+{
+    TReadLine line;
+    WalkLines(
+        WithDescription ? IncExpWalkDescriptions : IncExpWalkSums,
+        [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
+            line.Item = Item;
+            line.CName = *Line.Name;
+            if (WithDescription)
+                line.Description = *Line.Description;
+            Take(line);
+        },
+        Progress);
+}
+
+namespace {
+
+// The walk holds each of its texts once: a text is found by its address, and by its content (in the
+// report's text list) only the first time that address is met, since two addresses may hold one text.
+class TWalkTextPlaces
+{
+public:
+    // Blank: the text an empty or blank text shows (none: the text itself).
+    TWalkTextPlaces(TTextPlaces &Places, const QString &Blank = {}) : m_places(Places), m_blank(Blank) {}
+    int operator()(const QString *Text)
+    {
+        if (Text == m_last)
+            return m_lastPlace;
+        auto it = m_placeOf.constFind(Text);
+        if (it == m_placeOf.cend())
+            it = m_placeOf.insert(Text, m_places(!m_blank.isEmpty() && Text->trimmed().isEmpty() ? m_blank : *Text));
+        m_last = Text;
+        return m_lastPlace = *it;
+    }
+
+private:
+    TTextPlaces &m_places;
+    QString m_blank;
+    QHash<const QString *, int> m_placeOf;
+    const QString *m_last = nullptr;
+    int m_lastPlace = 0;
+};
+
+// What the report groups a row by, outermost first (a key the options leave out is 0): rows with
+// one key print within the same group rows and differ only in their detail orderings.
+struct TRowGroupKey
+{
+    int Descr = 0, Acct = 0, Person = 0, CType = 0, Father = 0, Category = 0;
+    bool operator==(const TRowGroupKey &o) const
+    {
+        return Descr == o.Descr && Acct == o.Acct && Person == o.Person && CType == o.CType && Father == o.Father
+            && Category == o.Category;
+    }
+};
+
+size_t qHash(const TRowGroupKey &Key, size_t Seed = 0) noexcept
+{
+    return qHashMulti(Seed, Key.Descr, Key.Acct, Key.Person, Key.CType, Key.Father, Key.Category);
+}
+
+// Order (places of rows) re-ordered stably by Key of each place, every key below Count: a counting sort.
+void stableByKey(std::vector<quint32> &Order, const std::vector<quint32> &Key, size_t Count)
+{
+    std::vector<quint32> start(Count + 1, 0);
+    for (quint32 p : Order)
+        ++start[Key[p] + 1];
+    for (size_t k = 1; k <= Count; ++k)
+        start[k] += start[k - 1];
+    std::vector<quint32> sorted(Order.size());
+    for (quint32 p : Order)
+        sorted[start[Key[p]]++] = p;
+    Order.swap(sorted);
+}
+
+// The rows sorted as the report prints them: the groups outermost first (description, account,
+// person), then the kind and the category levels, then the detail orderings (with details), rows
+// equal in all of them in the order they were read. Group gives each row's group (with details; its
+// keys, numbered from 0 in the order the groups were first read, below Groups); without details
+// every row is a group of its own.
+void sortRows(TIncExpLines &Lines, const TReportSet &S, const std::vector<quint32> &Group, size_t Groups)
+{
+    std::vector<RIncExpItem> &rows = Lines.Rows;
+    const int mode = std::clamp(S.ListCategory, 0, 2);
+    // Descriptions are compared as texts: by their rank among the texts.
+    std::vector<int> rank;
+    if (S.GroupByDescri) {
+        std::vector<int> order(size_t(Lines.Texts.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        const QStringList &texts = Lines.Texts;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
+        rank.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = int(i);
+    }
+    auto groupLess = [&](const RIncExpItem &a, const RIncExpItem &b) {
+        if (S.GroupByDescri && a.Description != b.Description)
+            return rank[size_t(a.Description)] < rank[size_t(b.Description)];
+        if (S.GroupByAcct && a.AcctID != b.AcctID)
+            return a.AcctID < b.AcctID;
+        if (S.GroupByPerson && a.PersonID != b.PersonID)
+            return a.PersonID < b.PersonID;
+        if (a.CType != b.CType)
+            return a.CType < b.CType;
+        if (mode >= 1 && a.FatherID != b.FatherID)
+            return a.FatherID < b.FatherID;
+        if (mode == 2 && a.CategoryID != b.CategoryID)
+            return a.CategoryID < b.CategoryID;
+        return false;
+    };
+    if (!S.ListDetail) {
+        std::stable_sort(rows.begin(), rows.end(), groupLess);
+        return;
+    }
+    // The few groups are sorted by their first rows; the rows then go by the rank of their group
+    // (and before that by day), each a counting sort, which keeps the order they were read in.
+    const size_t n = rows.size();
+    std::vector<quint32> first(Groups, quint32(n));
+    for (size_t i = n; i-- > 0;)
+        first[Group[i]] = quint32(i);
+    std::vector<quint32> groups(Groups);
+    for (size_t g = 0; g < Groups; ++g)
+        groups[g] = quint32(g);
+    std::sort(groups.begin(), groups.end(), [&](quint32 a, quint32 b) { return groupLess(rows[first[a]], rows[first[b]]); });
+    std::vector<quint32> groupRank(Groups);
+    for (size_t g = 0; g < Groups; ++g)
+        groupRank[groups[g]] = quint32(g);
+    std::vector<quint32> order(n), key(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = quint32(i);
+    const bool byDate = S.OrderByDate, bySum = S.OrderBySum;
+    if (byDate && n > 0) {
+        const auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(),
+                                                  [](const RIncExpItem &a, const RIncExpItem &b) { return a.Day < b.Day; });
+        const qint64 span = qint64(hi->Day) - lo->Day + 1;
+        for (size_t i = 0; i < n; ++i)
+            key[i] = quint32(S.DateOrderAscending ? qint64(rows[i].Day) - lo->Day : qint64(hi->Day) - rows[i].Day);
+        if (span <= qint64(n) * 4 + 65536)
+            stableByKey(order, key, size_t(span));
+        else // days far apart (a date typed wrong): no table of every day between
+            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key[a] < key[b]; });
+    }
+    for (size_t i = 0; i < n; ++i)
+        key[i] = groupRank[Group[i]];
+    stableByKey(order, key, Groups);
+    if (bySum) {
+        // Rows of one group (and day) by amount: each such run sorted on its own.
+        auto sameRun = [&](quint32 a, quint32 b) { return key[a] == key[b] && (!byDate || rows[a].Day == rows[b].Day); };
+        for (size_t from = 0; from < n;) {
+            size_t to = from + 1;
+            while (to < n && sameRun(order[from], order[to]))
+                ++to;
+            if (to - from > 1)
+                std::stable_sort(order.begin() + qsizetype(from), order.begin() + qsizetype(to), [&](quint32 a, quint32 b) {
+                    return S.SumOrderAscending ? rows[a].Quant < rows[b].Quant : rows[a].Quant > rows[b].Quant;
+                });
+            from = to;
+        }
+    }
+    // The rows moved into their places along the cycles of the order, without a second copy of them.
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i] == i)
+            continue;
+        const RIncExpItem held = rows[i];
+        size_t to = i;
+        for (size_t from = order[to]; from != i; from = order[to]) {
+            rows[to] = rows[from];
+            order[to] = quint32(to);
+            to = from;
+        }
+        rows[to] = held;
+        order[to] = quint32(to);
+    }
+}
+
+} // namespace
 
 void TRptIncExpFm::LoadRows()
 {
     auto lines = std::make_shared<TIncExpLines>();
+    const TReportSet &s = *ReportSet;
+    const int mode = std::clamp(s.ListCategory, 0, 2);
+    const bool detail = s.ListDetail;
+    // Descriptions are read only where the report shows them: as groups, or beside the listed lines.
+    const bool descriptions = s.GroupByDescri || (detail && s.Showdescribe);
     TTextPlaces intern(lines->Texts); // each text once: the rows hold their places in the list
-    const bool byDescription = ReportSet->GroupByDescri;
-    const QString none = QStringLiteral("无");
-    ReadLines(true,
-              [&](TReadLine &Line) {
-                  Line.Item.CName = intern(Line.CName);
-                  Line.Item.Description =
-                      intern(byDescription && Line.Description.trimmed().isEmpty() ? none : Line.Description);
-                  lines->Rows.push_back(Line.Item);
-              },
-              QStringLiteral("准备报表数据..."));
-    lines->Rows.shrink_to_fit();
+    TWalkTextPlaces names(intern);
+    TWalkTextPlaces descriptionTexts(intern, s.GroupByDescri ? QStringLiteral("无") : QString());
+    const int noDescription = intern(QString());
+    std::vector<RIncExpItem> &rows = lines->Rows;
+    // With details each row's group; without, the groups are the rows, each line summed into its own.
+    std::vector<quint32> groupOf;
+    QHash<TRowGroupKey, quint32> groups;
+    TRowGroupKey lastKey;
+    quint32 lastGroup = 0;
+    bool hasLast = false;
+    WalkLines(
+        descriptions ? IncExpWalkDescriptions : IncExpWalkSums,
+        [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
+            Item.CName = names(Line.Name);
+            Item.Description = descriptions ? descriptionTexts(Line.Description) : noDescription;
+            TRowGroupKey key;
+            key.Descr = s.GroupByDescri ? Item.Description : 0;
+            key.Acct = s.GroupByAcct ? Item.AcctID : 0;
+            key.Person = s.GroupByPerson ? Item.PersonID : 0;
+            key.CType = Item.CType;
+            key.Father = mode >= 1 ? Item.FatherID : 0;
+            key.Category = mode == 2 ? Item.CategoryID : 0;
+            if (!hasLast || !(key == lastKey)) {
+                auto it = groups.constFind(key);
+                if (it == groups.cend()) {
+                    it = groups.insert(key, quint32(groups.size()));
+                    if (!detail)
+                        rows.push_back(Item);
+                } else if (!detail) {
+                    rows[*it].LocalQuant += Item.LocalQuant;
+                }
+                lastKey = key;
+                lastGroup = *it;
+                hasLast = true;
+            } else if (!detail) {
+                rows[lastGroup].LocalQuant += Item.LocalQuant;
+            }
+            if (detail) {
+                rows.push_back(Item);
+                groupOf.push_back(lastGroup);
+            }
+        },
+        QStringLiteral("准备报表数据..."));
+    rows.shrink_to_fit();
+    sortRows(*lines, s, groupOf, groups.size());
     lines->Accts = incExpNamesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
     lines->Persons = incExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
     lines->Categories = incExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
@@ -481,42 +694,7 @@ void TRptIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
     LoadRows();
-    std::vector<RIncExpItem> &rows = m_lines->Rows;
-    const TReportSet &s = *ReportSet;
-    // Groups outermost first, then the kind and the category levels, then the detail orderings.
-    const int mode = std::clamp(s.ListCategory, 0, 2);
-    const bool byDate = s.ListDetail && s.OrderByDate, bySum = s.ListDetail && s.OrderBySum;
-    // Descriptions are compared as texts: by their rank among the texts.
-    std::vector<int> rank;
-    if (s.GroupByDescri) {
-        std::vector<int> order(size_t(m_lines->Texts.size()));
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        const QStringList &texts = m_lines->Texts;
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
-        rank.resize(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            rank[size_t(order[i])] = int(i);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const RIncExpItem &a, const RIncExpItem &b) {
-        if (s.GroupByDescri && a.Description != b.Description)
-            return rank[size_t(a.Description)] < rank[size_t(b.Description)];
-        if (s.GroupByAcct && a.AcctID != b.AcctID)
-            return a.AcctID < b.AcctID;
-        if (s.GroupByPerson && a.PersonID != b.PersonID)
-            return a.PersonID < b.PersonID;
-        if (a.CType != b.CType)
-            return a.CType < b.CType;
-        if (mode >= 1 && a.FatherID != b.FatherID)
-            return a.FatherID < b.FatherID;
-        if (mode == 2 && a.CategoryID != b.CategoryID)
-            return a.CategoryID < b.CategoryID;
-        if (byDate && a.Day != b.Day)
-            return s.DateOrderAscending ? a.Day < b.Day : a.Day > b.Day;
-        if (bySum && a.Quant != b.Quant)
-            return s.SumOrderAscending ? a.Quant < b.Quant : a.Quant > b.Quant;
-        return false;
-    });
+    const std::vector<RIncExpItem> &rows = m_lines->Rows;
     SetHasData(!rows.empty());
     if (rows.empty())
         return;

@@ -3,10 +3,12 @@
 // description, account and person, always by kind, and on request by parent and child category,
 // with a subtotal on every group row and the closing income, expense and balance. Amounts are
 // converted into the base currency once when the rows are loaded; the page sorts the rows and works
-// out every subtotal itself. The rows are kept as small fixed records (names and descriptions once
-// each in a text list); the printed rows are made from them as the report's pages are shown. The
-// chart tab shows income against expense per month (or person) as bars and the make-up of income
-// or expense per category (or person) as a pie with the totals, summed as the lines are read.
+// out every subtotal itself (without details the lines are summed into one row per printed group as
+// they are read: each line converted on its own, so the sums are those of the lines). The rows are
+// kept as small fixed records (names and descriptions once each in a text list); the printed rows
+// are made from them as the report's pages are shown. The chart tab shows income against expense
+// per month (or person) as bars and the make-up of income or expense per category (or person) as a
+// pie with the totals, summed as the lines are read.
 #include "ReportForm.h"
 
 #include "Currency.h"
@@ -27,6 +29,7 @@ class QLabel;
 class QRadioButton;
 class QToolButton;
 class TLsDatetimePicker;
+struct TIncExpLineSum;
 
 namespace reports {
 
@@ -83,7 +86,9 @@ public:
     }
     void PrintChart() override;
 
-    // The rows of the last build, sorted, without zero amounts and those outside the amount range.
+    // The rows of the last build, sorted, without zero amounts and those outside the amount range:
+    // with details one a line, without one a group of lines the report sums (the group's first line
+    // with the group's sum in the base currency).
     const std::vector<RIncExpItem> &Rows() const { return m_lines->Rows; }
     // The bar page on show (ten bars a page) and the number of pages.
     int BarPage() const { return m_barPage; }
@@ -131,6 +136,12 @@ private:
     // those outside the amount range left out (descriptions only WithDescription); progress with
     // Progress as its text when given.
     void ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress);
+    // The same walk (Walk: the statistic's TIncExpWalk options, descriptions or none) handing on each
+    // line's record without its texts and the walk's line, whose names live as long as the walk.
+    void WalkLines(unsigned Walk, const std::function<void(RIncExpItem &, const TIncExpLineSum &)> &Take,
+                   const QString &Progress);
+    // The rows of the report, sorted: without details one row per printed group of lines, its amount
+    // in the base currency the sum of theirs.
     void LoadRows();
     void ManualBuild();
     void ShowBarPage();

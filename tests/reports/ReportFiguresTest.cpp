@@ -83,15 +83,6 @@ protected:
         t->SetTransDate(Day);
         ASSERT_TRUE(t->Save());
     }
-    void rate(int Object, double Value)
-    {
-        TCurrencyPrice p;
-        p.ObjectID = Object;
-        p.MessureObjectID = Rmb;
-        p.ObjectQuant = Currency::fromUnits(1);
-        p.MessureQuant = Currency::fromDouble(Value);
-        ASSERT_TRUE(p.SaveReplacingInverse());
-    }
     TRptMonthIncExpfm *monthAverage(TDateTime Begin, TDateTime End)
     {
         auto *page = newPage<TRptMonthIncExpfm>();

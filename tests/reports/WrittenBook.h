@@ -79,6 +79,16 @@ protected:
         EXPECT_TRUE(acct->Save()) << Name.toStdString();
         return acct->ID;
     }
+    // Value yuan a unit of Object, as the currency page saves a rate.
+    void rate(int Object, double Value)
+    {
+        TCurrencyPrice p;
+        p.ObjectID = Object;
+        p.MessureObjectID = Rmb;
+        p.ObjectQuant = Currency::fromUnits(1);
+        p.MessureQuant = Currency::fromDouble(Value);
+        ASSERT_TRUE(p.SaveReplacingInverse());
+    }
     // A security as its editor saves it; its ID.
     int security(const QString &Code, const QString &Name, int SecuType)
     {
