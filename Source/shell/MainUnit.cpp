@@ -27,6 +27,7 @@
 #include "BookPassword.h"
 #include "BusiSetting.h"
 #include "BusinessUT.h"
+#include "ErrProcess.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "Reminder.h"
@@ -726,8 +727,11 @@ bool TMainForm::CloseQuery()
     if (compact && !file.isEmpty()) {
         try {
             book->CompactBook(file, QString());
-        } catch (const std::exception &) {
-            // The book is closed and whole; only its compaction did not happen.
+        } catch (const std::exception &e) {
+            // The book is closed and whole; only its compaction did not happen, and the user is told.
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("CompactBook ") + file);
+            ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ExceptionText(e), book->FailureReason(e)),
+                         QStringLiteral("E_00503"));
         }
     }
     return true;
