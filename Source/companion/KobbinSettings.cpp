@@ -129,6 +129,9 @@ QString TKobbinSettings::AutostartFile()
 bool TKobbinSettings::UpdateAutostart()
 {
     const QString file = AutostartFile();
+    // Left open to others by an earlier build or a umask, the folder is closed to their writes: a
+    // desktop starts whatever entry lies in it.
+    win::CloseOwnFolder(AutostartFolder());
     if (!m_autoExce)
         return !entryPresent(file) || QFile::remove(file);
 

@@ -8,6 +8,7 @@
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "SettingUT.h"
+#include "UserFolders.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
@@ -311,8 +312,13 @@ int TExportDataFm::RunExport()
         const QString book = CurrentConnection ? CurrentConnection->GetDatabase() : QString();
         folder = book.isEmpty() ? QString() : QFileInfo(book).absolutePath();
     }
-    if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))) {
-        ShowMsgBox(S("不能创建输入的路径，请重新输入！"));
+    // A folder made here (maybe inside a folder other users may write) is used only when it came out
+    // the user's alone, never through a name another user put there.
+    QString why;
+    if (folder.isEmpty()
+        || (!QFileInfo(folder).exists() && !win::UsableOwnFolder(folder, &why))
+        || !QFileInfo(folder).isDir()) {
+        ShowMsgBox(WithReason(S("不能创建输入的路径，请重新输入！"), why));
         FocusOn(TabSheet1, edName);
         return -1;
     }

@@ -847,17 +847,19 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
             QFile::remove(shm);
     }
     bool renamed = false;
+    QString reason;
     try {
         workHold->renameOver(Name);
         renamed = true;
     } catch (const jet::Error &e) {
         TErrProcess::WriteLog(e.message());
+        reason = DiskFailureReason(e);
     }
     if (!renamed) {
         // Everything goes back to where it was.
         putBack();
         workHold->remove();
-        ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
+        ShowErrorBox(WithReason(MsgCannotRestore.arg(Name), reason), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
     }

@@ -228,7 +228,10 @@ public:
     // default name). An existing backup of that name is replaced only by a complete new one. With
     // KeepCount >= 0 the oldest dated backups of the same book beyond KeepCount are deleted after the
     // new backup is made (never the new one). Raises ELsError when the backup folder cannot be made.
-    bool BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount = -1);
+    // Declined (when given) tells whether the user said No to replacing the backup of that name:
+    // nothing was written then, and nothing failed.
+    bool BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount = -1,
+                    bool *Declined = nullptr);
     // Backup folder [+ "Upgrade/"] + the book's name + "_" + today as yyyy-MM-dd + ".ls4k".
     QString GetBackupFileName(const QString &BookFile, bool ToUpgradeFolder) const;
     // The same name ending in " 结算备份.ls4k": the backup a settlement makes (never pruned).

@@ -285,7 +285,7 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, Q
     try {
         work.renameOver(target);
     } catch (const jet::Error &e) {
-        reason = FileErrorReason(errno);
+        reason = DiskFailureReason(e);
         why = e.message();
         hold.reset();
         putBack();
@@ -608,9 +608,11 @@ QString TBook::GetBackupBaseName(const QString &BookFile, bool ToUpgradeFolder) 
 QString TBook::GetBackupFileName(const QString &BookFile, bool ToUpgradeFolder) const
 {
     if (ToUpgradeFolder) {
+        // The backup folder may be shared: its "Upgrade" is used only as a folder of the user's alone,
+        // never through a name another user put there.
         const QString folder = backupFolder() + QStringLiteral("Upgrade");
-        if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder))
-            throw ELsError(MsgCannotMakeFolder.arg(folder));
+        if (QString why; !win::UsableOwnFolder(folder, &why))
+            throw ELsError(WithReason(MsgCannotMakeFolder.arg(folder), why));
     }
     return GetBackupBaseName(BookFile, ToUpgradeFolder) + QLatin1Char('_')
            + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + BackupExt;
@@ -665,25 +667,36 @@ void TBook::DeleteTooMuchBackupFiles(int KeepCount)
     pruneBackups(*this, FileName, KeepCount, QString());
 }
 
-bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount)
+bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount, bool *Declined)
 {
+    if (Declined)
+        *Declined = false;
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("BackupBook"), 0, guard);
     m_lastFileFailure.clear();
     const QString source = BookFile.isEmpty() ? FileName : BookFile;
     const QString target = BackupFile.isEmpty() ? GetBackupFileName(source, false) : BackupFile;
 
+    // A folder the user chose is used as it is; one made here (maybe inside a shared folder) only
+    // when it came out the user's alone.
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder)) {
-        m_lastFileFailure = RefusalReason(errno);
+    struct stat there {};
+    if (::lstat(QFile::encodeName(folder).constData(), &there) != 0) {
+        if (!win::UsableOwnFolder(folder, &m_lastFileFailure))
+            throw ELsError(MsgCannotMakeFolder.arg(folder));
+    } else if (!QFileInfo(folder).isDir()) {
+        m_lastFileFailure = RefusalReason(ENOTDIR);
         throw ELsError(MsgCannotMakeFolder.arg(folder));
     }
     RemoveStaleBookWorkFiles(source, target);
     // The backup of the same name is replaced only when the new one is complete. A link planted under
     // the name is no backup to ask about: it is replaced like a new name.
     if (!QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !Silent
-        && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
+        && !AskYesNo(MsgBackupExists.arg(nameOnly(target)))) {
+        if (Declined)
+            *Declined = true;
         return false;
+    }
 
     const bool reopen = IsOpen();
     if (reopen)

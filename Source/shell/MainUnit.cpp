@@ -28,6 +28,7 @@
 #include "BookPassword.h"
 #include "BusiSetting.h"
 #include "BusinessUT.h"
+#include "ErrProcess.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "Reminder.h"
@@ -729,6 +730,7 @@ bool TMainForm::CloseQuery()
             book->CompactBook(file, QString());
         } catch (const std::exception &e) {
             // The book is closed and whole; only its compaction did not happen, and the user hears why.
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("CompactBook ") + file);
             ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), book->FailureReason(e)), QStringLiteral("E_00503"));
         }
     }

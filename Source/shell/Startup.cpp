@@ -9,6 +9,7 @@
 #include "tvUtils.h"
 
 #include "PrivateProfile.h"
+#include "UserFolders.h"
 #include "WindowMessages.h"
 
 #include <QDate>
@@ -145,7 +146,9 @@ TStartState RunStartup(const TStartOptions &Options)
         CreateThemeHolder();
         ShowSplash();
     }
-    // 8. The companion's shortcuts, once per installation.
+    // 8. The companion's shortcuts, once per installation. Its menu folder, made by an earlier build
+    // under a umask that let others write, is closed to them at each start all the same.
+    win::CloseOwnFolder(CompanionMenuFolder());
     const QString companion = settings.GetProgramPath() + CompanionProgramName();
     if (QFileInfo(companion).isFile() && !settings.GetQuickBuilded()) {
         CreateCompanionShortcut(companion, QString::fromLatin1(CompanionLinkName), 1);

@@ -127,6 +127,9 @@ QString DatabaseDiskReason(int Code, int SystemErrno)
 
 QString DiskFailureReason(const std::exception &E)
 {
+    // A work file's rename says its own reason (also the one no errno has: the file was swapped).
+    if (const auto *file = dynamic_cast<const jet::EFileError *>(&E))
+        return FileErrorReason(file->systemErrno());
     const auto *db = dynamic_cast<const jet::EOleException *>(&E);
     return db ? DatabaseDiskReason(db->code(), db->systemErrno()) : QString();
 }

@@ -10,6 +10,7 @@
 // tells whether anything of the user's was written where it must not be.
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -26,11 +27,14 @@ namespace testenv {
 constexpr uid_t OtherUser = 12345;
 constexpr gid_t OtherGroup = 12345;
 
-enum class Plant { LinkToUsersFile, DanglingLink, SecondNameOfUsersFile, TheirsSetId, TheirsOpen, Pipe };
+// The last two stand under the name of a folder the program makes or uses: a link to a folder of the
+// user's, and a folder of the other user's own, open to all.
+enum class Plant { LinkToUsersFile, DanglingLink, SecondNameOfUsersFile, TheirsSetId, TheirsOpen, Pipe, LinkToUsersFolder, TheirFolder };
 enum class SharedFolder { OpenToAll, Sticky, GroupWritable };
 
 inline const Plant AllPlants[] = {Plant::LinkToUsersFile, Plant::DanglingLink, Plant::SecondNameOfUsersFile,
                                   Plant::TheirsSetId,     Plant::TheirsOpen,   Plant::Pipe};
+inline const Plant FolderPlants[] = {Plant::LinkToUsersFolder, Plant::DanglingLink, Plant::TheirFolder, Plant::LinkToUsersFile};
 inline const SharedFolder AllSharedFolders[] = {SharedFolder::OpenToAll, SharedFolder::Sticky, SharedFolder::GroupWritable};
 
 inline const char *plantName(Plant p)
@@ -42,6 +46,8 @@ inline const char *plantName(Plant p)
     case Plant::TheirsSetId: return "TheirsSetId";
     case Plant::TheirsOpen: return "TheirsOpen";
     case Plant::Pipe: return "Pipe";
+    case Plant::LinkToUsersFolder: return "LinkToUsersFolder";
+    case Plant::TheirFolder: return "TheirFolder";
     }
     return "";
 }
@@ -69,6 +75,9 @@ public:
         writeAll(usersFile, usersBytes());
         ::chmod(QFile::encodeName(usersFile).constData(), 0600);
         danglingTarget = m_outside + QStringLiteral("/planted.txt");
+        usersFolder = m_outside + QStringLiteral("/folder");
+        QDir().mkpath(usersFolder);
+        ::chmod(QFile::encodeName(usersFolder).constData(), 0700);
     }
 
     static QByteArray usersBytes() { return "the user's own file, never to be written by the program\n"; }
@@ -99,7 +108,11 @@ public:
         switch (p) {
         case Plant::LinkToUsersFile:
         case Plant::DanglingLink:
-            ASSERT_EQ(::symlink(QFile::encodeName(p == Plant::LinkToUsersFile ? usersFile : danglingTarget).constData(),
+        case Plant::LinkToUsersFolder:
+            ASSERT_EQ(::symlink(QFile::encodeName(p == Plant::LinkToUsersFile     ? usersFile
+                                                  : p == Plant::LinkToUsersFolder ? usersFolder
+                                                                                  : danglingTarget)
+                                    .constData(),
                                 name.constData()),
                       0);
             ASSERT_EQ(::lchown(name.constData(), OtherUser, OtherUser), 0);
@@ -121,6 +134,12 @@ public:
             ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
             ASSERT_EQ(::chown(name.constData(), OtherUser, OtherUser), 0);
             break;
+        case Plant::TheirFolder:
+            ASSERT_EQ(::mkdir(name.constData(), 0777), 0);
+            ASSERT_EQ(::chown(name.constData(), OtherUser, OtherUser), 0);
+            ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+            theirFolders << Name;
+            break;
         }
     }
 
@@ -132,6 +151,12 @@ public:
         EXPECT_FALSE(QFileInfo(danglingTarget).exists() || QFileInfo(danglingTarget).isSymLink()) << Where;
         for (const QString &their : theirFiles)
             EXPECT_EQ(readAll(their), theirBytes()) << Where << ": " << their.toStdString();
+        const auto entries = [](const QString &Folder) {
+            return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        EXPECT_EQ(entries(usersFolder), QStringList()) << Where << ": written into the folder a link led to";
+        for (const QString &their : theirFolders)
+            EXPECT_EQ(entries(their), QStringList()) << Where << ": written into the other user's folder " << their.toStdString();
     }
 
     // A file the program said it made: a regular file of the user's alone (one name, no set-ID or
@@ -150,7 +175,9 @@ public:
 
     QString usersFile;
     QString danglingTarget;
+    QString usersFolder; // of the user's, outside the shared folder: nothing may be written into it
     QStringList theirFiles;
+    QStringList theirFolders;
 
 private:
     QString m_outside;

@@ -240,7 +240,10 @@ TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted
     const QString old = oldBook();
     const QString before = fileContent(old);
     const QString backup = ctrl->Book()->GetBackupFileName(old, true); // makes the folder
-    const QString sharedFolder = c.Step == ConversionStep::Backup ? QFileInfo(backup).absolutePath() : books;
+    // The backup folder is the shared one; its "Upgrade" is the user's alone (made so), and what lies
+    // in it is planted there all the same: the copy is safe whatever it finds.
+    const QString workFolder = c.Step == ConversionStep::Backup ? QFileInfo(backup).absolutePath() : books;
+    const QString sharedFolder = c.Step == ConversionStep::Backup ? QFileInfo(workFolder).absolutePath() : books;
     shared << sharedFolder;
     ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(sharedFolder, c.Where));
     if (c.At == PlantedWhen::Before) {
@@ -251,7 +254,7 @@ TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted
     bool armed = c.Step == ConversionStep::Backup;
     if (c.At != PlantedWhen::Before) {
         const auto step = c.At == PlantedWhen::Made ? wholefile_test::TemporaryStep::Made : wholefile_test::TemporaryStep::Renaming;
-        const QString in = sharedFolder + QLatin1Char('/');
+        const QString in = workFolder + QLatin1Char('/');
         wholefile_test::OnTemporary([&, step, in](const QString &Temporary, wholefile_test::TemporaryStep At) {
             if (!armed || At != step || !Temporary.startsWith(in) || Temporary.mid(in.size()).contains(QLatin1Char('/')))
                 return;

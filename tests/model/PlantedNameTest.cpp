@@ -1,6 +1,7 @@
 // Another user in the folder of a book: every file the book's own writers make, replace or remove by
 // name beside the book (the shadow copy's mark, the shadow copy and its work file, backups, new
-// books, restored books, compaction, the copy of an upgrade backup) against what another user may
+// books, restored books, compaction, the copy of an upgrade backup, and the folder the upgrade
+// backup goes into) against what another user may
 // have put under that name first, or in place of a work file while the program works on it.
 //
 // Whatever the outcome: the user's other files are unchanged byte for byte, nothing is made where a
@@ -8,13 +9,17 @@
 // made is a file of the user's alone, without set-ID bits. A work file that is no longer the one
 // the program made is never taken for the copy.
 #include "BookFixture.h"
+#include "BookUpgrade.h"
 #include "ShadowCopy.h"
 
+#include "ErrProcess.h"
 #include "JetConnection.h"
 #include "PlantedNames.h"
 #include "WholeFile.h"
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace booktest {
 namespace planted_name_test {
@@ -68,6 +73,11 @@ struct Writer
     std::function<bool(PlantedNameFixture &)> Run;
     // What the user's file under Target begins with when the program said so (empty: it is gone).
     QByteArray Head;
+    // The reason of a failure reaches the book's boxes (LastFileFailure, FailureReason).
+    bool SaysWhy = false;
+    // Target is a folder the program makes or uses inside the shared folder: what another user put
+    // there first is refused, never followed.
+    bool Folder = false;
 };
 
 const QByteArray DatabaseHead("SQLite format 3", 16);
@@ -84,14 +94,17 @@ const Writer Writers[] = {
     {"ShadowCopy", [](PlantedNameFixture &f) { return f.shadowOf(f.home); }, ".tmp", makeShadowCopy, DatabaseHead},
     {"Backup", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_2024-05-01.ls4k"); }, ".tmp",
      [](PlantedNameFixture &f) { return f.book->BackupBook(f.home, f.books + QStringLiteral("/Home_2024-05-01.ls4k"), true); },
-     DatabaseHead},
+     DatabaseHead, true},
     {"CompactionOfTheBook", nullptr, ".compact", [](PlantedNameFixture &f) { return f.book->CompactBook(f.home, QString()); },
-     DatabaseHead},
+     DatabaseHead, true},
     {"NewBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/New.ls4"); }, ".tmp",
-     [](PlantedNameFixture &f) { return f.book->CreateBook(f.books + QStringLiteral("/New.ls4")); }, DatabaseHead},
+     [](PlantedNameFixture &f) { return f.book->CreateBook(f.books + QStringLiteral("/New.ls4")); }, DatabaseHead, true},
     {"RestoredBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Restored.ls4"); }, ".tmp",
      [](PlantedNameFixture &f) { return f.book->RestoreBook(f.backupFile, f.books + QStringLiteral("/Restored.ls4")); },
-     DatabaseHead},
+     DatabaseHead, true},
+    {"CopyOfABook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Copied.ls4k"); }, ".tmp",
+     [](PlantedNameFixture &f) { return f.book->CopyBookFile(f.home, f.books + QStringLiteral("/Copied.ls4k")); },
+     DatabaseHead, true},
     {"UpgradeBackupCopy", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_up.ls4k"); }, ".copy",
      [](PlantedNameFixture &f) {
          jet::Connection c;
@@ -99,7 +112,18 @@ const Writer Writers[] = {
          c.copyTo(f.books + QStringLiteral("/Home_up.ls4k"));
          return true;
      },
-     DatabaseHead},
+     DatabaseHead, true},
+    // The backup folder is the shared one: the upgrade's backup goes into its "Upgrade".
+    {"UpgradeBackupFolder", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Upgrade"); }, "",
+     [](PlantedNameFixture &f) {
+         f.settings->SetBackupPath(f.books);
+         const QString backup = UpgradeBackupFileName(*f.book);
+         jet::Connection c;
+         c.open(f.home);
+         c.copyTo(backup);
+         return true;
+     },
+     QByteArray(), false, true},
 };
 
 struct Case
@@ -114,7 +138,8 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const Writer &w : Writers)
-        for (Plant p : testenv::AllPlants)
+        for (Plant p : w.Folder ? std::vector<Plant>(std::begin(testenv::FolderPlants), std::end(testenv::FolderPlants))
+                                : std::vector<Plant>(std::begin(testenv::AllPlants), std::end(testenv::AllPlants)))
             for (SharedFolder f : testenv::AllSharedFolders)
                 for (When when : {When::Before, When::Made, When::Renaming}) {
                     if ((when == When::Before && !w.Target) || (when != When::Before && !*w.WorkSuffix))
@@ -156,12 +181,26 @@ TEST_P(PlantedNameTest, NothingOfTheUsersFollowsANameAnotherUserPlanted)
         });
     }
     bool said = false;
+    QString why; // what the caller's box says under its message
     try {
         said = c.Who->Run(*this);
-    } catch (const std::exception &) {
+        why = book->LastFileFailure();
+    } catch (const std::exception &e) {
         said = false; // a refusal its caller reports
+        why = book->FailureReason(e);
+        if (c.Who->Folder)
+            why = ExceptionText(e);
     }
     wholefile_test::OnTemporary({});
+
+    if (c.Who->Folder) {
+        EXPECT_FALSE(said) << where << ": a folder another user put there was used";
+        EXPECT_TRUE(why.contains(QStringLiteral("Upgrade"))) << where << ": " << why.toStdString();
+    }
+    // A work file swapped just before its rename: the box says so, not whatever errno was left.
+    if (c.At == When::Renaming && c.Who->SaysWhy) {
+        EXPECT_EQ(why, FileErrorReason(ESTALE)) << where;
+    }
 
     scene->expectNothingReachedOthers(where);
     if (c.At != When::Before) {

@@ -5,6 +5,7 @@
 #include "PopupDriver.h"
 
 #include "BackupBookUFm.h"
+#include "CompactBookUFM.h"
 #include "FileChooser.h"
 #include "ShellDialogs.h"
 
@@ -12,7 +13,9 @@
 #include "SettingUT.h"
 #include "TemplateBook.h"
 #include "TestEnv.h"
+#include "tvUtils.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -130,6 +133,54 @@ TEST_F(BackupBookTest, ABackupSucceedsAndTheDialogStays)
     QString hash;
     EXPECT_EQ(copy.CanOpenBook(asBook, hash), BookCheck::Accepted);
 }
+
+// Each dialog that backs the book up asks before it replaces today's backup: a No writes nothing and
+// is no failure (no failure box; the compaction after it does not run).
+struct DeclineCase
+{
+    const char *name;
+    std::function<std::unique_ptr<QWidget>(TBook &Book)> press;
+};
+
+class DeclineTable : public BackupBookTest, public ::testing::WithParamInterface<DeclineCase>
+{
+};
+
+TEST_P(DeclineTable, SayingNoToReplacingTodaysBackupWritesNothingAndIsNoFailure)
+{
+    ASSERT_TRUE(openBook().BackupBook(home, todaysBackup(), true));
+    const QByteArray before = testenv::readAll(todaysBackup());
+    const qint64 bookSize = QFileInfo(home).size();
+    answerYes = false;
+    boxes.clear();
+    const std::unique_ptr<QWidget> dialog = GetParam().press(openBook());
+    ASSERT_EQ(boxes.size(), 1u) << lastBox().toStdString();
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, MB_YESNO) << "only the question: " << lastBox().toStdString();
+    EXPECT_EQ(testenv::readAll(todaysBackup()), before);
+    EXPECT_EQ(QFileInfo(home).size(), bookSize);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(openBook().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupBook, DeclineTable,
+    ::testing::Values(DeclineCase{"TheBackupDialog",
+                                  [](TBook &Book) -> std::unique_ptr<QWidget> {
+                                      auto dialog = std::make_unique<TBackupBookFm>(Book);
+                                      dialog->show();
+                                      dialog->BtnOk()->click();
+                                      return dialog;
+                                  }},
+                      DeclineCase{"TheCompactionWithItsBackupFirst",
+                                  [](TBook &Book) -> std::unique_ptr<QWidget> {
+                                      auto dialog = std::make_unique<TCompactBookFm>(Book);
+                                      dialog->show();
+                                      dialog->edBookName()->setText(Book.FileName);
+                                      dialog->chkBackup()->setChecked(true);
+                                      dialog->BtnOk()->click();
+                                      return dialog;
+                                  }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(BackupBookTest, TheBookChooserRefusesShadowAndMissingFiles)
 {

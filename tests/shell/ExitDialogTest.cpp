@@ -14,6 +14,8 @@
 #include "SettingUT.h"
 #include "TemplateBook.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
+#include "TestEnv.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -222,6 +224,37 @@ TEST_F(ExitQuestionTest, AFailedBackupAsksBeforeLeaving)
     });
     EXPECT_TRUE(form->CloseQuery());
     EXPECT_FALSE(openBook().IsOpen());
+}
+
+// Leaving without a backup compacts the book. When the compaction's work file is no longer the one
+// it wrote (another user swapped it), the book stays as it was, the program still leaves, and the
+// user is told why; the log has it too.
+TEST_F(ExitQuestionTest, ACompactionThatFailsOnTheWayOutIsSaidAndLogged)
+{
+    openOn(home);
+    int swapped = 0;
+    wholefile_test::OnTemporary([&swapped](const QString &Temporary, wholefile_test::TemporaryStep Step) {
+        if (Step != wholefile_test::TemporaryStep::Renaming || !Temporary.endsWith(QStringLiteral(".compact")))
+            return;
+        ++swapped;
+        QFile::remove(Temporary);
+        testenv::writeAll(Temporary, "another user's file");
+    });
+    shelltest::whenModal<TExitDialogFm>([](TExitDialogFm *d) {
+        if (d)
+            d->btnClose()->click();
+    });
+    const bool left = form->CloseQuery();
+    wholefile_test::OnTemporary({});
+    EXPECT_TRUE(left) << "the book is closed and whole: the program leaves";
+    ASSERT_GT(swapped, 0) << "the compaction never reached its rename";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("账薄整理失败"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(FileErrorReason(ESTALE))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(logText().contains(FileErrorReason(ESTALE))) << logText().toStdString();
+    TBook check(settings->DBConnect());
+    QString hash;
+    EXPECT_EQ(check.CanOpenBook(home, hash), BookCheck::Accepted) << "the book stays as it was";
 }
 
 TEST_F(ExitQuestionTest, CancelStaysWithTheBookOpen)

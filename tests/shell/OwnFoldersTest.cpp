@@ -5,6 +5,8 @@
 #include "../model/BookFixture.h"
 
 #include "GeneratedPages.h"
+#include "ReportSet.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +128,36 @@ TEST_F(OwnFoldersTest, TheSettingsFileIsTheUsersAloneWhateverTheUmask)
     }
     // The fixture closes what a start opened.
     ASSERT_TRUE(start(false));
+
+    // The settings the program writes beside a book (its reports' account filters) are as much the
+    // user's as the book, in a folder shared with a group: fresh, or over a file an earlier build
+    // left open to the group.
+    const QString shared = folder.file(QStringLiteral("family"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), ::geteuid(), 12345), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02770), 0);
+    const QString inShared = shared + QStringLiteral("/家.ls4");
+    ASSERT_TRUE(book->CreateBook(inShared));
+    const QString reportSettings = TReportSet::SettingsFileName(inShared);
+    for (const mode_t earlier : {mode_t(0), mode_t(0664)}) {
+        for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+            SCOPED_TRACE(testing::Message() << "earlier " << std::oct << earlier << ", umask " << mask);
+            QFile::remove(reportSettings);
+            if (earlier) {
+                ASSERT_TRUE(WriteWholeFile(reportSettings, QByteArray("[x]\r\n")));
+                ASSERT_EQ(::chmod(QFile::encodeName(reportSettings).constData(), earlier), 0);
+            }
+            TReportSet set;
+            set.Section = QStringLiteral("收支明细表");
+            set.AcctSetString = QStringLiteral("1,2");
+            set.GetIniFile()->FileName = reportSettings;
+            ::umask(mask);
+            set.SaveToIni();
+            ::umask(022);
+            ASSERT_TRUE(QFileInfo(reportSettings).isFile());
+            EXPECT_EQ(modeOf(reportSettings), 0600) << std::oct << modeOf(reportSettings);
+        }
+    }
 }
 
 struct LaterCase

@@ -444,6 +444,10 @@ void Connection::copyTo(const QString &fileName)
         if (work)
             work->remove();
         throw;
+    } catch (const EFileError &) {
+        if (work)
+            work->remove();
+        throw;
     } catch (const Error &e) {
         const int system = errno; // of the file call that failed, before the clean-up's own calls
         if (work)

@@ -43,6 +43,19 @@ private:
     int m_systemErrno;
 };
 
+// A file call of the layer's own failed (a work file's rename, or its name no longer being the file
+// written): the reason travels with the error, as the errno of that call, since other calls run
+// before a caller reads errno.
+class EFileError : public Error
+{
+public:
+    EFileError(QString message, int systemErrno) : Error(std::move(message)), m_systemErrno(systemErrno) {}
+    int systemErrno() const { return m_systemErrno; }
+
+private:
+    int m_systemErrno;
+};
+
 class EDatabaseError : public Error
 {
 public:

@@ -108,14 +108,16 @@ void WorkFile::renameOver(const QString &target)
     const QByteArray from = QFile::encodeName(m_fileName);
     const QByteArray to = QFile::encodeName(target);
     const auto swapped = [&] {
-        return Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(ESTALE)));
+        return EFileError(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(ESTALE)), ESTALE);
     };
     wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Renaming);
     if (!names(from))
         throw swapped();
-    if (const int why = m_counted ? wholefile_test::CountCall(m_fileName) : 0;
-        why != 0 || std::rename(from.constData(), to.constData()) != 0)
-        throw Error(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why ? why : errno)));
+    if (int why = m_counted ? wholefile_test::CountCall(m_fileName) : 0;
+        why != 0 || std::rename(from.constData(), to.constData()) != 0) {
+        why = why ? why : errno;
+        throw EFileError(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
+    }
     if (!names(to))
         throw swapped();
 }

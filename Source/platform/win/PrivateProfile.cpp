@@ -179,14 +179,17 @@ bool mayWrite(const QString &fileName)
     return (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0;
 }
 
-// A file of the user's own settings or data folder holds this user's settings: nobody else reads or
-// writes it, whatever the umask. Another (the installation's, written by whoever may write there) is
-// shared as a plain new file would be.
+// Only the installation's files (written by whoever may write there, read by every user) are shared
+// as a plain new file would be. Every other file holds this user's settings: those of the user's own
+// settings or data folder, and those beside a book (its reports' settings), which may lie in a folder
+// other users enter or write; nobody else reads or writes them, whatever the umask.
 bool saveFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    const bool own = path.startsWith(ConfigFolder() + QLatin1Char('/')) || path.startsWith(DataFolder() + QLatin1Char('/'));
-    return WriteWholeFile(fileName, bytes, own ? TWholeFile::Private : TWholeFile::Shared, error);
+    const QString installation = QFileInfo(ExecutableFolder()).absolutePath();
+    const bool shared = installation != QLatin1String("/") && path.startsWith(installation + QLatin1Char('/'))
+                        && !path.startsWith(ConfigFolder() + QLatin1Char('/')) && !path.startsWith(DataFolder() + QLatin1Char('/'));
+    return WriteWholeFile(fileName, bytes, shared ? TWholeFile::Shared : TWholeFile::Private, error);
 }
 
 bool validSection(const QString &section)

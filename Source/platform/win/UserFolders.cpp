@@ -1,5 +1,8 @@
 #include "UserFolders.h"
 
+#include "TrustedPath.h"
+#include "WholeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +63,36 @@ bool MakeOwnFolder(const QString &Path)
         }
     }
     return QFileInfo(Path).isDir();
+}
+
+bool UsableOwnFolder(const QString &Path, QString *Why)
+{
+    const QString clean = QDir::cleanPath(QDir(Path).absolutePath());
+    const QString shown = QDir::toNativeSeparators(clean);
+    QString why;
+    errno = 0;
+    const int madeErrno = MakeOwnFolder(clean) ? 0 : errno;
+    // Without a trailing '/', which would follow a link under the name.
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    bool usable = false;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        why = RefusalReason(madeErrno); // a folder above that is missing names no reason to act on
+    else if (S_ISLNK(st.st_mode))
+        why = QStringLiteral("文件夹 %1 是一个链接，不是当前用户自己的文件夹").arg(shown);
+    else if (!S_ISDIR(st.st_mode))
+        why = QStringLiteral("%1 不是文件夹").arg(shown);
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("文件夹 %1 的属主不是当前用户").arg(shown);
+    else if (QString others; OthersMayWrite(fd, st, &others))
+        why = QStringLiteral("文件夹 %1 %2").arg(shown, others);
+    else
+        usable = true;
+    if (fd >= 0)
+        ::close(fd);
+    if (Why)
+        *Why = why;
+    return usable;
 }
 
 void CloseOwnFolder(const QString &Path, unsigned Keep)

@@ -26,6 +26,11 @@ QString DataFolder();
 // 0700 whatever the umask, and set so again (a default ACL of the folder above may give more). A
 // folder already there is left as it is. Whether Path is a folder afterwards.
 bool MakeOwnFolder(const QString &Path);
+// A folder the program makes or uses inside a folder another user may write (a backup folder's
+// subfolder, an export's new folder): made as MakeOwnFolder makes it when missing, and usable only
+// when it is then a real folder (never a link) of this user that nobody else may write. Why, when
+// given, says what it is otherwise (empty when it could not be made for no reason a user can act on).
+bool UsableOwnFolder(const QString &Path, QString *Why = nullptr);
 // Takes the write of group and others (and, with Keep 0700, every right of theirs) off Path when it is
 // a folder this user owns; a link under the name is never followed.
 void CloseOwnFolder(const QString &Path, unsigned Keep = 07755);

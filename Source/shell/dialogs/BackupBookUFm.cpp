@@ -102,9 +102,11 @@ void TBackupBookFm::BtnOkClick()
     }
     EnableControls(false);
     try {
-        if (m_book.BackupBook(book, backup, false))
+        // A No to replacing the backup of that name wrote nothing: no failure to say.
+        bool declined = false;
+        if (m_book.BackupBook(book, backup, false, -1, &declined))
             ShowMsgBox(QStringLiteral("备份成功！"), QString(), MB_ICONINFORMATION);
-        else
+        else if (!declined)
             ShowMsgBox(WithReason(QStringLiteral("备份失败！"), m_book.LastFileFailure()));
     } catch (const std::exception &e) {
         ShowErrorBox(WithReason(QStringLiteral("备份失败：") + ErrorText(e), m_book.FailureReason(e)), QStringLiteral("E_00603"));

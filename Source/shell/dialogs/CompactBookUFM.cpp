@@ -75,16 +75,19 @@ void TCompactBookFm::BtnOkClick()
     if (cmpUi->chkBackup->isChecked()) {
         // The user asked for a backup first: without it nothing is compacted.
         bool backedUp = false;
+        bool declined = false;
         QString reason;
         try {
-            backedUp = m_book.BackupBook(name, QString(), false);
+            backedUp = m_book.BackupBook(name, QString(), false, -1, &declined);
             reason = m_book.LastFileFailure();
         } catch (const std::exception &e) {
             backedUp = false;
             reason = m_book.FailureReason(e);
         }
         if (!backedUp) {
-            ShowMsgBox(WithReason(QStringLiteral("备份失败！"), reason));
+            // A No to replacing today's backup is no failure, but leaves no backup to compact after.
+            if (!declined)
+                ShowMsgBox(WithReason(QStringLiteral("备份失败！"), reason));
             return;
         }
     }
