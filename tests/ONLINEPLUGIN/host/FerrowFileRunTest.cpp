@@ -34,7 +34,7 @@ protected:
         install(FerrowLibrary);
     }
     // A current account of the bank made online the way the account classes store one.
-    int onlineAccount(const QString &Name, int CurrType, const QString &Key)
+    int onlineAccount(const QString &Name, int CurrType, const QString &Key, Currency OnlineBalance = Currency())
     {
         TCurrentAcct acct;
         acct.Name = Name;
@@ -43,6 +43,7 @@ protected:
         acct.Detail->BankID = FerrowId;
         acct.Detail->SetAcctNo(Key);
         acct.Detail->SetClientNo(ClientNo);
+        acct.State->OnlineBalance = OnlineBalance;
         EXPECT_TRUE(acct.Save()) << templateBook.logText().toStdString();
         return acct.ID;
     }
@@ -175,16 +176,8 @@ TEST_F(FerrowFileRunTest, AFileWritesOnlyTheBalancesItGives)
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("活期%1(港币)").arg(++n);
         const QString key = QStringLiteral("工行99998888777766%1-00001(港币)").arg(n, 2, 10, QLatin1Char('0'));
-        TCurrentAcct made;
-        made.Name = name;
-        made.CurrType = 3;
-        made.Detail->SetIsOnline(true);
-        made.Detail->BankID = FerrowId;
-        made.Detail->SetAcctNo(key);
-        made.Detail->SetClientNo(ClientNo);
-        made.State->OnlineBalance = Currency::fromUnits(1234);
-        ASSERT_TRUE(made.Save()) << templateBook.logText().toStdString();
-        const int acct = made.ID;
+        const int acct = onlineAccount(name, 3, key, Currency::fromUnits(1234));
+        ASSERT_GT(acct, 0);
         const QString stored = rows(QStringLiteral("select round(OnlineBalance, 2) from TBAcctState where AcctID = %1").arg(acct));
         QStringList boxes;
         ASSERT_TRUE(run(key, name, statement({QStringLiteral("2006-06-01^工资^港币^钞^500.00^0^500.00")}), &boxes));
