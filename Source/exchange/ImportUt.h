@@ -191,6 +191,10 @@ protected:
     // Whether the account's record brings an online balance, so that ApplyOnlineBalances writes the
     // account's online adjustment afresh.
     bool BringsOnlineBalance(TXmlNode *Acct) const;
+    // The account's element holds the bank's balance of today, whatever the document asks done with it.
+    bool HasOnlineState(TXmlNode *Acct) const;
+    // The statement's window gives an opening or closing balance of the bank.
+    bool BringsStatementBalance(const TXmlNode *Window) const;
     bool HasTransactionsAfter(int AcctID, TDateTime Date);
     void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);
     static void SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity);

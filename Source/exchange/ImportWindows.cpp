@@ -164,6 +164,11 @@ void TImport::PrepareAccountWindows()
         if (!KeepOnlineBalance && !keepOnline)
             DeleteAcctTransactions(acct, 0, 0, TDeleted::OnlineAdjustments);
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
+        // A plug-in leaves out every balance of a statement it could not read whole. When the book's
+        // balances stay as they are (a statement file) a whole statement still brings its own opening or
+        // closing balance; otherwise it brings the bank's balance of today.
+        const bool incomplete =
+            PluginResult && (KeepOnlineBalance ? !HasOnlineState(child.get()) && !BringsStatementBalance(window) : keepOnline);
         if (!window || (AddTransType != 2 && AddTransType != 3))
             continue;
         TDateTime begin = 0, end = 0;
@@ -189,13 +194,12 @@ void TImport::PrepareAccountWindows()
         // A plug-in's statement that did not come whole (it brings no balance of the bank) gets no
         // closing adjustment either: the book's balance at the window's end is what was read, as the
         // plug-in told the user, not a figure made up to keep the later transactions' balances.
-        const bool whole = !(PluginResult && keepOnline);
-        if (to > 0 && AddTransType == 3 && whole && HasTransactionsAfter(acct, to))
+        if (to > 0 && AddTransType == 3 && !incomplete && HasTransactionsAfter(acct, to))
             BookBalancesAt(acct, WindowBalances, to);
         // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
         // when this statement of the plug-in brings neither an online nor an opening balance.
         TDeleted deleted = TDeleted::All;
-        if (keepOnline)
+        if (keepOnline || incomplete)
             deleted = opening.empty() ? TDeleted::AllButAdjustments : TDeleted::AllButOnlineAdjustments;
         if (from > 0 || to > 0)
             DeleteAcctTransactions(acct, from, to, deleted);
@@ -252,9 +256,25 @@ void TImport::ApplyOnlineBalances()
 
 bool TImport::BringsOnlineBalance(TXmlNode *Acct) const
 {
+    return !KeepOnlineBalance && HasOnlineState(Acct);
+}
+
+bool TImport::HasOnlineState(TXmlNode *Acct) const
+{
     const TXmlNode *state = FindChildNode(Acct, QStringLiteral("ACCTSTAT"));
-    return !KeepOnlineBalance && state && !ReadText(state, "LASTDOWNDATE").trimmed().isEmpty()
-        && !ReadText(state, "ONLINEBALA").trimmed().isEmpty();
+    return state && !ReadText(state, "LASTDOWNDATE").trimmed().isEmpty() && !ReadText(state, "ONLINEBALA").trimmed().isEmpty();
+}
+
+bool TImport::BringsStatementBalance(const TXmlNode *Window) const
+{
+    if (!Window)
+        return false;
+    if (!ReadText(Window, "BEGINBALA").trimmed().isEmpty() || !ReadText(Window, "ENDBALA").trimmed().isEmpty())
+        return true;
+    for (const auto &detail : Window->Children())
+        if (detail->Name() == QLatin1String("TRANSDETAIL") && !ReadText(detail.get(), "BEGINBALA").trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 void TImport::ReapplyDebtState()

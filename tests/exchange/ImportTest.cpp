@@ -808,6 +808,9 @@ TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfIt
          pluginAttrs, true, 1100, 1},
         {"a file's window without balances", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
          QStringLiteral("ADDTRANSTYPE=\"3\""), false, 800, 0},
+        {"a plug-in's statement file without balances, the book's balances kept",
+         QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
+         QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"3\""), true, 1000, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -856,6 +859,19 @@ TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
          pluginAttrs, true, endBefore, 1},
         {"a file's window", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
          QStringLiteral("ADDTRANSTYPE=\"3\""), false, endBefore, 1},
+        // A plug-in's statement file keeps the book's online balance: it is whole when it gives its own
+        // opening or closing balance.
+        {"a plug-in's statement file not read whole", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
+         QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"3\""), true, 800 + 7, 0},
+        {"a plug-in's whole statement file",
+         QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\" ENDBALA=\"1007\"/>"),
+         QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"3\""), true, endBefore, 1},
+        {"a plug-in's whole statement file giving its closing balance only",
+         QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" ENDBALA=\"1007\"/>"),
+         QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"3\""), true, endBefore, 1},
+        {"a plug-in's statement file giving the bank's balance of today",
+         QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>") + online,
+         QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"3\""), true, endBefore, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -168,7 +168,10 @@ bool TICBCAccountGroupList::ImportAccountFile(const QString &File)
         acct->AccountType = acct->CardType;
         acct->AccountCode = serial;
         acct->CardNum = card;
-        acct->Balances.Add()->CurrencyType = icbc::StatementFileCurrency(kind, File);
+        TICBCBalanceRec *rec = acct->Balances.Add();
+        rec->CurrencyType = icbc::StatementFileCurrency(kind, File);
+        // A file gives no balance of the bank's today: the book keeps the online balance it has.
+        rec->BalanceKnown = false;
         return true;
     } catch (const std::exception &e) {
         pluglog::Log(QStringLiteral("account file unreadable: ") + QString::fromLocal8Bit(e.what()));
@@ -297,6 +300,8 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
                     acct->AccountType = acct->CardType;
                 }
                 BalanceRec = acct->Balances.Add();
+                // The rows' balances are the file's, not today's at the bank: no online balance.
+                BalanceRec->BalanceKnown = false;
                 BalanceRec->CurrencyType = currency;
                 BalanceRec->Name = G_AccountName;
             }

@@ -281,7 +281,7 @@ void TFrmMain::btnGOClick()
     if (!file.isEmpty() && (Operation == 1 || Operation == 2)) {
         Accounts.Clear();
         if (Accounts.ImportAccountFile(file))
-            AccountInfoGetDone();
+            AccountInfoGetDone(true);
         else {
             Accounts.Clear();
             failBox(QStringLiteral("文件解析不成功。请确保您选择的是从工行网银上下载的数据文件。"));
@@ -736,7 +736,7 @@ void TFrmMain::edtFileNameButtonClick()
         edtFileName->setText(file);
 }
 
-void TFrmMain::AccountInfoGetDone()
+void TFrmMain::AccountInfoGetDone(bool FromFile)
 {
     pluglog::Log(QStringLiteral("AccountInfoGetDone"));
     bool written = true;
@@ -748,8 +748,9 @@ void TFrmMain::AccountInfoGetDone()
         }
     } else
         WriteKnownOnlineAccts(m_result, &Accounts, m_parse, G_ClientNo, icbc::BankPrefix);
-    // A balance the bank did not give readably was written as none: the user learns which.
-    for (int i = 0; written && i < Accounts.Count(); ++i)
+    // A balance the bank did not give readably was written as none: the user learns which. A file
+    // gives none at all, and says nothing of it.
+    for (int i = 0; written && !FromFile && i < Accounts.Count(); ++i)
         if (auto *rec = static_cast<TICBCBalanceRec *>(Accounts.Item(i)); rec && !rec->BalanceKnown)
             Accounts.LeftOut.AddBalance(rec->Name.isEmpty() ? rec->GetAcctNo() : rec->Name, stmtcheck::BadOnlineBalance);
     Accounts.LeftOut.Show(this, OnlineCaption);

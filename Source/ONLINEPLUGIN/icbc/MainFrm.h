@@ -48,7 +48,7 @@ public:
     void btnGOClick();
     void StartLogon();
     // The chains' ends: the accounts of the client, or the statement of one account, into the result.
-    void AccountInfoGetDone();
+    void AccountInfoGetDone(bool FromFile = false);
     void HistoryGetDone();
 
     QTabWidget *pcDataSource;

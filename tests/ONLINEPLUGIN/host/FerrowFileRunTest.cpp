@@ -34,7 +34,7 @@ protected:
         install(FerrowLibrary);
     }
     // A current account of the bank made online the way the account classes store one.
-    int onlineAccount(const QString &Name, int CurrType, const QString &Key)
+    int onlineAccount(const QString &Name, int CurrType, const QString &Key, Currency OnlineBalance = Currency())
     {
         TCurrentAcct acct;
         acct.Name = Name;
@@ -43,6 +43,7 @@ protected:
         acct.Detail->BankID = FerrowId;
         acct.Detail->SetAcctNo(Key);
         acct.Detail->SetClientNo(ClientNo);
+        acct.State->OnlineBalance = OnlineBalance;
         EXPECT_TRUE(acct.Save()) << templateBook.logText().toStdString();
         return acct.ID;
     }
@@ -144,6 +145,64 @@ TEST_F(FerrowFileRunTest, AFileRowOnAnImpossibleDayOrWithoutAnAmountIsLeftOutAnd
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("有2条交易没有导入"))) << boxes.first().toStdString();
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("9999-12-31 消费：日期不正确"))) << boxes.first().toStdString();
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("2006-03-03 网购：金额无法识别"))) << boxes.first().toStdString();
+}
+
+// The account already has a later month (a whole June file, read first) and the online balance an
+// earlier download left. A file gives no balance of the bank's today: that balance stays. A May file with
+// an unreadable row gets no adjustment at its end, as its box says: the book holds the rows read. A whole
+// May file keeps June's balance with the adjustment at its end.
+TEST_F(FerrowFileRunTest, AFileWritesOnlyTheBalancesItGives)
+{
+    const struct
+    {
+        const char *what;
+        QStringList may;
+        QString lines; // May's rows in the book afterwards
+        int endAdjustments; // on the file's last day
+        QString balance;
+        QString said; // in the one box, or none
+    } cases[] = {
+        {"a file with an unreadable row",
+         {QStringLiteral("2006-05-01^工资^港币^钞^1,000.00^0^1,000.00"), QStringLiteral("2006-05-03^网购^港币^钞^0^一百元^900.00"),
+          QStringLiteral("2006-05-05^餐饮^港币^钞^0^200^800.00")},
+         QStringLiteral("%1|1000|工资\n%2|-200|餐饮\n").arg(day(2006, 5, 1), day(2006, 5, 5)), 0, QStringLiteral("1300.0"),
+         QStringLiteral("有1条交易没有导入")},
+        {"a whole file",
+         {QStringLiteral("2006-05-01^工资^港币^钞^1,000.00^0^1,000.00"), QStringLiteral("2006-05-05^餐饮^港币^钞^0^200^800.00")},
+         QStringLiteral("%1|1000|工资\n%2|-200|餐饮\n").arg(day(2006, 5, 1), day(2006, 5, 5)), 1, QStringLiteral("500.0"), QString()},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("活期%1(港币)").arg(++n);
+        const QString key = QStringLiteral("工行99998888777766%1-00001(港币)").arg(n, 2, 10, QLatin1Char('0'));
+        const int acct = onlineAccount(name, 3, key, Currency::fromUnits(1234));
+        ASSERT_GT(acct, 0);
+        const QString stored = rows(QStringLiteral("select round(OnlineBalance, 2) from TBAcctState where AcctID = %1").arg(acct));
+        QStringList boxes;
+        ASSERT_TRUE(run(key, name, statement({QStringLiteral("2006-06-01^工资^港币^钞^500.00^0^500.00")}), &boxes));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select round(OnlineBalance, 2) from TBAcctState where AcctID = %1").arg(acct)), stored);
+
+        boxes.clear();
+        ASSERT_TRUE(run(key, name, statement(c.may), &boxes));
+        EXPECT_EQ(lines(acct), c.lines + QStringLiteral("%1|500|工资\n").arg(day(2006, 6, 1)));
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = %1 and FIID = 'BalaAdjust' and TDate = %2")
+                                              .arg(acct)
+                                              .arg(day(2006, 5, 5))),
+                  c.endAdjustments);
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = %1 and FIID like '%%BalaAdjust'").arg(acct)),
+                  c.endAdjustments);
+        EXPECT_EQ(balance(acct), c.balance);
+        EXPECT_EQ(rows(QStringLiteral("select round(OnlineBalance, 2) from TBAcctState where AcctID = %1").arg(acct)), stored);
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.first().contains(c.said)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains(QStringLiteral("的余额没有调整"))) << boxes.first().toStdString();
+    }
 }
 
 } // namespace

@@ -185,6 +185,8 @@ TEST_F(MainFormTest, StatementFileOfOneAccountIsWrittenWithItsRows)
     EXPECT_EQ(trans->AttrText(QStringLiteral("ENDDATE")), QStringLiteral("2006-03-05"));
     EXPECT_EQ(trans->AttrText(QStringLiteral("BEGINBALA")), QStringLiteral("500"));
     EXPECT_EQ(trans->AttrText(QStringLiteral("ENDBALA")), QStringLiteral("1300"));
+    // The file's balances are its rows': the bank's balance of today it does not give.
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT")), nullptr) << result.GetDocumentText().toStdString();
     EXPECT_EQ(result.Doc()->Root()->AttrText(QStringLiteral("KEEPACCTONLINEBALA")), QStringLiteral("True"));
     const TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
     ASSERT_NE(list, nullptr);
@@ -220,6 +222,9 @@ TEST_F(MainFormTest, AccountFileUpdatesTheKnownAccount)
     const TXmlNode *acct = result.FindAcctNode(QStringLiteral("活期(港币)"), false);
     ASSERT_NE(acct, nullptr);
     EXPECT_EQ(acct->AttrText(QStringLiteral("CURRNAME")), QStringLiteral("港元"));
+    // No online balance (a file gives none, not 0.00 in the book), and no box saying it was unreadable.
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT")), nullptr) << result.GetDocumentText().toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 
     TFrmMain other(nullptr, parse.get(), &result, 2);
     useFile(other, write(QStringLiteral("junk.txt"), {QStringLiteral("这不是网银文件")}));

@@ -8,6 +8,7 @@
 #include "ResultXmlUnt.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,47 @@ TEST_F(StatementFileTest, AccountFileNeedsTheCardLineAndAKnownKind)
     EXPECT_FALSE(list.ImportAccountFile(write(QStringLiteral("k.txt"), preamble(9))));
     EXPECT_FALSE(list.ImportAccountFile(dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(list.Count(), 0);
+}
+
+// A file gives the balances of its rows, never the bank's balance of today: the account it makes or
+// reads is written without an online state, so the book keeps the online balance it has.
+TEST_F(StatementFileTest, AFileGivesNoOnlineBalance)
+{
+    QStringList statement = preamble(0);
+    statement << QStringLiteral("交易日期^业务摘要^币种^钞/汇^收入金额^支出金额^余额")
+              << QStringLiteral("2006-03-01^工资^人民币^钞^1,000.00^0^1,500.00");
+    QStringList account = preamble(0);
+    account << QStringLiteral("#人民币合计^1^2");
+    const struct
+    {
+        const char *what;
+        std::function<TICBCBalanceRec *(TICBCAccountGroupList &)> read;
+    } cases[] = {
+        {"a statement file",
+         [&](TICBCAccountGroupList &L) {
+             return L.ImportStatementFile(write(QStringLiteral("s.txt"), statement), nullptr) ? L.BalanceRec : nullptr;
+         }},
+        {"an account file",
+         [&](TICBCAccountGroupList &L) {
+             return L.ImportAccountFile(write(QStringLiteral("a.txt"), account)) && L.Count() == 1
+                        ? static_cast<TICBCBalanceRec *>(L.Item(0))
+                        : nullptr;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TICBCAccountGroupList list;
+        TICBCBalanceRec *rec = c.read(list);
+        ASSERT_NE(rec, nullptr);
+        rec->Name = QStringLiteral("活期");
+        TResultXml result;
+        TResultAcctInfo record;
+        ASSERT_TRUE(rec->FillResultAcct(record));
+        record.WriteTo(&result);
+        const TXmlNode *acct = result.FindAcctNode(QStringLiteral("活期"), false);
+        ASSERT_NE(acct, nullptr);
+        EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT")), nullptr) << result.GetDocumentText().toStdString();
+    }
 }
 
 TEST(SplitDigitsTitleTest, CardCodeAndCurrencyOfAKey)
