@@ -169,6 +169,19 @@ void TDealGrid::answerRefusal()
             if (!m_held.empty())
                 QTimer::singleShot(0, this, &TDealGrid::deliverHeld);
             OnRefused(cell.row(), refusal.FieldName);
+            // What was typed before the refusal was answered was meant for after a post that did not
+            // happen (the next row, typed ahead): none of it goes into the refused row, which would
+            // then be posted with another row's figures. What is already on its way goes too.
+            m_held.clear();
+            m_droppingAhead = true;
+            watchInput(true);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_droppingAhead = false;
+                    deliverHeld();
+                },
+                Qt::QueuedConnection);
         }
         // The refused cell's editor opens again for another try.
         if (cell.isValid() && cell.row() == Rows()->CurrentRow() && isVisible() && !Editing()) {
@@ -357,6 +370,8 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
     if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
         return true;
+    if ((key || mouse) && m_droppingAhead && (event->spontaneous() || committed || TPopupWindow::PassingOnKeys()) && !m_replaying)
+        return true;
     // Only the user's own input waits (also keys a closed box hands on); the program's own events
     // (a posted move on) keep their turn.
     const bool users = event->spontaneous() || committed || TPopupWindow::PassingOnKeys();
@@ -426,7 +441,7 @@ void TDealGrid::deliverHeld()
         QCoreApplication::sendEvent(target, input.Event.get());
         m_replaying = was;
     }
-    if (m_held.empty() && m_box == TBoxStep::Closed && !RefusalPending())
+    if (m_held.empty() && m_box == TBoxStep::Closed && !RefusalPending() && !m_droppingAhead)
         watchInput(false);
 }
 

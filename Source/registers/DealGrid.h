@@ -114,6 +114,7 @@ private:
     bool m_watchingInput = false;
     bool m_replaying = false;
     bool m_dropRelease = false; // a held press was taken by the box it closed: so is its release
+    bool m_droppingAhead = false; // input typed before a refusal was answered, still arriving
     bool holdsInput() const;
     bool tabInBox(QEvent *Event);
     bool refusalBoxUp() const;

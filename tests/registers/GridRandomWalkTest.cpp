@@ -283,9 +283,11 @@ protected:
             *before = bookCount();
         });
         User.Burst(keys, true);
-        // The row is in the book, or said to be refused, once the grid has taken every key.
+        // The row is in the book, or said to be refused, once the grid has taken every key (a box
+        // that says why is up until the walk answers it).
         User.Until([this] {
-            return !m_page || (!TPopupWindow::Current() && !m_page->DBGrid->HoldsInput() && !m_page->DBGrid->RefusalPending());
+            return !m_page || QApplication::activeModalWidget()
+                   || (!TPopupWindow::Current() && !m_page->DBGrid->HoldsInput() && !m_page->DBGrid->RefusalPending());
         });
         User.Do([this, before, &Faults, Row, income, category, amount, memoText] {
             if (*before < 0)

@@ -297,6 +297,16 @@ const Walk Walks[] = {
     {"RowInOneBurstTabOutOfTheList", "c:TransDate p:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
     {"TwoRowsInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret",
      "- ; - ; -1000000|ok|111 ; -250000|x|129"},
+    // Tab from an income leads to the expense, where a description is refused: the next row typed
+    // ahead goes nowhere, never into the refused row.
+    {"RefusedRowWithTheNextTypedAhead", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,w,l,q,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; -"},
+    {"TwoIncomeRowsInOneBurst", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Ret,Tab,y,w,l,q,Ret,Tab,2,5,Ret",
+     "- ; - ; 1000000||109 ; 250000||109"},
+    {"ExpenseThenIncomeRowInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,w,l,q,Ret,Tab,2,5,Ret",
+     "- ; - ; -1000000|ok|111 ; 250000||109"},
+    {"IncomeThenExpenseRowInOneBurst", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Ret,Tab,z,w,w,c,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; - ; 1000000||109 ; -250000|x|111"},
     {"BurstAfterTheCategory", "c:TransDate k:Tab t:zwwc k:Ret p:Tab,3,0,0,Tab,a,b,c,Ret", "- ; - ; -3000000|abc|111"},
     {"BurstIntoAStoredRow", "c0:Exp p:2,5,Tab,o,k,Ret,Ret", "-250000|ok|111 ; -"},
     // Text an input method commits at once, several characters in one event, alone or in a burst.
@@ -372,6 +382,10 @@ const BoxWalk BoxWalks[] = {
     {"StoredRowRefusedByTabThenEsc", "c0:Exp t:abc k:Tab b:ok k:Esc k:Tab k:Esc", "- ; -", NotANumber},
     {"StoredRowRefusedThenAnotherRow", "c0:Exp t:abc k:Ret b:ok k:Esc c1:Exp k:Esc", "- ; -", NotANumber},
     {"StoredRowRefusedInABurst", "c0:Exp p:a,b,c,Ret,Ret,Esc,Ret,Esc", "- ; -", NotANumber},
+    // The next row typed ahead of a refusal answers its box and goes no further: the refused row
+    // is never posted with the next row's figures.
+    {"NextRowTypedAheadOfARefusal", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,w,l,q,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; -", NotANumber},
     // The category list closes by the keys given after Tab left its cell, however quick.
     {"TabOutOfTheCategoryList", "c:CategoryID t:zwwc k:Tab k:Esc k:Esc k:Esc", "- ; -", ""},
     {"TabOutOfTheCategoryListTypedAhead", "c:CategoryID f:z,w,w,c,Tab,4,Ret", "- ; - ; -40000||111", ""},
