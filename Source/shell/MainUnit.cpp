@@ -729,7 +729,7 @@ bool TMainForm::CloseQuery()
             book->CompactBook(file, QString());
         } catch (const std::exception &e) {
             // The book is closed and whole; only its compaction did not happen, and the user hears why.
-            ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), book->FailureReason(e)), QStringLiteral("E_00503"));
+            ShowErrorBox(FailureBoxText(QStringLiteral("账薄整理失败"), e, book->FailureReason(e)), QStringLiteral("E_00503"));
         }
     }
     return true;
