@@ -1,5 +1,6 @@
 #include "PersonList.h"
 
+#include "BusinessUT.h"
 #include "PersonDlg.h"
 
 #include "LsBrowseGrid.h"
@@ -224,7 +225,7 @@ void TPersonListFm::DelClick()
         question = QStringLiteral("您是否确定要删除该家庭成员");
     }
     if (!person->Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败!"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败!")));
         return;
     }
     if (person->IsUsed()) {
@@ -234,7 +235,7 @@ void TPersonListFm::DelClick()
     if (!AskYesNo(question))
         return;
     if (!person->Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败!"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败!")));
         return;
     }
     Reload();

@@ -1,5 +1,6 @@
 #include "CurrList.h"
 
+#include "BusinessUT.h"
 #include "CurrDlg.h"
 
 #include "LsBrowseGrid.h"
@@ -386,7 +387,7 @@ void TCurrListFm::actDelExecute()
         return;
     TCurrencyObj currency;
     if (!currency.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (currency.IsUsed()) {
@@ -396,7 +397,7 @@ void TCurrListFm::actDelExecute()
     if (!AskYesNo(QStringLiteral("你是否确定要删除该货币？")))
         return;
     if (!currency.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     LoadCurrencies();
@@ -441,7 +442,7 @@ void TCurrListFm::actRateDelExecute()
     if (!AskYesNo(QStringLiteral("你是否确定要删除该外汇汇率？")))
         return;
     if (!rate.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     LoadRates();

@@ -1,5 +1,6 @@
 #include "MasterLists.h"
 
+#include "BusinessUT.h"
 #include "EditNMarketBond.h"
 #include "EditOpenFund.h"
 #include "EditSecurity.h"
@@ -392,7 +393,7 @@ void TSecurityListFm::actDeleteSecurityExecute()
         return;
     TSecuritiesObj security;
     if (!security.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (security.IsUsed()) {
@@ -402,7 +403,7 @@ void TSecurityListFm::actDeleteSecurityExecute()
     if (!AskYesNo(QStringLiteral("您是否真的要删除此证券？")))
         return;
     if (!security.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     RefreshData();
@@ -515,7 +516,7 @@ void TOpenFundsListFm::actDeleteSecurityExecute()
         return;
     TOpenFundObj fund;
     if (!fund.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (fund.IsUsed()) {
@@ -525,7 +526,7 @@ void TOpenFundsListFm::actDeleteSecurityExecute()
     if (!AskYesNo(QStringLiteral("您是否真的要删除此基金？")))
         return;
     if (!fund.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     RefreshData();
@@ -627,7 +628,7 @@ void TNMarketBondListFm::actDeleteSecurityExecute()
         return;
     TNMarketBondObject bond;
     if (!bond.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (bond.IsUsed()) {
@@ -637,7 +638,7 @@ void TNMarketBondListFm::actDeleteSecurityExecute()
     if (!AskYesNo(QStringLiteral("您是否真的要删除此国债？")))
         return;
     if (!bond.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     RefreshData();

@@ -1,5 +1,6 @@
 #include "SecurityPrice.h"
 
+#include "BusinessUT.h"
 #include "CleanPrice.h"
 #include "EditSecurityPrice.h"
 #include "FundQuota.h"
@@ -359,7 +360,7 @@ void TSecurityPriceFm::actDeleteSecurityPriceExecute()
         done = s.Load(id) && s.DeletePrice(day);
     }
     if (!done)
-        ShowMsgBox(fund ? QStringLiteral("删除基金净值失败！") : QStringLiteral("删除证券价格失败！"));
+        ShowMsgBox(SaveFailureText(fund ? QStringLiteral("删除基金净值失败！") : QStringLiteral("删除证券价格失败！")));
     ReloadGrid(true);
 }
 

@@ -216,7 +216,7 @@ void TSecurityPriceHistoryFm::actDeleteSecurityExecute()
         done = b.Load(m_id) && b.DeletePrice(day);
     }
     if (!done)
-        ShowMsgBox(QStringLiteral("删除") + m_label + QStringLiteral("失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除") + m_label + QStringLiteral("失败！")));
     FillList();
 }
 

@@ -959,7 +959,7 @@ void TBudgetFM::sbDeleteClick()
     if (!AskOkCancel(QStringLiteral("你确定删除预算“%1”吗？").arg(m_budget.Name), QStringLiteral("询问")))
         return;
     if (!m_budget.Delete()) {
-        planning::Refuse(QStringLiteral("删除失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     MarkBookChanged();

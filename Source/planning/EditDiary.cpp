@@ -161,7 +161,7 @@ bool TEditDiaryFm::SaveNote(TDateTime Day)
     }
     if (m_diary.ID > 0) {
         if (!m_diary.Delete())
-            return planning::Refuse(QStringLiteral("删除失败！"), RzMemo);
+            return planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")), RzMemo);
         m_diary.Clear();
         m_diary.ID = -1;
         m_changed = true;
@@ -230,7 +230,7 @@ void TEditDiaryFm::RzBtnDeleteNoteClick(bool Ask)
         return;
     if (m_diary.ID > 0) {
         if (!m_diary.Delete()) {
-            planning::Refuse(QStringLiteral("删除失败！"));
+            planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
             return;
         }
         m_changed = true;

@@ -433,7 +433,7 @@ void TFinancialCalendarFm::RzbtnDeleteClick()
         ok = plan.Load(id) && plan.Delete();
     }
     if (!ok) {
-        planning::Refuse(QStringLiteral("删除失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     afterChange();

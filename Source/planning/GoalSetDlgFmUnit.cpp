@@ -465,7 +465,7 @@ void TGoalSetDlgFm::btndelClick()
     TSaveUnit unit(&q);
     if (!unit.Started() || !TGoal::DeleteAcctRelations(&q, id) || !q.ExecSQL(QStringLiteral("delete from TBGoalSetting where ID=%1").arg(id))
         || !unit.Commit()) {
-        planning::Refuse(QStringLiteral("删除失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     MarkBookChanged();

@@ -478,7 +478,7 @@ void TPlanListFm::actDelExecute()
         ok = note.Delete();
     }
     if (!ok) {
-        planning::Refuse(QStringLiteral("删除失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     Reload();

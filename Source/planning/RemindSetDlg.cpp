@@ -458,7 +458,7 @@ void TRemindSetDlgFm::btndelClick()
     if (id > 0) {
         TLsQuery q;
         if (!q.ExecSQL(QStringLiteral("delete from TBRemindSetting where ID=%1").arg(id))) {
-            planning::Refuse(QStringLiteral("删除失败！"));
+            planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
             return;
         }
         MarkBookChanged();

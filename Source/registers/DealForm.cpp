@@ -1394,9 +1394,11 @@ void TDealFm::DeleteCurrentRow()
         std::unique_ptr<TStdTransaction> trans = TStdTransaction::LoadByID(id, TransTableRecorded);
         if (!trans)
             return;
-        // A delete the book refused leaves the row where it is (nothing was removed).
-        if (!trans->Delete())
+        // A delete the book refused leaves the row where it is (nothing was removed) and says why.
+        if (!trans->Delete()) {
+            ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
             return;
+        }
     }
     if (isSubscriptionKind(kind)) {
         RefreshGrid();

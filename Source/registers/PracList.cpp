@@ -1,5 +1,6 @@
 #include "PracList.h"
 
+#include "BusinessUT.h"
 #include "PracDlg.h"
 #include "PracTypeDlg.h"
 
@@ -315,7 +316,7 @@ void TPracListFm::DelGroupClick()
         return;
     TPracType type;
     if (!type.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (type.IsUsed()) {
@@ -325,7 +326,7 @@ void TPracListFm::DelGroupClick()
     if (!AskYesNo(QStringLiteral("你是否真的要删除该分类？")))
         return;
     if (!type.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     RefreshData();
@@ -359,7 +360,7 @@ void TPracListFm::DelClick()
         return;
     TPracObject item;
     if (!item.Load(id)) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     if (item.IsUsed()) {
@@ -369,7 +370,7 @@ void TPracListFm::DelClick()
     if (!AskYesNo(QStringLiteral("你是否真的要删除该物品？")))
         return;
     if (!item.Delete()) {
-        ShowMsgBox(QStringLiteral("删除失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
         return;
     }
     RefreshGoods();

@@ -706,8 +706,12 @@ void TWasteBookFm::DeleteCurrent()
     if (id <= 0)
         return;
     std::unique_ptr<TStdTransaction> trans = TStdTransaction::LoadByID(id, TransTableRecorded);
-    if (!trans || !trans->Delete())
+    if (!trans)
         return;
+    if (!trans->Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return;
+    }
     trans.reset();
     // Reloaded at once (the page need not be the controller's current one): totals anew, the
     // cursor on the last row, an active search dropped.

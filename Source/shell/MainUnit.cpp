@@ -730,8 +730,11 @@ bool TMainForm::CloseQuery()
             book->CompactBook(file, QString());
         } catch (const std::exception &e) {
             // The book is closed and whole; only its compaction did not happen, and the user hears why.
-            TErrProcess::WriteExceptionLog(e, QStringLiteral("CompactBook ") + file);
-            ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), book->FailureReason(e)), QStringLiteral("E_00503"));
+            // A box with the reason logs the failure itself; without one it is logged here.
+            const QString reason = book->FailureReason(e);
+            if (reason.isEmpty())
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("CompactBook ") + file);
+            ShowErrorBox(FailureBoxText(QStringLiteral("账薄整理失败"), e, reason), QStringLiteral("E_00503"));
         }
     }
     return true;

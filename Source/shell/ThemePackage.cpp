@@ -186,7 +186,15 @@ QString InstallThemePackage(const QString &FileName)
     if (!folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
         return QString();
     // 5. Every entry lands flat in the theme folder. What the disk refuses is said, with its reason.
-    const auto refused = [&FileName](const QString &Reason) {
+    // A theme folder this installation made goes again when the installation fails: nothing of a
+    // theme that is not there is left behind.
+    const bool madeFolder = !QFileInfo(folder).exists();
+    const auto dropMadeFolder = [&] {
+        if (madeFolder)
+            QDir(folder).removeRecursively();
+    };
+    const auto refused = [&](const QString &Reason) {
+        dropMadeFolder();
         ShowMsgBox(WithReason(MsgThemeNotInstalled.arg(QDir::toNativeSeparators(FileName)), Reason));
         return QString();
     };
@@ -216,8 +224,10 @@ QString InstallThemePackage(const QString &FileName)
     // the old one or the new, but the theme is not the package's.
     if (failed != 0)
         return refused(FileErrorReason(failed));
-    if (written == 0)
+    if (written == 0) {
+        dropMadeFolder();
         return QString();
+    }
     Settings->SetThemeName(name);
     return name;
 }

@@ -3,11 +3,15 @@
 #include "JetError.h"
 #include "WholeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <cerrno>
-
 #include <cstdarg>
+
+#include <sys/statvfs.h>
 
 int DataChangeCount = 0;
 
@@ -104,6 +108,17 @@ namespace {
 
 thread_local QString lastDiskFailure;
 
+// Whether the file system of the open book is mounted read-only.
+bool bookFileSystemReadOnly()
+{
+    if (!CurrentConnection)
+        return false;
+    const QString book = CurrentConnection->GetDatabase();
+    struct statvfs fs {};
+    return !book.isEmpty() && ::statvfs(QFile::encodeName(QFileInfo(book).absolutePath()).constData(), &fs) == 0
+           && (fs.f_flag & ST_RDONLY) != 0;
+}
+
 } // namespace
 
 QString DatabaseDiskReason(int Code, int SystemErrno)
@@ -119,7 +134,14 @@ QString DatabaseDiskReason(int Code, int SystemErrno)
         // SQLite reports as a mere I/O error.
         if (SystemErrno == EROFS || SystemErrno == EDQUOT)
             return FileErrorReason(SystemErrno);
-        return (Code & 0xff) == SQLITE_IOERR ? FileErrorReason(EIO) : QString();
+        // After the book's file system turned read-only, SQLite's read-write open of it falls back
+        // to a read-only descriptor, whose write lock then fails with EBADF.
+        if (SystemErrno == EBADF && bookFileSystemReadOnly())
+            return FileErrorReason(EROFS);
+        if ((Code & 0xff) == SQLITE_IOERR)
+            return FileErrorReason(EIO);
+        // A file the held-file layer could not mark, on a full or broken disk.
+        return SystemErrno == ENOSPC || SystemErrno == EIO ? FileErrorReason(SystemErrno) : QString();
     default:
         return QString();
     }

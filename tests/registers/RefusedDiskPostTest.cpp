@@ -3,6 +3,7 @@
 #include "CashRegisterFixture.h"
 
 #include "RefusingDisk.h"
+#include "WasteBook.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,66 @@ TEST_P(RefusedDiskCashPostTest, TheRegisterSaysWhyAndTheBookKeepsItsRows)
 
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskCashPostTest,
                          ::testing::Combine(::testing::Values(Register{"Cash", CashAcct}, Register{"Current", BankAcct}),
+                                            ::testing::ValuesIn(testenv::DiskRefusals)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// A record deleted on a disk that refuses the write, from the register's grid and from the flow book:
+// the window says "删除失败！" and why, the row stays shown and the book keeps it.
+struct DeletePlace
+{
+    const char *name;
+    bool flowBook;
+};
+
+void PrintTo(const DeletePlace &p, std::ostream *os) { *os << p.name; }
+
+class RefusedDiskDeleteTest : public DealTest,
+                              public ::testing::WithParamInterface<std::tuple<DeletePlace, testenv::DiskRefusal>>
+{
+};
+
+TEST_P(RefusedDiskDeleteTest, TheWindowSaysWhyAndTheRowStays)
+{
+    const auto &[place, refusal] = GetParam();
+    const int id = addTrans(CashAcct, -25, day(2026, 12, 1));
+    const QString before = bookState();
+    {
+        testenv::RefusingDisk disk(conn, book);
+        QPointer<registers::TWasteBookFm> journal;
+        if (place.flowBook) {
+            journal = new registers::TWasteBookFm;
+            journal->show();
+            journal->RefreshData();
+            pump();
+            ASSERT_EQ(journal->CurrentTransId(), id);
+        } else {
+            open();
+            ASSERT_TRUE(reg->Rows.MoveTo(reg->rowOfId(id)));
+        }
+        boxes.clear();
+        disk.failNextWrite(refusal.Errno);
+        if (place.flowBook)
+            journal->DeleteCurrent();
+        else
+            reg->DeleteCurrentRow();
+        disk.failNothing();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("删除失败！\n") + QString::fromUtf8(refusal.reason));
+        if (place.flowBook)
+            EXPECT_EQ(journal->CurrentTransId(), id);
+        else
+            EXPECT_GE(reg->rowOfId(id), 0) << "the refused row is still shown";
+        EXPECT_EQ(bookState(), before);
+        delete journal.data();
+        delete reg.data();
+    }
+    EXPECT_EQ(bookState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskDeleteTest,
+                         ::testing::Combine(::testing::Values(DeletePlace{"Register", false}, DeletePlace{"FlowBook", true}),
                                             ::testing::ValuesIn(testenv::DiskRefusals)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;

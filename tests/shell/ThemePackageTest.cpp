@@ -168,6 +168,24 @@ TEST_P(ThemePackageDiskTest, EveryFailedWriteFailsTheInstallationAndCutsNoFile)
         EXPECT_EQ(testenv::readAll(folder + name), bmpOf(Qt::red));
 }
 
+// Every failed write of a new theme's installation: the user hears why, and no theme folder is
+// left behind (no half theme, nor an empty one, in the theme list).
+TEST_P(ThemePackageDiskTest, AFailedNewThemeLeavesNoFolder)
+{
+    const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))},
+                                 {QStringLiteral("Preview.bmp"), bmpOf(Qt::red)}});
+    const QStringList before = testenv::FolderEntries(themeRoot);
+    const int failed = testenv::FailEveryCall(GetParam(), [&] { return !InstallThemePackage(package).isEmpty(); }, [&](int At) {
+        ASSERT_FALSE(boxes.empty()) << "call " << At;
+        EXPECT_EQ(boxes.back().text, MsgThemeNotInstalled.arg(QDir::toNativeSeparators(package)) + QLatin1Char('\n') + FileErrorReason(GetParam()))
+            << "call " << At;
+        boxes.clear();
+        EXPECT_EQ(testenv::FolderEntries(themeRoot), before) << "call " << At;
+    }, QDir(themeRoot).absolutePath() + QLatin1Char('/'));
+    EXPECT_GE(failed, 2);
+    EXPECT_EQ(testenv::readAll(themeRoot + QStringLiteral("春天/Preview.bmp")), bmpOf(Qt::red));
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, ThemePackageDiskTest, ::testing::Values(ENOSPC, EROFS, EIO));
 
 class ThemePackageNameTest : public ThemePackageTest, public ::testing::WithParamInterface<const char *>

@@ -20,6 +20,7 @@
 #include "TestEnv.h"
 
 #include "FailingVfs.h"
+#include "JetHeldFile.h"
 #include "WholeFile.h"
 #include "WriteFailures.h"
 
@@ -75,6 +76,10 @@ protected:
     // From now on the first write (or sync) of a file under Folder fails as the row's disk does.
     void refuseIn(const QString &Folder)
     {
+        if (atMark) {
+            jet::heldfile_test::FailNextMark(GetParam().Errno);
+            return;
+        }
         const QString prefix = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()) + QLatin1Char('/');
         vfs.emplace(prefix);
         wholefile_test::FailCall(1, GetParam().Errno, prefix);
@@ -87,6 +92,7 @@ protected:
     }
     void refuseNothing()
     {
+        jet::heldfile_test::FailNextMark(0);
         wholefile_test::FailCall(0, 0);
         vfs.reset();
     }
@@ -135,15 +141,39 @@ protected:
         refuseIn(backups);
         Ok->click();
         refuseNothing();
-        EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        // A refused mark may be the one of the compacted copy the backup is made from: the box then
+        // carries its error number.
+        if (atMark)
+            EXPECT_TRUE(lastBox().endsWith(QStringLiteral("备份失败！\n") + reason())) << boxTexts().join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
         noSuccessSaid();
         EXPECT_EQ(testenv::readAll(older), before);
         EXPECT_TRUE(Dialog.isVisible());
         EXPECT_TRUE(bookAsItWas());
     }
 
+    // The exit backs the book up into the refusing folder; No keeps the program, the older backup
+    // and the book.
+    void exitBackupRefused()
+    {
+        openHome();
+        const QString older = olderBackup();
+        const QByteArray before = testenv::readAll(older);
+        settings->SetExitKind(0); // back the book up without asking
+        answerYes = false;        // no, do not leave without the backup
+        boxes.clear();
+        refuseIn(backups);
+        EXPECT_FALSE(form->CloseQuery());
+        refuseNothing();
+        EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(testenv::readAll(older), before);
+        EXPECT_TRUE(bookAsItWas()) << "the book is open again";
+    }
+
     QString backups;
     std::optional<testenv::FailingVfs> vfs;
+    bool atMark = false; // the disk refuses the mark that tells the new work file, not a write of the copy
 };
 
 TEST_P(WriteFailureBoxTest, TheBackupDialogSaysWhyAndKeepsTheOlderBackup)
@@ -177,8 +207,8 @@ TEST_P(WriteFailureBoxTest, TheCompactionWithoutBackupSaysWhyAndTheBookStays)
     refuseIn(books);
     dialog.BtnOk()->click();
     refuseNothing();
-    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("错误编号：00503\r\r账薄整理失败：")) && lastBox().endsWith(QLatin1Char('\n') + reason()))
-        << boxTexts().join(QLatin1Char('|')).toStdString();
+    // The reason, in Chinese, is all the box says of the cause (SQLite's English goes to the log).
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
     noSuccessSaid();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.BtnOk()->isEnabled());
@@ -254,21 +284,7 @@ TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
     EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
 }
 
-TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram)
-{
-    openHome();
-    const QString older = olderBackup();
-    const QByteArray before = testenv::readAll(older);
-    settings->SetExitKind(0); // back the book up without asking
-    answerYes = false;        // no, do not leave without the backup
-    boxes.clear();
-    refuseIn(backups);
-    EXPECT_FALSE(form->CloseQuery());
-    refuseNothing();
-    EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(testenv::readAll(older), before);
-    EXPECT_TRUE(bookAsItWas()) << "the book is open again";
-}
+TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram) { exitBackupRefused(); }
 
 // Left without a backup, the book is compacted as it closes: the refusing folder keeps the book
 // whole and nothing of the copy, the program still ends, and the user hears why.
@@ -281,8 +297,8 @@ TEST_P(WriteFailureBoxTest, TheExitWithoutBackupSaysWhyTheCompactionFailed)
     refuseIn(books);
     EXPECT_TRUE(form->CloseQuery());
     refuseNothing();
-    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("错误编号：00503\r\r账薄整理失败：")) && lastBox().endsWith(QLatin1Char('\n') + reason()))
-        << boxTexts().join(QLatin1Char('|')).toStdString();
+    // The reason, in Chinese, is all the box says of the cause (SQLite's English goes to the log).
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
     noSuccessSaid();
     EXPECT_FALSE(openBook().IsOpen());
     EXPECT_EQ(testenv::FolderEntries(books).filter(QStringLiteral(".compact")), QStringList());
@@ -354,6 +370,38 @@ TEST_P(WriteFailureBoxTest, TheBackupFolderSettingSaysWhyAndTheDialogStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WriteFailureBoxTest, ::testing::ValuesIn(Refusals),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// The first write into a new work file is the mark that tells it is the file the program holds: a
+// disk that refuses that one says why as well, in every window that copies the book.
+class RefusedMarkTest : public WriteFailureBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        WriteFailureBoxTest::SetUp();
+        atMark = true;
+    }
+};
+
+TEST_P(RefusedMarkTest, TheBackupDialogSaysWhy)
+{
+    openHome();
+    TBackupBookFm dialog(openBook());
+    backupRefused(dialog, dialog.BtnOk());
+}
+
+TEST_P(RefusedMarkTest, TheCompactionsBackupSaysWhy)
+{
+    openHome();
+    TCompactBookFm dialog(openBook());
+    dialog.chkBackup()->setChecked(true);
+    backupRefused(dialog, dialog.BtnOk());
+}
+
+TEST_P(RefusedMarkTest, TheExitsBackupSaysWhy) { exitBackupRefused(); }
+
+INSTANTIATE_TEST_SUITE_P(Disks, RefusedMarkTest, ::testing::ValuesIn(Refusals),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -2,7 +2,20 @@
 
 #include "EntityBook.h"
 
+#include "DBAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 
 namespace business_ut_test {
 
@@ -156,4 +169,67 @@ TEST(BusinessHelpers, TextToIntReadsDecimalAndHexOnly)
         }
     }
 }
+
+// The reason SQLite's failures give the user, from the result code and the errno of the failed
+// call. A book whose file system turned read-only: SQLite falls back to a read-only descriptor, and
+// the write lock on it fails with EBADF; that is a read-only file system, not a broken disk. A new
+// file the held-file layer could not mark gives the errno of that write under SQLITE_CANTOPEN.
+struct ReasonCase
+{
+    const char *name;
+    int code;
+    int systemErrno;
+    bool readOnlyBook;
+    const char *reason;
+};
+
+void PrintTo(const ReasonCase &c, std::ostream *os) { *os << c.name; }
+
+class DiskReasonTest : public ::testing::TestWithParam<ReasonCase>
+{
+};
+
+TEST_P(DiskReasonTest, NamesTheCause)
+{
+    const ReasonCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QString book = folder + QStringLiteral("/家庭.ls4");
+    {
+        QFile f(book);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    if (c.readOnlyBook)
+        ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
+            << std::strerror(errno);
+    TDBConnect conn;
+    conn.SetDatabase(book);
+    TDBConnect *const saved = CurrentConnection;
+    CurrentConnection = &conn;
+    EXPECT_EQ(DatabaseDiskReason(c.code, c.systemErrno), QString::fromUtf8(c.reason));
+    CurrentConnection = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DiskReasonTest,
+    ::testing::Values(ReasonCase{"LockOnReadOnlyBook", SQLITE_IOERR_LOCK, EBADF, true, "文件系统只读"},
+                      ReasonCase{"IoOnReadOnlyBook", SQLITE_IOERR, EBADF, true, "文件系统只读"},
+                      ReasonCase{"LockOnWritableBook", SQLITE_IOERR_LOCK, EBADF, false, "磁盘读写错误"},
+                      ReasonCase{"WriteRefusedReadOnly", SQLITE_IOERR_WRITE, EROFS, false, "文件系统只读"},
+                      ReasonCase{"MarkOnFullDisk", SQLITE_CANTOPEN, ENOSPC, false, "磁盘空间不足"},
+                      ReasonCase{"MarkOnReadOnlyDisk", SQLITE_CANTOPEN, EROFS, false, "文件系统只读"},
+                      ReasonCase{"MarkOnBrokenDisk", SQLITE_CANTOPEN, EIO, false, "磁盘读写错误"},
+                      ReasonCase{"MissingFile", SQLITE_CANTOPEN, ENOENT, false, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace business_ut_test

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -43,17 +45,37 @@ int heldDescriptor(const char *name)
 
 sqlite3_vfs *baseVfs() { return sqlite3_vfs_find(nullptr); }
 
+// The errno of the layer's own call that failed the last open of this thread (0: none did), given
+// as the layer's last error: SQLite reports the refused open as a mere SQLITE_CANTOPEN.
+thread_local int heldFailure = 0;
+std::atomic<int> failMarkErrno{0};
+
+bool writeMark(int fd, const unsigned char *mark, off_t at)
+{
+    if (const int injected = failMarkErrno.exchange(0); injected != 0) {
+        heldFailure = injected;
+        return false;
+    }
+    const ssize_t n = ::pwrite(fd, mark, MarkBytes, at);
+    if (n == MarkBytes)
+        return true;
+    heldFailure = n < 0 ? errno : ENOSPC; // a short write of a regular file: no room for the rest
+    return false;
+}
+
 // Whether File, as SQLite's layer opened it, is the file open on Fd: a mark written past the end
 // through Fd reads back through File. Fd's file keeps its size.
 bool isHeldFile(sqlite3_file *file, int fd)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        heldFailure = errno;
         return false;
+    }
     unsigned char mark[MarkBytes];
     unsigned char back[MarkBytes] = {};
     sqlite3_randomness(MarkBytes, mark);
-    const bool written = ::pwrite(fd, mark, MarkBytes, info.st_size) == MarkBytes;
+    const bool written = writeMark(fd, mark, info.st_size);
     const bool same = written && file->pMethods->xRead(file, back, MarkBytes, info.st_size) == SQLITE_OK
                       && std::memcmp(mark, back, MarkBytes) == 0;
     if (::ftruncate(fd, info.st_size) != 0)
@@ -133,6 +155,7 @@ bool isHeldJournal(const char *name)
 int heldOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
     file->pMethods = nullptr;
+    heldFailure = 0;
     sqlite3_vfs *base = baseVfs();
     if (!base || base->szOsFile > HeldOsFileBytes)
         return SQLITE_CANTOPEN;
@@ -154,6 +177,10 @@ int heldOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     if (!isHeldFile(file, fd)) {
         file->pMethods->xClose(file);
         file->pMethods = nullptr;
+        // A connection on another layer that opens this file (VACUUM INTO) asks its own layer for
+        // the last error, which is errno.
+        if (heldFailure != 0)
+            errno = heldFailure;
         return SQLITE_CANTOPEN;
     }
     return SQLITE_OK;
@@ -206,7 +233,9 @@ sqlite3_vfs &heldVfs()
         v.xRandomness = [](sqlite3_vfs *, int n, char *out) { return baseVfs()->xRandomness(baseVfs(), n, out); };
         v.xSleep = [](sqlite3_vfs *, int us) { return baseVfs()->xSleep(baseVfs(), us); };
         v.xCurrentTime = [](sqlite3_vfs *, double *now) { return baseVfs()->xCurrentTime(baseVfs(), now); };
-        v.xGetLastError = [](sqlite3_vfs *, int n, char *out) { return baseVfs()->xGetLastError(baseVfs(), n, out); };
+        v.xGetLastError = [](sqlite3_vfs *, int n, char *out) {
+            return heldFailure != 0 ? heldFailure : baseVfs()->xGetLastError(baseVfs(), n, out);
+        };
         v.xCurrentTimeInt64 = [](sqlite3_vfs *, sqlite3_int64 *now) {
             sqlite3_vfs *base = baseVfs();
             if (base->iVersion >= 2 && base->xCurrentTimeInt64)
@@ -247,6 +276,10 @@ int openHeldDatabase(const QByteArray &name, sqlite3 **db, int flags)
     registerHeldVfs();
     return sqlite3_open_v2(name.constData(), db, flags & ~SQLITE_OPEN_CREATE, HeldVfsName);
 }
+
+namespace heldfile_test {
+void FailNextMark(int Errno) { failMarkErrno = Errno; }
+} // namespace heldfile_test
 
 QString heldUri(const QByteArray &name)
 {

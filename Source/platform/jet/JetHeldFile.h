@@ -4,7 +4,8 @@
 // theirs by then (a link, a file put in place of the one made). The layer "larkspend-held" opens a
 // registered name only when it leads to the very file open on the registered descriptor: a mark
 // written through the descriptor past the file's end must be read back through SQLite's own file,
-// else the open is refused (SQLITE_CANTOPEN). Every other call goes to SQLite's default layer as it
+// else the open is refused (SQLITE_CANTOPEN). When the disk refused that mark, the errno of the
+// refused call is what the layer gives as its last error, so that the failure names its cause. Every other call goes to SQLite's default layer as it
 // is at that moment, so a test's layer over it still sees every write.
 //
 // Nothing is ever made beside a held database: its rollback journal lives in memory, its log is
@@ -40,5 +41,11 @@ int openHeldDatabase(const QByteArray &name, sqlite3 **db, int flags);
 // A URI that names the registered file through the layer (for VACUUM INTO on a connection opened
 // with SQLITE_OPEN_URI).
 QString heldUri(const QByteArray &name);
+
+// Tests: the next mark written to tell a held file fails with Errno, as a full, read-only or broken
+// disk fails it (0: none fails).
+namespace heldfile_test {
+void FailNextMark(int Errno);
+}
 
 } // namespace jet

@@ -109,7 +109,7 @@ void TBackupBookFm::BtnOkClick()
         else if (!declined)
             ShowMsgBox(WithReason(QStringLiteral("备份失败！"), m_book.LastFileFailure()));
     } catch (const std::exception &e) {
-        ShowErrorBox(WithReason(QStringLiteral("备份失败：") + ErrorText(e), m_book.FailureReason(e)), QStringLiteral("E_00603"));
+        ShowErrorBox(FailureBoxText(QStringLiteral("备份失败"), e, m_book.FailureReason(e)), QStringLiteral("E_00603"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

@@ -97,7 +97,7 @@ void TCompactBookFm::BtnOkClick()
         // False: the book store has said why.
         compacted = m_book.CompactBook(name, QString());
     } catch (const std::exception &e) {
-        ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), m_book.FailureReason(e)), QStringLiteral("E_00503"));
+        ShowErrorBox(FailureBoxText(QStringLiteral("账薄整理失败"), e, m_book.FailureReason(e)), QStringLiteral("E_00503"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

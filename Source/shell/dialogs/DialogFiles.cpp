@@ -30,6 +30,14 @@ QString ErrorText(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+QString FailureBoxText(const QString &Head, const std::exception &e, const QString &Reason)
+{
+    if (Reason.isEmpty())
+        return Head + QStringLiteral("：") + ErrorText(e);
+    TErrProcess::WriteExceptionLog(e, Head);
+    return Head + QStringLiteral("！\n") + Reason;
+}
+
 namespace {
 
 // Whether Folder is the "files" folder of a trash: <data home>/Trash, <top>/.Trash/<uid> or
