@@ -140,8 +140,10 @@ QString DatabaseDiskReason(int Code, int SystemErrno)
             return FileErrorReason(EROFS);
         if ((Code & 0xff) == SQLITE_IOERR)
             return FileErrorReason(EIO);
-        // A file the held-file layer could not mark, on a full or broken disk.
-        return SystemErrno == ENOSPC || SystemErrno == EIO ? FileErrorReason(SystemErrno) : QString();
+        // A file the held-file layer could not mark, on a full or broken disk, or one whose name
+        // another program swapped for something else.
+        return SystemErrno == ENOSPC || SystemErrno == EIO || SystemErrno == ESTALE ? FileErrorReason(SystemErrno)
+                                                                                     : QString();
     default:
         return QString();
     }

@@ -197,8 +197,9 @@ TEST_P(PlantedNameTest, NothingOfTheUsersFollowsANameAnotherUserPlanted)
         EXPECT_FALSE(said) << where << ": a folder another user put there was used";
         EXPECT_TRUE(why.contains(QStringLiteral("Upgrade"))) << where << ": " << why.toStdString();
     }
-    // A work file swapped just before its rename: the box says so, not whatever errno was left.
-    if (c.At == When::Renaming && c.Who->SaysWhy) {
+    // A work file swapped once made or just before its rename: the box says so, not whatever errno
+    // was left.
+    if (c.At != When::Before && c.Who->SaysWhy) {
         EXPECT_EQ(why, FileErrorReason(ESTALE)) << where;
     }
 

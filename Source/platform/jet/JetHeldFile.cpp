@@ -80,6 +80,8 @@ bool isHeldFile(sqlite3_file *file, int fd)
                       && std::memcmp(mark, back, MarkBytes) == 0;
     if (::ftruncate(fd, info.st_size) != 0)
         return false;
+    if (written && !same)
+        heldFailure = ESTALE; // the name leads to another file than the one the program made
     return same;
 }
 
@@ -172,8 +174,11 @@ int heldOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     if (fd < 0) // a log beside a held file, or a name nobody registered
         return SQLITE_CANTOPEN;
     const int rc = base->xOpen(base, name, file, flags & ~(SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE), outFlags);
-    if (rc != SQLITE_OK || !file->pMethods)
+    if (rc != SQLITE_OK || !file->pMethods) {
+        // The program made the file and holds it: a name that no longer opens was moved or replaced.
+        heldFailure = errno = ESTALE;
         return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+    }
     if (!isHeldFile(file, fd)) {
         file->pMethods->xClose(file);
         file->pMethods = nullptr;
