@@ -6,13 +6,14 @@
 #include <QStyle>
 #include <QToolButton>
 
-TBalloonHintWindow::TBalloonHintWindow(QWidget *Owner, int ToolId) : m_owner(Owner), m_toolId(ToolId)
+// A child of its form: it goes with the form, and its countdown with it.
+TBalloonHintWindow::TBalloonHintWindow(QWidget *Owner, int ToolId) : QObject(Owner), m_owner(Owner), m_toolId(ToolId)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TBalloonHintWindow::Hide);
 }
 
-TBalloonHintWindow::~TBalloonHintWindow() { delete m_tip; }
+TBalloonHintWindow::~TBalloonHintWindow() { delete m_tip.data(); }
 
 QWidget *TBalloonHintWindow::TipHandle()
 {

@@ -33,7 +33,7 @@ private:
     bool m_shown = false;
     QPointer<QWidget> m_target;
     QRect m_rect;
-    QWidget *m_tip = nullptr;
+    QPointer<QWidget> m_tip; // a child of the form: gone when the form is
     QLabel *m_title = nullptr;
     QLabel *m_text = nullptr;
     QTimer m_timer;

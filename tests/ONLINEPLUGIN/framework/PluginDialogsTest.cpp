@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -359,6 +361,25 @@ TEST_F(PluginDialogsTest, MessageBoxesShowTheBanksTextsAsText)
     plugmsg::Show(nullptr, text, QStringLiteral("联网操作"), QMessageBox::Information);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, text);
+}
+
+// The plug-in windows make their tip with the window as owner and never delete it: a window closed
+// while the tip counts down takes the tip and its countdown with it.
+TEST_F(PluginDialogsTest, ABalloonGoesWithItsWindow)
+{
+    auto *owner = new QWidget;
+    auto *button = new QPushButton(QStringLiteral("开始"), owner);
+    owner->show();
+    QApplication::setActiveWindow(owner);
+    QPointer<TBalloonHintWindow> tip = new TBalloonHintWindow(owner, 1);
+    tip->SetTip(button, button->rect(), QStringLiteral("提示"), QStringLiteral("请选择数据来源，然后点击这个按钮开始。"));
+    tip->ShowFor(50);
+    EXPECT_TRUE(tip->Shown());
+    delete owner;
+    EXPECT_TRUE(tip.isNull()) << "the tip outlived its window";
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec(); // the countdown's end, had it outlived the window
 }
 
 TEST_F(PluginDialogsTest, CardTypesAndBalloon)
