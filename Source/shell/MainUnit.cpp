@@ -730,11 +730,7 @@ bool TMainForm::CloseQuery()
             book->CompactBook(file, QString());
         } catch (const std::exception &e) {
             // The book is closed and whole; only its compaction did not happen, and the user hears why.
-            // A box with the reason logs the failure itself; without one it is logged here.
-            const QString reason = book->FailureReason(e);
-            if (reason.isEmpty())
-                TErrProcess::WriteExceptionLog(e, QStringLiteral("CompactBook ") + file);
-            ShowErrorBox(FailureBoxText(QStringLiteral("账薄整理失败"), e, reason), QStringLiteral("E_00503"));
+            ShowErrorBox(FailureBoxText(QStringLiteral("账薄整理失败"), e, book->FailureReason(e)), QStringLiteral("E_00503"));
         }
     }
     return true;

@@ -32,9 +32,9 @@ QString ErrorText(const std::exception &e)
 
 QString FailureBoxText(const QString &Head, const std::exception &e, const QString &Reason)
 {
+    TErrProcess::WriteExceptionLog(e, Head);
     if (Reason.isEmpty())
         return Head + QStringLiteral("：") + ErrorText(e);
-    TErrProcess::WriteExceptionLog(e, Head);
     return Head + QStringLiteral("！\n") + Reason;
 }
 

@@ -12,8 +12,8 @@ QStringList FilesWithExtension(const QString &Folder, const QString &Ext);
 // The text of an error raised into a dialog: an ELsError's message, else the exception's own text.
 QString ErrorText(const std::exception &e);
 
-// The text of a box that says an operation failed by e: Head and e's text, or, when the disk gave
-// Reason, Head and on the next line Reason (e's own text, SQLite's English, goes to the error log).
+// The text of a box that says an operation failed by e (logged): Head and e's text, or, when the
+// disk gave Reason, Head and on the next line Reason (e's own text, SQLite's English, only in the log).
 QString FailureBoxText(const QString &Head, const std::exception &e, const QString &Reason);
 
 // Moves File to the user's trash. False, with File where it was, when no trash takes it: Qt 6.4
