@@ -549,6 +549,8 @@ TEST_P(RatesOnRefusingDisk, EveryEditorSaysWhyAndKeepsTheRate)
         return testenv::rowsText(*settings->DBConnect()->GetConnection(), QStringLiteral("SELECT * FROM TBCurrency ORDER BY ID"))
             + testenv::rowsText(*settings->DBConnect()->GetConnection(), QStringLiteral("SELECT * FROM TBStdPrice ORDER BY ID"));
     };
+    // The shadow copy's work file lies in the same folder: it must not take the refusal meant for the save.
+    openBook().FinishShadowCopy();
     for (const RateEditor &row : RateEditors) {
         SCOPED_TRACE(row.name);
         const QString before = rates();
