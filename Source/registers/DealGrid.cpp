@@ -78,6 +78,14 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TDealCellDelegate(this));
     m_rowModel->OnBadText = [this](int Row, const QString &FieldName) { refuse(Row, FieldName); };
+    m_clickEdit = new QTimer(this);
+    m_clickEdit->setSingleShot(true);
+    connect(m_clickEdit, &QTimer::timeout, this, [this] {
+        const QModelIndex at = std::exchange(m_clickedCell, {});
+        if (at.isValid() && at == currentIndex() && isVisible() && !Editing() && !RefusalPending() && !holdsInput()
+            && !TPopupWindow::Current())
+            OpenEditor(at);
+    });
 }
 
 void TDealGrid::NoteEditor(QWidget *Editor, const QModelIndex &Cell)
@@ -609,6 +617,25 @@ void TDealGrid::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+bool TDealGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const EditTrigger last = std::exchange(m_lastTrigger, trigger);
+    if (trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::CurrentChanged)
+        m_clickEdit->stop();
+    if (trigger != QAbstractItemView::SelectedClicked || !(editTriggers() & QAbstractItemView::SelectedClicked))
+        return shell::TLsBrowseGrid::edit(index, trigger, event);
+    // A click on the current cell opens its editor once no double click follows (the release of a
+    // double click is such a click too). The view's own delayed opening would open whatever cell
+    // is current by then: another one after a key, none after the rows were read again. This one
+    // opens the clicked cell, if it is still current.
+    if (!index.isValid() || !(m_rowModel->flags(index) & Qt::ItemIsEditable) || Editing() || m_clickEdit->isActive()
+        || last == QAbstractItemView::DoubleClicked)
+        return false;
+    m_clickedCell = QPersistentModelIndex(index);
+    m_clickEdit->start(QApplication::doubleClickInterval());
+    return true;
 }
 
 void TDealGrid::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,7 @@
 #include "LsBrowseGrid.h"
 
 #include <QPersistentModelIndex>
+#include <QTimer>
 #include <QPointer>
 
 #include <deque>
@@ -26,6 +27,7 @@ public:
     explicit TDealGrid(TDealRowSet *Rows, QWidget *parent = nullptr);
 
     TDealRowModel *RowModel() const { return m_rowModel; }
+    using shell::TLsBrowseGrid::edit;
     TDealRowSet *Rows() const { return m_rowModel->Rows(); }
 
     // Whether cells take typing (the register's IsEditGrid).
@@ -82,6 +84,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     void enterKey();
@@ -123,6 +126,10 @@ private:
     // The one editor the grid has open, and its cell.
     QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorCell;
+    // A click on the current cell: its editor opens when no double click came meanwhile.
+    QTimer *m_clickEdit = nullptr;
+    QPersistentModelIndex m_clickedCell;
+    EditTrigger m_lastTrigger = NoEditTriggers;
 };
 
 } // namespace registers

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace grid_sequence_test {
 
@@ -204,6 +207,50 @@ TEST_F(GridSequence, AfterAStoredRowIsSavedTheEmptyRowIsInSight)
         EXPECT_EQ(g->currentIndex(), g->model()->index(40, g->ColumnOf(QStringLiteral("TransDate"))));
         const QRect shown = g->visualRect(g->currentIndex());
         EXPECT_TRUE(g->viewport()->rect().contains(shown)) << shown.y() << " of " << g->viewport()->height();
+    }
+}
+
+// A click on the current cell opens that cell's editor once no double click followed; when the
+// rows were read again meanwhile (a post, another window's change) nothing opens, and the view says
+// nothing of an editor for a cell that is gone.
+TEST_F(GridSequence, AClickOnTheCurrentCellOpensItOnlyWhileItIsStillThere)
+{
+    addTrans(CashAcct, -10, day(2026, 12, 1));
+    openCash();
+    registers::TDealGrid *g = grid();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> meanwhile;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"nothing", {}, true},
+        {"rows read again", [g] { g->RowModel()->ResetRows(); }, false},
+        {"rows read again, the cell current again",
+         [g] {
+             g->RowModel()->ResetRows();
+             g->setCurrentIndex(g->model()->index(0, g->ColumnOf(QStringLiteral("Exp"))));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex cell = g->model()->index(0, g->ColumnOf(QStringLiteral("Exp")));
+        g->setCurrentIndex(cell);
+        pump();
+        ASSERT_FALSE(g->Editing());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        if (c.meanwhile)
+            c.meanwhile();
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        pump();
+        EXPECT_EQ(g->Editing(), c.opens);
+        EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+        TStrayEditorWatch::warnings().clear();
+        if (g->Editing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        pump();
     }
 }
 
