@@ -702,6 +702,12 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
+        // The upgrade said why it did not run; the book is sound as it was.
+        if (dynamic_cast<const EUpgradeBackupRefused *>(&e)) {
+            FileName.clear();
+            sidecars.RemoveCreated();
+            return -1;
+        }
         const int recovered = RecoverBook(Name, ExceptionText(e), DiskFailureReason(e));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it

@@ -685,7 +685,7 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
         if (!win::UsableOwnFolder(folder, &m_lastFileFailure))
             throw ELsError(MsgCannotMakeFolder.arg(folder));
     } else if (!QFileInfo(folder).isDir()) {
-        m_lastFileFailure = RefusalReason(ENOTDIR);
+        win::UsableOwnFolder(folder, &m_lastFileFailure); // it says what is there instead (a link, a file)
         throw ELsError(MsgCannotMakeFolder.arg(folder));
     }
     RemoveStaleBookWorkFiles(source, target);

@@ -236,14 +236,14 @@ void TBookUpgrade::MakeUpgradeBackup()
         m_book.Connection->GetConnection()->copyTo(file);
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("UpgradeBackup ") + file);
-        QString reason = QString::fromUtf8(e.what());
-        if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-            reason = ls->message;
-        else if (const auto *db = dynamic_cast<const jet::Error *>(&e))
-            reason = db->message();
+        // The disk's reason where it gave one (full, read-only, a work file swapped by another
+        // program), else the error's own text.
+        QString reason = DiskFailureReason(e);
+        if (reason.isEmpty())
+            reason = ExceptionText(e);
         const QString text = MsgNoBackup.arg(file.isEmpty() ? reason : file + QStringLiteral("：") + reason);
         ShowErrorBox(text, QString(), QString(), MB_ICONERROR);
-        throw ELsError(text);
+        throw EUpgradeBackupRefused(text);
     }
     m_backupFile = file;
 }

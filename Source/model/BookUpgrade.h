@@ -19,6 +19,8 @@
 // the open fails.
 //
 // User interface thread only, inside TBook::OpenBook.
+#include "ErrProcess.h"
+
 #include <QString>
 
 #include <memory>
@@ -46,6 +48,15 @@ QString UpgradeBackupFileName(const TBook &Book);
 // old book, so they go into the SQL escaped. 1 when no row has that name.
 int CurrencyIDByName(const QString &ChineseName);
 int BudgetIDByName(const QString &Name);
+
+// The open of a book stops without its upgrade: the reason, its backup could not be made, was said
+// already in the upgrade's own box.
+class EUpgradeBackupRefused : public ELsError
+{
+public:
+    using ELsError::ELsError;
+    QString className() const override { return QStringLiteral("EUpgradeBackupRefused"); }
+};
 
 // The steps of one open of one book. Every step requires an open book (TBook::CheckOpen raises
 // otherwise) and works on the book's connection.

@@ -593,6 +593,28 @@ TEST_F(BookFilesTest, ABackupThatCannotBeMadeLeavesTheOldBackupsAndTheOpenBook)
         EXPECT_EQ(e.message, QStringLiteral("创建目录 %1 失败！").arg(blocker + QStringLiteral("/sub")));
     }
     EXPECT_TRUE(book->IsOpen());
+
+    // Something else under the folder's name: the failure says what is there.
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere"));
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> plant;
+        QString reason;
+    } planted[] = {
+        {"a link to nothing", [&](const QString &At) { ASSERT_EQ(::symlink(qPrintable(elsewhere), qPrintable(At)), 0); },
+         QStringLiteral("是一个链接，不是当前用户自己的文件夹")},
+        {"a file", [](const QString &At) { testenv::writeAll(At, "a file"); }, QStringLiteral("不是文件夹")},
+    };
+    for (const auto &c : planted) {
+        SCOPED_TRACE(c.what);
+        const QString at = folder.file(QStringLiteral("planted-") + QString::number(&c - planted));
+        c.plant(at);
+        EXPECT_ANY_THROW(book->BackupBook(QString(), at + QStringLiteral("/Home.ls4k"), true));
+        EXPECT_TRUE(book->LastFileFailure().contains(c.reason)) << book->LastFileFailure().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+    EXPECT_TRUE(book->IsOpen());
 }
 
 TEST_F(BookFilesTest, AFailedRestoreLeavesTheBookByteIdentical)

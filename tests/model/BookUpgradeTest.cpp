@@ -4,6 +4,7 @@
 #include "AcctKinds.h"
 #include "BookFixture.h"
 #include "BookUpgrade.h"
+#include "JetHeldFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -887,9 +888,32 @@ TEST_F(BookUpgradeTest, NoStepRunsWithoutItsBackup)
     const QString before = dumpDatabase(file, scratch);
     boxes.clear();
     EXPECT_EQ(checkAndOpen(file), -1);
-    ASSERT_FALSE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u) << "the open says it once";
     EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("账簿升级前无法备份账簿"))) << boxes.front().text.toStdString();
     EXPECT_EQ(dumpDatabase(file, scratch), before);
+}
+
+// A backup the disk refuses, or whose work file another program swapped: the one box says why.
+TEST_F(BookUpgradeTest, ARefusedBackupSaysWhyOnceAndNoStepRuns)
+{
+    const struct
+    {
+        int error;
+        const char *reason;
+    } cases[] = {{ENOSPC, "磁盘空间不足"}, {EIO, "磁盘读写错误"}, {ESTALE, "写入的文件被其他程序替换或移走"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        const QString file = oldBook(QStringLiteral("4.8"), true, QStringLiteral("Old%1.ls4").arg(c.error));
+        const QString before = dumpDatabase(file, scratch);
+        boxes.clear();
+        jet::heldfile_test::FailNextMark(c.error);
+        EXPECT_EQ(checkAndOpen(file), -1);
+        jet::heldfile_test::FailNextMark(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("账簿升级前无法备份账簿"))) << boxes.front().text.toStdString();
+        EXPECT_TRUE(boxes.front().text.endsWith(QString::fromUtf8(c.reason))) << boxes.front().text.toStdString();
+        EXPECT_EQ(dumpDatabase(file, scratch), before);
+    }
 }
 
 // --- Names put back into a rebuilt book -------------------------------------------------------------
