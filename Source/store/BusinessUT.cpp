@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdarg>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 int DataChangeCount = 0;
 
@@ -114,9 +116,19 @@ bool bookFileSystemReadOnly()
     if (!CurrentConnection)
         return false;
     const QString book = CurrentConnection->GetDatabase();
+    if (book.isEmpty())
+        return false;
     struct statvfs fs {};
-    return !book.isEmpty() && ::statvfs(QFile::encodeName(QFileInfo(book).absolutePath()).constData(), &fs) == 0
-           && (fs.f_flag & ST_RDONLY) != 0;
+    if (::statvfs(QFile::encodeName(QFileInfo(book).absolutePath()).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return true;
+    // A file system that stopped writes after an error may still be mounted read-write (ext4's
+    // emergency read-only state): only an open for writing tells. Nothing is written.
+    const int fd = ::open(QFile::encodeName(book).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EROFS;
 }
 
 } // namespace
