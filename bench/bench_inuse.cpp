@@ -20,6 +20,7 @@
 #include "BenchBook.h"
 #include "CallgrindZone.h"
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "JetDate.h"
 
 #include <QFile>
@@ -43,8 +44,9 @@ BenchBook &book()
         if (!QFile::copy(DealBookFile(DealBook::Invest, Transactions()), made->file))
             throw std::runtime_error("cannot copy the book");
         QFile::setPermissions(made->file, QFile::ReadOwner | QFile::WriteOwner);
-        made->copyData(QStringLiteral("lslink.mdb"));
+        const QString shared = made->copyData(QStringLiteral("lslink.mdb"));
         made->open();
+        made->connection.GetConnection()->attach(shared, QStringLiteral("lslink"));
         return made;
     }();
     return *b;
