@@ -118,32 +118,22 @@ void BM_UsedObjectList(benchmark::State &State)
 }
 BENCHMARK(BM_UsedObjectList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_PricePurge_Secu(benchmark::State &State)
+// The purge of the securities' (Funds: the funds') prices before the purge's day.
+void purge(benchmark::State &State, bool Funds)
 {
     run(
         State,
-        [] {
+        [Funds] {
             TPrice price;
-            if (!price.PurgeSecuPrices(purgeDay()))
+            if (!(Funds ? price.PurgeFundPrices(purgeDay()) : price.PurgeSecuPrices(purgeDay())))
                 throw std::runtime_error("the purge failed");
             return qint64(0);
         },
         "SELECT ID, ObjectID, PriceDate, ObjectQuant FROM TBStdPrice WHERE PriceDate<?1", {purgeDay()});
 }
+void BM_PricePurge_Secu(benchmark::State &State) { purge(State, false); }
+void BM_PricePurge_Fund(benchmark::State &State) { purge(State, true); }
 BENCHMARK(BM_PricePurge_Secu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-void BM_PricePurge_Fund(benchmark::State &State)
-{
-    run(
-        State,
-        [] {
-            TPrice price;
-            if (!price.PurgeFundPrices(purgeDay()))
-                throw std::runtime_error("the purge failed");
-            return qint64(0);
-        },
-        "SELECT ID, ObjectID, PriceDate, ObjectQuant FROM TBStdPrice WHERE PriceDate<?1", {purgeDay()});
-}
 BENCHMARK(BM_PricePurge_Fund)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -4,6 +4,7 @@
 // does not grow with the lines of the book (counted in SQLite's steps).
 #include "ModelBook.h"
 #include "ReadCases.h"
+#include "SavedObjects.h"
 
 #include "DicList.h"
 #include "IncExp.h"
@@ -87,13 +88,7 @@ protected:
 
     int security(const QString &Code, const QString &Name, int Type)
     {
-        TSecuritiesObj s;
-        s.SecuCode = Code;
-        s.SecuName = Name;
-        s.SecuType = Type;
-        s.CurrType = Rmb;
-        EXPECT_TRUE(s.Save()) << Code.toStdString();
-        return s.ID;
+        return testenv::saveSecurity(Code, Name, Type, Rmb);
     }
     int bond(const QString &Name)
     {
