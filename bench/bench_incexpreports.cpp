@@ -1,4 +1,4 @@
-// The daily income and expense report with details, the yearly overview by month, the monthly
+// The daily income and expense report with details and summed, the yearly overview by month, the monthly
 // trend and the monthly asset trend on a large generated book (LargeBookFile, copied for the run),
 // after the main window has opened the book, offscreen. Each page runs over three periods: the last
 // whole year (_Year), "所有" (_All: the whole book) and the page's own default options (_Default: a
@@ -93,6 +93,16 @@ reports::TReportFormFm *dailyReport(Period P)
     });
 }
 
+// The same page summed ("不列明细"): one row per kind and parent category.
+reports::TReportFormFm *dailySummary(Period P)
+{
+    return newPage<reports::TRptIncExpFm>(P, [](reports::TRptIncExpFm &Page) {
+        Page.ReportSet->ListDetail = false;
+        Page.ReportSet->Showdescribe = true;
+        Page.ReportSet->ListCategory = 1;
+    });
+}
+
 reports::TReportFormFm *yearOverview(Period P)
 {
     return newPage<reports::TRptYearIncExpFm>(P, [](reports::TRptYearIncExpFm &Page) { Page.ReportSet->GroupDateSect = 0; });
@@ -121,9 +131,12 @@ void months(benchmark::State &State, TChildForm *Page)
         State.counters["months"] = trend->Months().size();
 }
 
-// The floors: the daily report lists every line with its person, description and kind; the overview
-// and the trend show sums per category and month, so their floor reads the lines alone.
+// The floors: the daily report lists every line with its person, description and kind; summed, it
+// shows sums per kind and category, as the overview and the trend show sums per category and month,
+// so their floor reads the lines alone.
 const reportbench::PageCase Daily{QStringLiteral("TRptIncExpFm"), dailyReport, {}, reportbench::incomeExpenseLines()};
+const reportbench::PageCase DailySummary{QStringLiteral("TRptIncExpFm"), dailySummary, {},
+                                         reportbench::incomeExpenseCategoryLines()};
 const reportbench::PageCase Year{QStringLiteral("TRptYearIncExpFm"), yearOverview, {},
                                  reportbench::incomeExpenseCategoryLines()};
 const reportbench::PageCase Trend{QStringLiteral("TRptIncExpTideFm"), monthTrend, {},
@@ -149,6 +162,19 @@ void run(benchmark::State &state, const reportbench::PageCase &C, Period P, bool
     REPORT_PERIOD_BENCHMARKS(BM_##Name##_Warm, 5)
 
 PAGE_BENCH(DailyReport, Daily)
+
+// The summed daily report over the year and "所有" (its defaults list the lines: DailyReport_*/Default).
+void BM_DailySummary_Cold(benchmark::State &state, Period P) { run(state, DailySummary, P, true); }
+void BM_DailySummary_Warm(benchmark::State &state, Period P) { run(state, DailySummary, P, false); }
+#define SUMMARY_BENCHMARK(Function, P)                                                                                 \
+    BENCHMARK_CAPTURE(Function, P, Period::P)                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(reportbench::iterations(5));
+SUMMARY_BENCHMARK(BM_DailySummary_Cold, Year)
+SUMMARY_BENCHMARK(BM_DailySummary_Cold, All)
+SUMMARY_BENCHMARK(BM_DailySummary_Warm, Year)
+SUMMARY_BENCHMARK(BM_DailySummary_Warm, All)
 PAGE_BENCH(YearOverviewByMonth, Year)
 PAGE_BENCH(MonthTrend, Trend)
 PAGE_BENCH(AssetTrend, AssetTrend)

@@ -13,8 +13,9 @@
 # callgrind (a book generated under callgrind takes very long).
 #
 # The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest,
-# bench_assetreports), the price page (bench_pricepage) and the import (bench_exchange:Import, its
-# floor the bare insert the import does) run one iteration with instrumentation
+# bench_assetreports), the price page (bench_pricepage), the in-use lists and the price purge
+# (bench_inuse) and the import (bench_exchange:Import, its floor the bare insert the import does) run
+# one iteration with instrumentation
 # only inside their two zones (reportbench::callgrindPage and callgrindFloor, which dump their counts
 # when the benchmarks are built with valgrind's header; only the main thread's instructions count,
 # where the pages are built and painted); the start (bench_start) runs its two children under
@@ -28,7 +29,7 @@ if [ "${1:-}" = "-d" ]; then
 fi
 if [ $# -eq 0 ]; then
     set -- bench_incexpreports bench_incexp_pages bench_rpt_holdings bench_rpt_invest bench_assetreports bench_pricepage \
-        bench_start
+        bench_inuse bench_start
 fi
 command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
 work=$(mktemp -d)

@@ -452,11 +452,12 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
     m_missing = rateBook.Missing();
 }
 
-void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress)
+void TRptIncExpFm::ReadLines(bool WithDescription, bool WithPersons, const std::function<void(TReadLine &)> &Take,
+                             const QString &Progress)
 {
     TReadLine line;
     WalkLines(
-        WithDescription ? IncExpWalkDescriptions : IncExpWalkSums,
+        WithDescription ? IncExpWalkDescriptions : WithPersons ? IncExpWalkSums : IncExpWalkNoPersons,
         [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
             line.Item = Item;
             line.CName = *Line.Name;
@@ -648,8 +649,10 @@ void TRptIncExpFm::LoadRows()
     TRowGroupKey lastKey;
     quint32 lastGroup = 0;
     bool hasLast = false;
+    // Persons are read where the report shows them: as groups, or beside the listed lines.
+    const bool persons = s.GroupByPerson || detail;
     WalkLines(
-        descriptions ? IncExpWalkDescriptions : IncExpWalkSums,
+        descriptions ? IncExpWalkDescriptions : persons ? IncExpWalkSums : IncExpWalkNoPersons,
         [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
             Item.CName = names(Line.Name);
             Item.Description = descriptions ? descriptionTexts(Line.Description) : noDescription;
@@ -1071,7 +1074,7 @@ void TRptIncExpFm::BuildChart()
     };
     QHash<const TIncExpGraphItem *, TPrintedIncExp> printedBars;
     TPrintedIncExp printed;
-    ReadLines(s.GroupByDescri,
+    ReadLines(s.GroupByDescri, byPerson || s.GroupByPerson,
               [&](TReadLine &Line) {
                   const RIncExpItem &r = Line.Item;
                   const TPrintedIncExp::TRow row = rowOf(Line);

@@ -133,9 +133,10 @@ private:
         QString CName, Description;
     };
     // Reads the period's lines into Take, amounts converted into the base currency, zero amounts and
-    // those outside the amount range left out (descriptions only WithDescription); progress with
-    // Progress as its text when given.
-    void ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress);
+    // those outside the amount range left out (descriptions only WithDescription, persons only
+    // WithPersons: else PersonID may be 0); progress with Progress as its text when given.
+    void ReadLines(bool WithDescription, bool WithPersons, const std::function<void(TReadLine &)> &Take,
+                   const QString &Progress);
     // The same walk (Walk: the statistic's TIncExpWalk options, descriptions or none) handing on each
     // line's record without its texts and the walk's line, whose names live as long as the walk.
     void WalkLines(unsigned Walk, const std::function<void(RIncExpItem &, const TIncExpLineSum &)> &Take,

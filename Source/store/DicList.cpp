@@ -129,9 +129,12 @@ bool TDicList::OpenAcctList(const QString &IDList, int CurrType, TKindSet AcctTy
     // A currency narrows the list whatever other filter is set.
     if (CurrType > 0)
         s += QStringLiteral(" and a.CurrType=") + QString::number(CurrType) + QStringLiteral(" and a.CAcct=0 ");
+    // Each account is looked up in the lines' account index: an IN list of every line's account would
+    // read the whole index, which on a large book costs more than the dialog that asks.
     if (UsedOnly)
         s = QStringLiteral(" Select x.* from (") + s
-            + QStringLiteral(") as x where x.ID in(select AcctID from TBStatement) order by x.AcctType,x.Currtype,x.Name");
+            + QStringLiteral(") as x where exists (select AcctID from TBStatement where AcctID=x.ID) "
+                             "order by x.AcctType,x.Currtype,x.Name");
     else
         s += QStringLiteral(" order by a.AcctType,a.Currtype,a.Name");
     fillPlaceholder(s, IncludeHidden ? QStringLiteral("%s") : QStringLiteral(" and a.hideFlag=0 %s"));

@@ -20,6 +20,8 @@
 #include "TransObject.h"
 #include "Transfer.h"
 
+#include "SavedObjects.h"
+
 #include <memory>
 
 namespace writtenbook {
@@ -92,13 +94,7 @@ protected:
     // A security as its editor saves it; its ID.
     int security(const QString &Code, const QString &Name, int SecuType)
     {
-        TSecuritiesObj s;
-        s.SecuCode = Code;
-        s.SecuName = Name;
-        s.SecuType = SecuType;
-        s.CurrType = Rmb;
-        EXPECT_TRUE(s.Save()) << Code.toStdString();
-        return s.ID;
+        return testenv::saveSecurity(Code, Name, SecuType, Rmb);
     }
     // A closing price as the price entry saves it (a listed bond's per 100 of face value).
     void closingPrice(int Security, TDateTime Day, double Price)

@@ -9,7 +9,12 @@
 #include "LsChart.h"
 
 #include "AcctObjBalance.h"
+#include "BussAccountUT.h"
+#include "StdAcct.h"
 
+#include "tvScrollBox.h"
+
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -131,6 +136,67 @@ TEST_F(InvestingCenterTest, FiguresFollowTheEightSummaryLines)
         c->RefreshIncomePanel();
         EXPECT_EQ(figures(c.get()), before) << n;
         EXPECT_EQ(c->LbProfit->text(), QStringLiteral("-19.00")) << n;
+    }
+}
+
+// The month's figures show whole inside the page at a narrow and a wide window: the section lies
+// within the page's width, every caption and figure (the widest the book may give) within its
+// cell, no two of the footer's captions and figures overlap.
+TEST_F(InvestingCenterTest, TheMonthsFiguresShowWholeInANarrowAndAWideWindow)
+{
+    std::unique_ptr<TStdAcct> acct = NewAcctOfType(8);
+    acct->Name = QStringLiteral("证券甲");
+    acct->CurrType = 1;
+    ASSERT_TRUE(acct->Save());
+    reloadCaches();
+    summary(QStringList(8, QStringLiteral("-12345678.91")));
+    for (int width : {600, 1280}) {
+        SCOPED_TRACE(width);
+        auto c = makeCenter<TInvestingCenterFm>(width, 700);
+        ASSERT_FALSE(c->MpSY->isHidden());
+        const QString out = qEnvironmentVariable("LARKSPEND_GRAB_DIR");
+        if (!out.isEmpty())
+            c->grab().save(out + QStringLiteral("/investing-center-%1.png").arg(width));
+        QWidget *page = c->ScrollBox->viewport();
+        const QRect section(c->MpSY->mapTo(page, QPoint(0, 0)), c->MpSY->size());
+        EXPECT_GE(section.left(), 0);
+        EXPECT_LE(section.right(), page->width() - 1) << "page " << page->width();
+        QTreeWidget *grid = c->dxTreeListSY;
+        const QRect gridInPage(grid->mapTo(page, QPoint(0, 0)), grid->size());
+        EXPECT_LE(gridInPage.right(), page->width() - 1);
+        int columns = 0;
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            columns += grid->header()->isSectionHidden(col) ? 0 : grid->columnWidth(col);
+            for (int row = 0; row < grid->topLevelItemCount(); ++row) {
+                const QString text = grid->topLevelItem(row)->text(col);
+                if (text.isEmpty())
+                    continue;
+                EXPECT_FALSE(grid->header()->isSectionHidden(col)) << qPrintable(text);
+                // A figure on one line; a caption on as many lines as its row holds.
+                const QRect cell(0, 0, grid->columnWidth(col) - 4, grid->visualItemRect(grid->topLevelItem(row)).height());
+                const QRect needed = col % 2 ? grid->fontMetrics().boundingRect(text)
+                                             : grid->fontMetrics().boundingRect(cell, Qt::AlignLeft | Qt::TextWordWrap, text);
+                EXPECT_LE(needed.width(), cell.width()) << qPrintable(text);
+                EXPECT_LE(needed.height(), cell.height()) << qPrintable(text);
+            }
+        }
+        EXPECT_LE(columns, grid->viewport()->width());
+        QWidget *footer = c->PnlSYlFooter;
+        const QRect footerInPage(footer->mapTo(page, QPoint(0, 0)), footer->size());
+        EXPECT_LE(footerInPage.right(), page->width() - 1);
+        QList<QLabel *> labels;
+        for (const char *name : {"lbActuCaption", "LbActu", "lbPALCaption", "LbPAL", "lbProfitCaption", "LbProfit"})
+            labels << footer->findChild<QLabel *>(QString::fromLatin1(name));
+        for (int i = 0; i < labels.size(); ++i) {
+            QLabel *l = labels.at(i);
+            ASSERT_NE(l, nullptr) << i;
+            EXPECT_TRUE(footer->rect().contains(l->geometry())) << qPrintable(l->objectName());
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << qPrintable(l->objectName());
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(l->geometry().intersects(labels.at(j)->geometry()))
+                    << qPrintable(l->objectName()) << " over " << qPrintable(labels.at(j)->objectName());
+        }
+        EXPECT_EQ(c->LbProfit->text(), QStringLiteral("-98,765,431.28"));
     }
 }
 

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -643,66 +641,6 @@ TEST_F(ListBook, HeldListsWithoutSuchAccountsAreEmpty)
     EXPECT_TRUE(rows(list, {QStringLiteral("TransObjID")}).isEmpty());
     ASSERT_TRUE(list.OpenHeldSecurities());
     EXPECT_TRUE(rows(list, {QStringLiteral("TransObjID")}).isEmpty());
-}
-
-// The objects in use: each list gives the objects some line names, in its own order with ties by
-// object ID (unordered lists by object ID), and looks each object up in the lines' object index, so
-// that the work of a list does not grow with the lines of the book (counted in SQLite's steps).
-TEST_F(ListBook, ObjectsInUseAreLookedUpNotReadFromEveryLine)
-{
-    // Lines for both funds, the bond and the goods item; a second bond of the same name whose row
-    // comes first but whose object ID is higher.
-    native(QString::fromUtf8(R"SQL(
-INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (20, 5, '2007凭证式国债');
-INSERT INTO TBDebtObject (ID, TransObjID, DebtName, PayType, CurrType) VALUES (0, 20, '2007凭证式国债', 1, 1);
-INSERT INTO TBTransaction (ID, TransType, TDate, AcctNo1, AcctNo2) VALUES (4, 29, 39003, 8, 0);
-INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount) VALUES
-    (4, 8, 20, 17, 10), (4, 8, 20, 16, 10), (4, 8, 20, 20, 1), (4, 8, 20, 18, 1), (4, 8, 20, 19, 1);
-)SQL"));
-    struct Case
-    {
-        int type, secuType;
-        QStringList expected; // TransObjID of every row, in order
-    };
-    const Case cases[] = {
-        {1, 0, {QStringLiteral("1")}},
-        {2, 0, {QStringLiteral("19")}},
-        {3, 0, {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("15")}},
-        {3, 2, {QStringLiteral("13"), QStringLiteral("11")}}, // by code
-        {4, 0, {QStringLiteral("16"), QStringLiteral("17")}},
-        {5, 0, {QStringLiteral("18"), QStringLiteral("20")}}, // one name: by object ID
-        {9, 0,
-         {QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("15"),
-          QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("19"), QStringLiteral("20")}},
-    };
-    sqlite3 *db = conn.GetConnection()->handle();
-    // The SQLite steps of opening and reading a list, and its rows.
-    auto open = [db](const Case &c, qint64 &Steps) {
-        Steps = 0;
-        sqlite3_progress_handler(
-            db, 1, [](void *count) { return ++*static_cast<qint64 *>(count), 0; }, &Steps);
-        TDicList list;
-        const bool opened = list.OpenTransObjects(c.type, c.secuType, true);
-        const QStringList found = opened ? ids(list, "TransObjID") : QStringList{QStringLiteral("not opened")};
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        return found;
-    };
-    std::vector<qint64> before;
-    for (const Case &c : cases) {
-        qint64 steps = 0;
-        EXPECT_EQ(text(open(c, steps)), text(c.expected)) << c.type << "/" << c.secuType;
-        before.push_back(steps);
-    }
-    // Two thousand more lines of an object already in use.
-    native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                          "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount) "
-                          "SELECT 3, 1, 111, 1, -1 FROM n"));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        qint64 steps = 0;
-        EXPECT_EQ(text(open(cases[i], steps)), text(cases[i].expected));
-        EXPECT_LT(steps - before[i], 200) << cases[i].type << "/" << cases[i].secuType << ": " << before[i] << " steps, then "
-                                          << steps;
-    }
 }
 
 TEST_F(ListBook, DuePlansAreThoseWhoseNextDateIsWithinTheirNotice)

@@ -19,8 +19,10 @@ void TFigureCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawText(opt.rect, Qt::AlignCenter, text);
     else if (align & Qt::AlignRight)
         painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, text);
-    else
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+    else // a row made tall enough for two lines wraps its caption
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter
+                                 | (r.height() >= 2 * QFontMetrics(opt.font).height() ? Qt::TextWordWrap : 0),
+                          text);
     painter->setPen(QColor(0xC6, 0xC3, 0xC6));
     painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
     painter->restore();

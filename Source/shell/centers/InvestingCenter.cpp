@@ -67,6 +67,7 @@ TInvestingCenterFm::TInvestingCenterFm(QWidget *parent) : TCenterFm(parent)
     dxTreeListSY->setColumnWidth(0, 120);
     dxTreeListSY->setColumnWidth(1, 80);
     dxTreeListSY->header()->setStretchLastSection(false);
+    dxTreeListSY->setUniformRowHeights(false); // the rows grow when their captions wrap
     const QStringList labels[3] = {
         {QStringLiteral("上市证券买卖盈亏:"), QStringLiteral("基金买卖盈亏:"), QStringLiteral("非上市债券利息收入:")},
         {QStringLiteral("上市证券利息收入:"), QStringLiteral("基金利息收入:"), QStringLiteral("外汇交易账面收益:")},
@@ -310,6 +311,8 @@ void TInvestingCenterFm::RefreshIncomePanel()
     ShowSignedAmount(LbActu, Realised);
     ShowSignedAmount(LbPAL, Floating);
     ShowSignedAmount(LbProfit, Total);
+    // Wider figures may need the section laid out again.
+    ArrangePanels();
 }
 
 bool TInvestingCenterFm::pieHasValues() const { return ChartProperty->PointCount() > 0; }
@@ -335,36 +338,12 @@ void TInvestingCenterFm::ArrangePanels()
 {
     TCenterFm::ArrangePanels();
     const int C = ScrollBox->viewport()->width();
-    MpSY->SetClientWidth(std::max(C - 16, 528));
+    MpSY->SetClientWidth(std::max(C - 16, 200));
     mpProperty->resize(MpSY->width(), mpProperty->height());
     const int accBottom = mpAccounts->y() + VisibleHeight(mpAccounts);
     const int descBottom = mpDesc->y() + VisibleHeight(mpDesc);
     MpSY->move(8, std::max(accBottom, descBottom) + 8);
-    // The income grid: three rows and the footer with the three totals.
-    const int rowH = FigureRowHeight(dxTreeListSY);
-    const int footer = 26;
-    MpSY->SetClientHeight(3 * rowH + footer);
-    const QRect sc = MpSY->ClientRect();
-    dxTreeListSY->setGeometry(sc.left(), sc.top(), sc.width(), 3 * rowH);
-    const int figureW = std::max((sc.width() - 3 * 120) / 3, 80);
-    for (int c = 0; c < 3; ++c) {
-        dxTreeListSY->setColumnWidth(2 * c, 120);
-        dxTreeListSY->setColumnWidth(2 * c + 1, c == 0 ? 80 : figureW);
-    }
-    dxTreeListSY->setColumnWidth(1, std::max(80, figureW));
-    PnlSYlFooter->setGeometry(sc.left(), sc.top() + 3 * rowH, sc.width(), footer);
-    // Three caption and figure pairs, each taking a third of the footer, figures right-aligned.
-    const int third = sc.width() / 3;
-    QLabel *captions[] = {PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbActuCaption")),
-                          PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbPALCaption")),
-                          PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbProfitCaption"))};
-    QLabel *figures[] = {LbActu, LbPAL, LbProfit};
-    for (int i = 0; i < 3; ++i) {
-        captions[i]->adjustSize();
-        captions[i]->move(i * third + 4, (footer - captions[i]->height()) / 2);
-        figures[i]->setGeometry(captions[i]->x() + captions[i]->width() + 4, 0,
-                                third - captions[i]->width() - 16, footer);
-    }
+    ArrangeIncomeSection();
     mpProperty->move(8, MpSY->y() + VisibleHeight(MpSY) + 8);
     if (!pieHasValues())
         mpProperty->resize(mpProperty->width(), mpProperty->HeaderHeight() + 32);
@@ -377,6 +356,78 @@ void TInvestingCenterFm::ArrangePanels()
             bottom = std::max(bottom, w->y() + w->height());
     ScrollContent->resize(C, bottom + 8);
     _lbl->move(0, ScrollBox->verticalScrollBar()->isVisible() ? mpProperty->y() + VisibleHeight(mpProperty) + 8 : 0);
+}
+
+void TInvestingCenterFm::ArrangeIncomeSection()
+{
+    // The income grid: three rows of three caption and figure pairs, and the footer with the three
+    // totals. Each column is as wide as its widest text; the figures share what is left. Where the
+    // page is too narrow for the captions on one line, the captions wrap onto a second line of a
+    // taller row and the footer puts each total under its caption.
+    const QFontMetrics fm(dxTreeListSY->font());
+    const int pad = 8;
+    int captionNeed[3] = {0, 0, 0};
+    int figureNeed = 80;
+    for (int r = 0; r < dxTreeListSY->topLevelItemCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QTreeWidgetItem *row = dxTreeListSY->topLevelItem(r);
+            captionNeed[c] = std::max(captionNeed[c], fm.horizontalAdvance(row->text(2 * c)) + pad);
+            figureNeed = std::max(figureNeed, fm.horizontalAdvance(row->text(2 * c + 1)) + pad);
+        }
+    const int width = MpSY->ClientRect().width();
+    const int captionsNeed = captionNeed[0] + captionNeed[1] + captionNeed[2];
+    const bool wrap = captionsNeed + 3 * figureNeed > width;
+    int captionW[3];
+    int figureW = 0;
+    if (!wrap) {
+        for (int c = 0; c < 3; ++c)
+            captionW[c] = captionNeed[c];
+        figureW = (width - captionsNeed) / 3;
+    } else {
+        // Each caption column keeps at least half its caption (two lines); the figures keep theirs
+        // whole where they can.
+        const int room = std::max(width - 3 * figureNeed, 0);
+        for (int c = 0; c < 3; ++c)
+            captionW[c] = std::max(captionNeed[c] * room / std::max(captionsNeed, 1), (captionNeed[c] + 1) / 2 + pad);
+        figureW = std::max((width - captionW[0] - captionW[1] - captionW[2]) / 3, 0);
+    }
+    const int lineH = fm.height();
+    // A row of wrapped captions is two lines high (a hint of no size gives the row back its own).
+    const QSize rowHint = wrap ? QSize(1, 2 * lineH + 6) : QSize();
+    for (int r = 0; r < dxTreeListSY->topLevelItemCount(); ++r)
+        dxTreeListSY->topLevelItem(r)->setSizeHint(0, rowHint);
+    const int rowH = dxTreeListSY->sizeHintForRow(0);
+    const int footer = wrap ? 2 * lineH + 8 : 26;
+    MpSY->SetClientHeight(3 * rowH + footer);
+    const QRect sc = MpSY->ClientRect();
+    dxTreeListSY->setGeometry(sc.left(), sc.top(), sc.width(), 3 * rowH);
+    for (int c = 0; c < 3; ++c) {
+        dxTreeListSY->setColumnWidth(2 * c, captionW[c]);
+        dxTreeListSY->setColumnWidth(2 * c + 1, figureW);
+    }
+    PnlSYlFooter->setGeometry(sc.left(), sc.top() + 3 * rowH, sc.width(), footer);
+    // Three caption and figure pairs, each taking a third of the footer, figures right-aligned: side
+    // by side where they fit, else the figure under its caption.
+    const int third = sc.width() / 3;
+    QLabel *captions[] = {PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbActuCaption")),
+                          PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbPALCaption")),
+                          PnlSYlFooter->findChild<QLabel *>(QStringLiteral("lbProfitCaption"))};
+    QLabel *figures[] = {LbActu, LbPAL, LbProfit};
+    bool sideBySide = true;
+    for (int i = 0; i < 3; ++i) {
+        captions[i]->adjustSize();
+        sideBySide = sideBySide
+                     && captions[i]->width() + figures[i]->fontMetrics().horizontalAdvance(figures[i]->text()) + 24 <= third;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (sideBySide) {
+            captions[i]->move(i * third + 4, (footer - captions[i]->height()) / 2);
+            figures[i]->setGeometry(captions[i]->x() + captions[i]->width() + 4, 0, third - captions[i]->width() - 16, footer);
+        } else {
+            captions[i]->setGeometry(i * third + 4, 2, third - 8, lineH + 2);
+            figures[i]->setGeometry(i * third + 4, lineH + 4, third - 12, footer - lineH - 6);
+        }
+    }
 }
 
 void TInvestingCenterFm::closeSection(THeaderPanel *Section)

@@ -59,6 +59,8 @@ public:
     QAction *miDesc, *miAcct, *miSY, *miProperty;
 
 private:
+    // The month's income section inside its width (captions wrapped where it is narrow).
+    void ArrangeIncomeSection();
     void closeSection(THeaderPanel *Section);
     bool pieHasValues() const;
 };
