@@ -349,14 +349,7 @@ TEST_P(OldBookBesidePlanted, TheOldBookIsNotOpenedAndTheBoxSaysWhy)
     QString shown;
     for (const auto &b : boxes)
         shown += b.text + QLatin1Char('\n');
-    using testenv::Plant;
-    const QString why = c.What == Plant::LinkToUsersFile || c.What == Plant::DanglingLink
-                            ? QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件")
-                        : c.What == Plant::SecondNameOfUsersFile
-                            ? QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件")
-                        : c.What == Plant::Pipe ? QStringLiteral("账簿旁的 %1 不是普通文件")
-                                                : QStringLiteral("账簿旁的文件 %1 的属主不是当前用户");
-    EXPECT_TRUE(shown.contains(QStringLiteral("不能打开账簿：") + why.arg(planted))) << where << ": " << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("不能打开账簿：") + testenv::besideBookReason(planted, c.What))) << where << ": " << shown.toStdString();
     scene.expectNothingReachedOthers(where);
     EXPECT_EQ(booktest::fileHash(old), before) << where;
 }

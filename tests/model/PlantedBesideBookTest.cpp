@@ -103,25 +103,6 @@ const Opener Openers[] = {
 
 const char *const Suffixes[] = {"-wal", "-journal", "-shm"};
 
-// What the user is told about Name planted as P.
-QString reasonFor(const QString &Name, Plant p)
-{
-    switch (p) {
-    case Plant::LinkToUsersFile:
-    case Plant::DanglingLink:
-        return QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件").arg(Name);
-    case Plant::SecondNameOfUsersFile:
-        return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件").arg(Name);
-    case Plant::TheirsSetId:
-    case Plant::TheirsOpen:
-        return QStringLiteral("账簿旁的文件 %1 的属主不是当前用户").arg(Name);
-    case Plant::Pipe:
-        return QStringLiteral("账簿旁的 %1 不是普通文件").arg(Name);
-    default:
-        return QString();
-    }
-}
-
 struct Case
 {
     const Opener *Who;
@@ -167,7 +148,7 @@ TEST_P(PlantedBesideBookTest, TheOpenRefusesAndSaysWhichFileIsNotTheUsers)
     book->CloseBook();
 
     EXPECT_FALSE(said) << where << ": opened beside a file that is not the user's";
-    EXPECT_TRUE(shown.contains(reasonFor(planted, c.What))) << where << ": " << shown.toStdString();
+    EXPECT_TRUE(shown.contains(testenv::besideBookReason(planted, c.What))) << where << ": " << shown.toStdString();
     scene->expectNothingReachedOthers(where);
     EXPECT_EQ(fileHash(file), before) << where;
 }
