@@ -7,6 +7,8 @@
 #include "ReplyDecode.h"
 #include "SettingUT.h"
 #include "Upgrade.h"
+#include "UserFolders.h"
+#include "WholeFile.h"
 #include "tvUtils.h"
 
 #include <QApplication>
@@ -22,7 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -71,11 +73,7 @@ TThreadDownPlug::TThreadDownPlug(const RUpdatePlugInfo &Entry, const QString &Ta
 {
 }
 
-TThreadDownPlug::~TThreadDownPlug()
-{
-    if (!m_downloaded.isEmpty())
-        QFile::remove(m_downloaded);
-}
+TThreadDownPlug::~TThreadDownPlug() = default;
 
 QByteArray TThreadDownPlug::SignedText(const QString &FileName, int Id, const QString &Ver, const QByteArray &Sha256Hex)
 {
@@ -107,28 +105,32 @@ void TThreadDownPlug::run()
     if (!TUpgrade::VerifySignature(SignedText(QFileInfo(m_entry.FileName).fileName(), m_entry.Id, m_entry.VerText, hash),
                                    m_entry.Signature, m_key))
         return;
-    // Beside the target under a name of its own; put in place only after the library was read.
-    const QFileInfo target(m_target);
-    QTemporaryFile file(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
+    // The library is read (loaded) from a new folder of this user's alone, never from the plug-in
+    // folder, where another user may be able to put something else under its name; what is put in
+    // place afterwards are the checked bytes themselves.
+    const QString own = TSettings::UserDataFolder();
+    if (!win::MakeOwnFolder(own))
         return;
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    file.close();
-    if (!written || m_abort.Aborted()) {
-        QFile::remove(file.fileName());
+    auto folder = std::make_unique<QTemporaryDir>(own + QStringLiteral("/plugin-XXXXXX"));
+    if (!folder->isValid())
         return;
-    }
-    m_downloaded = file.fileName();
+    const QString copy = folder->filePath(QFileInfo(m_target).fileName());
+    if (!WriteWholeFile(copy, data, TWholeFile::Private) || m_abort.Aborted())
+        return;
+    m_folder = std::move(folder);
+    m_data = data;
+    m_downloaded = copy;
 }
 
 bool TThreadDownPlug::Install()
 {
-    if (m_downloaded.isEmpty()
-        || ::rename(QFile::encodeName(m_downloaded).constData(), QFile::encodeName(m_target).constData()) != 0)
+    // Through the one whole-file writer: a new file of its own in the plug-in folder, renamed over
+    // the target only while its name still leads to the file written.
+    if (m_downloaded.isEmpty() || !WriteWholeFile(m_target, m_data, TWholeFile::Shared))
         return false;
     m_downloaded.clear();
+    m_data.clear();
+    m_folder.reset();
     return true;
 }
 

@@ -34,6 +34,7 @@
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QTemporaryDir;
 class QTimer;
 class TPluginList;
 
@@ -52,7 +53,8 @@ struct RUpdatePlugInfo
     QByteArray Signature; // raw
 };
 
-// Downloads one library into a checked temporary file beside its target.
+// Downloads one library and checks it; a copy of it is kept in a folder of this user's alone, for the
+// library to be read before it is put in place.
 class TThreadDownPlug : public QThread
 {
     Q_OBJECT
@@ -64,7 +66,7 @@ public:
     static QByteArray SignedText(const QString &FileName, int Id, const QString &Ver, const QByteArray &Sha256Hex);
     // Ends the download at once (any thread).
     void Stop() { m_abort.Abort(); }
-    // The checked download, once the thread has ended; empty when it failed or was stopped.
+    // The checked download's copy, once the thread has ended; empty when it failed or was stopped.
     const QString &Downloaded() const { return m_downloaded; }
     // Puts the download in place of the target; false when there is none or it cannot be moved.
     bool Install();
@@ -83,6 +85,8 @@ private:
     QString m_service;
     THttpAbort m_abort;
     QString m_downloaded;
+    QByteArray m_data;                      // the checked bytes
+    std::unique_ptr<QTemporaryDir> m_folder; // holds the copy; removed with it
 };
 
 class TUpdatePluginDlgFm : public TOkCancelDialogFm

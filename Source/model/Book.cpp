@@ -17,6 +17,7 @@
 #include "tvUtils.h"
 
 #include "BookFiles.h"
+#include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
 #include "NamedMutex.h"
@@ -125,6 +126,7 @@ bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &erro
 // read-only connection cannot apply, and which any connection that writes would apply anyway).
 void openReadOnly(TDBConnect &Temp, const QString &File)
 {
+    jet::checkBesideFiles(File);
     jet::settleJournals(File);
     Temp.SetDatabase(File);
     jet::OpenOptions options;

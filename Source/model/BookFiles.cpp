@@ -14,6 +14,7 @@
 #include "tvUtils.h"
 #include "UserFolders.h"
 
+#include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
 #include "Leftovers.h"
@@ -239,6 +240,11 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, Q
         work.setMode(ReplacementMode(old.st_mode, old.st_uid, 0600));
     }
     if (exists && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+        // Nothing planted beside the old file is opened, applied or moved.
+        if (const QString beside = jet::besideFileProblem(target); !beside.isEmpty()) {
+            why = reason = beside;
+            return Replaced::Failed;
+        }
         // A hot journal that a killed writer left is rolled back (and removed) first: the hold's
         // exclusive locking mode would keep it beside the name, where it would be applied to the
         // new file. A file that cannot be read fails the hold below.

@@ -1,5 +1,9 @@
 #include "ReadParts.h"
 
+#include "JetBesideFiles.h"
+
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -126,6 +130,11 @@ int DataVersion(sqlite3 *Main)
 sqlite3 *PinFile(const char *File, int &Rc, QString &Message)
 {
     sqlite3 *db = nullptr;
+    if (const QString why = jet::besideFileProblem(QFile::decodeName(File)); !why.isEmpty()) {
+        Rc = SQLITE_CANTOPEN;
+        Message = why;
+        return nullptr;
+    }
     Rc = sqlite3_open_v2(File, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (Rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);

@@ -1,5 +1,6 @@
 #include "BusinessUT.h"
 
+#include "JetBesideFiles.h"
 #include "JetError.h"
 #include "WholeFile.h"
 
@@ -166,6 +167,9 @@ QString DiskFailureReason(const std::exception &E)
     // A work file's rename says its own reason (also the one no errno has: the file was swapped).
     if (const auto *file = dynamic_cast<const jet::EFileError *>(&E))
         return FileErrorReason(file->systemErrno());
+    // A file planted beside a database file: the refusal is its own reason.
+    if (const auto *beside = dynamic_cast<const jet::EBesideFile *>(&E))
+        return beside->message();
     const auto *db = dynamic_cast<const jet::EOleException *>(&E);
     return db ? DatabaseDiskReason(db->code(), db->systemErrno()) : QString();
 }

@@ -62,6 +62,25 @@ inline const char *sharedFolderName(SharedFolder f)
     return "";
 }
 
+// What the user is told when P stands under Name beside a database file that is about to be opened.
+inline QString besideBookReason(const QString &Name, Plant p)
+{
+    switch (p) {
+    case Plant::LinkToUsersFile:
+    case Plant::DanglingLink:
+        return QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件").arg(Name);
+    case Plant::SecondNameOfUsersFile:
+        return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件").arg(Name);
+    case Plant::TheirsSetId:
+    case Plant::TheirsOpen:
+        return QStringLiteral("账簿旁的文件 %1 的属主不是当前用户").arg(Name);
+    case Plant::Pipe:
+        return QStringLiteral("账簿旁的 %1 不是普通文件").arg(Name);
+    default:
+        return QString();
+    }
+}
+
 class Scene
 {
 public:

@@ -297,5 +297,64 @@ TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted
 
 INSTANTIATE_TEST_SUITE_P(Everywhere, OldBookConversionPlanted, ::testing::ValuesIn(plantedCases()), plantedCaseName);
 
+// Another user in the old book's folder, before it is opened: a name beside it that SQLite keeps its
+// journal, log or shared memory under is not the user's. The old book is neither converted nor
+// opened: the box says which name is not the user's, and nothing of the user's or of the other
+// user's changes.
+struct BesideCase
+{
+    const char *Suffix;
+    testenv::Plant What;
+};
+
+std::vector<BesideCase> besideCases()
+{
+    std::vector<BesideCase> cases;
+    for (const char *suffix : {"-wal", "-journal", "-shm"})
+        for (testenv::Plant p : testenv::AllPlants)
+            cases.push_back({suffix, p});
+    return cases;
+}
+
+std::string besideCaseName(const ::testing::TestParamInfo<BesideCase> &info)
+{
+    return std::string(info.param.Suffix + 1) + "_" + testenv::plantName(info.param.What);
+}
+
+class OldBookBesidePlanted : public OldBookConversion, public ::testing::WithParamInterface<BesideCase>
+{
+protected:
+    void TearDown() override
+    {
+        ::chmod(QFile::encodeName(books).constData(), 0700);
+        OldBookConversion::TearDown();
+    }
+};
+
+TEST_P(OldBookBesidePlanted, TheOldBookIsNotOpenedAndTheBoxSaysWhy)
+{
+    const BesideCase &c = GetParam();
+    const std::string where = besideCaseName(::testing::TestParamInfo<BesideCase>(c, 0));
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    const QString old = oldBook();
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(books, testenv::SharedFolder::OpenToAll));
+    const QString planted = old + QLatin1String(c.Suffix);
+    ASSERT_NO_FATAL_FAILURE(scene.plant(planted, c.What));
+    const QByteArray before = booktest::fileHash(old);
+
+    EXPECT_FALSE(ctrl->OpenBook(old, false)) << where;
+    ctrl->CloseBook();
+
+    QString shown;
+    for (const auto &b : boxes)
+        shown += b.text + QLatin1Char('\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("不能打开账簿：") + testenv::besideBookReason(planted, c.What))) << where << ": " << shown.toStdString();
+    scene.expectNothingReachedOthers(where);
+    EXPECT_EQ(booktest::fileHash(old), before) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlant, OldBookBesidePlanted, ::testing::ValuesIn(besideCases()), besideCaseName);
+
 } // namespace
 } // namespace old_book_conversion_test

@@ -9,6 +9,7 @@
 #include "Gbk.h"
 
 #include "LocalWebServer.h"
+#include "PlantedNames.h"
 #include "PluginList.h"
 #include "SigningKey.h"
 #include "TestCertificate.h"
@@ -291,6 +292,49 @@ TEST_F(UpdatePluginDlgTest, TheListingIsKeptInMemoryAndNothingIsWrittenThroughTh
     EXPECT_EQ(offered(dlg), QStringList{QStringLiteral("甲>libFerrow.so")});
     EXPECT_EQ(testenv::readAll(precious), QByteArray("the user's own"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// Another user who may write the plug-in folder puts a library of theirs under every name the
+// update makes there before it puts the download in place: the library that is read for its
+// identity and the one installed are still the signed download.
+TEST_F(UpdatePluginDlgTest, TheSignedLibraryIsReadAndInstalledWhateverAnotherUserPutsInTheFolder)
+{
+    const QByteArray probe = testenv::readAll(Probe); // id 7
+    const QByteArray theirs = testenv::readAll(TestPlugin);
+    serveListing(section(QStringLiteral("libGalvick.so"), QStringLiteral("好插件"), 7, 1, QStringLiteral("4.5"), probe));
+    const QByteArray folderName = QFile::encodeName(pluginDir);
+    ASSERT_EQ(::chmod(folderName.constData(), 0777), 0);
+    TUpdatePluginDlgFm dlg(false, 0, -1);
+    ASSERT_TRUE(dlg.FetchPluginInfo());
+    ASSERT_EQ(dlg.Offered.size(), 1);
+    const RUpdatePlugInfo item = dlg.Offered.at(0);
+    RUpdatePlugInfo entry = item;
+    entry.FileName = QStringLiteral("libGalvick.so"); // the listed name, which the signature covers
+    const QStringList before = QDir(pluginDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    TThreadDownPlug thread(entry, item.FileName, TUpdatePluginDlgFm::TrustedKey());
+    thread.start();
+    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.isFinished(); }, 60000));
+    ASSERT_FALSE(thread.Downloaded().isEmpty());
+    QStringList planted;
+    for (const QString &name : QDir(pluginDir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (before.contains(name))
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(pluginDir).filePath(name));
+        ASSERT_EQ(::unlink(path.constData()), 0);
+        testenv::writeAll(QFile::decodeName(path), theirs);
+        ASSERT_EQ(::chown(path.constData(), testenv::OtherUser, testenv::OtherUser), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+        planted << name;
+    }
+
+    EXPECT_TRUE(dlg.InstallDownload(item, thread)) << planted.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testenv::readAll(item.FileName), probe) << "installed: " << planted.join(QLatin1Char(' ')).toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(item.FileName).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07022, 0u);
+    ::chmod(folderName.constData(), 0755);
 }
 
 TEST_F(UpdatePluginDlgTest, AFolderThatCannotBeWrittenStillOffersAndSaysWhyNothingInstalls)

@@ -1,5 +1,6 @@
 #include "JetCompact.h"
 
+#include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetError.h"
 #include "JetWorkFile.h"
@@ -37,6 +38,7 @@ public:
     // The book itself; its VACUUM INTO names the copy as a URI.
     Db(const QString &fileName, int busyTimeoutMs)
     {
+        checkBesideFiles(fileName);
         const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         opened(rc, fileName, busyTimeoutMs);

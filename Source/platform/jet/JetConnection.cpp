@@ -1,4 +1,5 @@
 #include "JetConnection.h"
+#include "JetBesideFiles.h"
 #include "JetWorkFile.h"
 
 #include <QFileInfo>
@@ -198,6 +199,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     close();
     if (!options.create && !QFileInfo(fileName).isFile())
         throw EOleException(QStringLiteral("Could not find file '%1'.").arg(fileName));
+    checkBesideFiles(fileName);
 
     int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.create && !options.readOnly)

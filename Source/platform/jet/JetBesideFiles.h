@@ -1,0 +1,29 @@
+#pragma once
+// The files SQLite keeps beside a database file under names of its own ("-journal", "-wal", "-shm")
+// are opened, read, applied and written by those names. In a folder another user may write, they can
+// be there before the file is opened: a link, a pipe, a second name of another file, or a file of
+// that user's open to all, which would then receive the book's pages or hand it pages of theirs.
+// So before a database file is opened, whatever stands under those names must be a regular file of
+// one name whose owner is this user (or the database file's own owner, who may change the file
+// anyway); else the open is refused with the reason.
+#include "JetError.h"
+
+#include <QString>
+
+namespace jet {
+
+// A database file refused for a file beside it; the message is the reason, in the user's words.
+class EBesideFile : public EOleException
+{
+public:
+    using EOleException::EOleException;
+};
+
+// Why a file beside File (under its name as given and under the name SQLite resolves it to) is no
+// file of the user's; empty when every one of them is, or is not there.
+QString besideFileProblem(const QString &fileName);
+
+// Throws EBesideFile with besideFileProblem's reason, when there is one.
+void checkBesideFiles(const QString &fileName);
+
+} // namespace jet
