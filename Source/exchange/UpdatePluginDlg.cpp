@@ -29,6 +29,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,9 @@ bool TThreadDownPlug::Install()
     // the target only while its name still leads to the file written.
     if (m_downloaded.isEmpty() || !WriteWholeFile(m_target, m_data, TWholeFile::Shared))
         return false;
+    // A library only its owner may change, whatever the umask: the plug-in check refuses one that
+    // others may write. Not through a link put under the name meanwhile.
+    ::fchmodat(AT_FDCWD, QFile::encodeName(m_target).constData(), 0644, AT_SYMLINK_NOFOLLOW);
     m_downloaded.clear();
     m_data.clear();
     m_folder.reset();

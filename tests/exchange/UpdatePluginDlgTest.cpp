@@ -328,7 +328,10 @@ TEST_F(UpdatePluginDlgTest, TheSignedLibraryIsReadAndInstalledWhateverAnotherUse
         planted << name;
     }
 
+    // Under a umask that lets the group write, the library still comes out writable by its owner only.
+    const mode_t umaskBefore = ::umask(002);
     EXPECT_TRUE(dlg.InstallDownload(item, thread)) << planted.join(QLatin1Char(' ')).toStdString();
+    ::umask(umaskBefore);
     EXPECT_EQ(testenv::readAll(item.FileName), probe) << "installed: " << planted.join(QLatin1Char(' ')).toStdString();
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(item.FileName).constData(), &st), 0);
