@@ -128,7 +128,12 @@ bool DeleteAccount(int Id, const QString &Question, bool CloseRegister)
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    return acct->Delete();
+    ClearLastDiskFailure();
+    if (!acct->Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return false;
+    }
+    return true;
 }
 
 bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRegister)
@@ -232,7 +237,12 @@ bool DeleteGroup(int Id, const QString &Name)
         return false;
     TStdGroup group;
     group.ID = Id;
-    return group.Delete();
+    ClearLastDiskFailure();
+    if (!group.Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return false;
+    }
+    return true;
 }
 
 TAcctCellDelegate::TAcctCellDelegate(const TSumList *Sums, int KeyColumn, QHash<int, Cell> Cells, QObject *Parent)

@@ -6,6 +6,7 @@
 #include "MainCtrl.h"
 #include "PrintGR.h"
 
+#include "BusinessUT.h"
 #include "Category.h"
 #include "DicList.h"
 #include "IniUnt.h"
@@ -365,8 +366,12 @@ void TCategoryListFm::DeleteClick()
         return;
     if (Category->ID != id && !Category->Load(id))
         return;
-    if (Category->Delete())
-        ReloadTree(-1);
+    ClearLastDiskFailure();
+    if (!Category->Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return;
+    }
+    ReloadTree(-1);
 }
 
 void TCategoryListFm::HideClick()

@@ -3,15 +3,22 @@
 // keeps what it had.
 #include "MoneyGuideFixture.h"
 
+#include "AccountList.h"
+#include "CategoryList.h"
 #include "EditAccountGroup.h"
 #include "EditCategory.h"
 #include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
 #include "UMoneyGuide.h"
 
+#include "IncExpCaption.h"
+
 #include "RefusingDisk.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +201,104 @@ TEST_P(WizardOnRefusingDisk, EveryWizardSaysWhyAndStaysOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WizardOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);
+
+// Every delete of the account and category pages, each of a row made through its own editor: the
+// refusal says "删除失败！" and why, the row stays in the book and in its list.
+struct Deletion
+{
+    const char *name;
+    const Wizard *wizard;        // the wizard that makes the row, or none:
+    std::function<void()> make;  // the editor or writer that makes it
+    const char *madeID;          // then: the made row's ID ("ID")
+    // Opens the page on the row and deletes it as the user does (Yes to the question); whether the
+    // page still lists it afterwards.
+    std::function<bool(int Id)> remove;
+    const char *table;
+};
+
+const Deletion Deletions[] = {
+    {"Account", &Wizards[0], {}, nullptr,
+     [](int Id) {
+         TAccountManagerFm page;
+         page.show();
+         EXPECT_TRUE(page.SelectAccount(Id));
+         page.actDeleteAccount->trigger();
+         return page.SelectAccount(Id);
+     },
+     "TBStdAcct"},
+    {"AccountGroup", &Wizards[1], {}, nullptr,
+     [](int Id) {
+         TAccountManagerFm page;
+         page.show();
+         page.Tabs->setCurrentIndex(1);
+         EXPECT_TRUE(page.SelectGroup(Id));
+         page.actDeleteAccountGroup->trigger();
+         return page.SelectGroup(Id);
+     },
+     "TBAcctGroup"},
+    {"Category", nullptr,
+     [] {
+         auto editor = Editors[0].open();
+         editor->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+     },
+     "select ID from TBCategory where CName=\"新项目\"",
+     [](int Id) {
+         TCategoryListFm page;
+         page.show();
+         EXPECT_TRUE(page.SelectId(Id));
+         page.actDeleteCategory->trigger();
+         return page.SelectId(Id);
+     },
+     "TBCategory"},
+    {"Description", nullptr,
+     [] {
+         TIncExpCaption caption;
+         caption.Name = QStringLiteral("停车费");
+         EXPECT_TRUE(caption.Save());
+     },
+     "select ID from TBMemoTemp where Name=\"停车费\"",
+     [](int) {
+         TIncExpCapionEditDlgFm list;
+         list.show();
+         QListWidgetItem *item = list.lbCaptions()->findItems(QStringLiteral("停车费"), Qt::MatchExactly).value(0);
+         EXPECT_NE(item, nullptr);
+         list.lbCaptions()->setCurrentItem(item);
+         list.btnDelete()->click();
+         return !list.lbCaptions()->findItems(QStringLiteral("停车费"), Qt::MatchExactly).isEmpty();
+     },
+     "TBMemoTemp"},
+};
+
+TEST_P(WizardOnRefusingDisk, EveryDeleteSaysWhyAndKeepsTheRow)
+{
+    SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+        boxes.push_back({text, caption, flags});
+        return IDYES;
+    });
+    for (const Deletion &row : Deletions) {
+        SCOPED_TRACE(row.name);
+        int id = 0;
+        if (row.wizard) {
+            std::unique_ptr<TAcctGuideMain> guide = row.wizard->open();
+            id = drive(*guide, 0, [&] { row.wizard->fill(*guide, [] {}); });
+        } else {
+            row.make();
+            id = value(QString::fromUtf8(row.madeID), QStringLiteral("ID")).toInt();
+        }
+        ASSERT_GT(id, 0);
+        const QString rowsOf = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QString::fromLatin1(row.table));
+        const QString before = testenv::rowsText(*conn.GetConnection(), rowsOf);
+        testenv::RefusingDisk disk(conn, book);
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        const bool listed = row.remove(id);
+        disk.failNothing();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, failedWith("删除失败！", GetParam()));
+        EXPECT_TRUE(listed) << "the page still lists the row";
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
+    }
+}
 
 } // namespace
 } // namespace accounts_refused_disk_test
