@@ -140,9 +140,16 @@ bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRe
 {
     if (Id <= 0)
         return false;
+    ClearLastDiskFailure();
     if (WrittenOff) {
         std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(Id);
-        return acct && acct->CancelWriteOff();
+        if (!acct)
+            return false;
+        if (!acct->CancelWriteOff()) {
+            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+            return false;
+        }
+        return true;
     }
     // The unrounded balance: even a fraction of a cent keeps the account open.
     if (AcctObjBalance && AcctObjBalance->GetAcctBalance(Id, true) != 0) {
@@ -158,7 +165,12 @@ bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRe
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    return acct->WriteOff();
+    ClearLastDiskFailure();
+    if (!acct->WriteOff()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return false;
+    }
+    return true;
 }
 
 bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
@@ -169,7 +181,12 @@ bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
     acct->HideFlag = !acct->HideFlag;
     Name = acct->Name;
     NowHidden = acct->HideFlag;
-    return acct->Save();
+    ClearLastDiskFailure();
+    if (!acct->Save()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return false;
+    }
+    return true;
 }
 
 void ShowHiddenNotice(const QString &Name)

@@ -202,9 +202,10 @@ TEST_P(WizardOnRefusingDisk, EveryWizardSaysWhyAndStaysOpen)
 
 INSTANTIATE_TEST_SUITE_P(Disks, WizardOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);
 
-// Every delete of the account and category pages, each of a row made through its own editor: the
-// refusal says "删除失败！" and why, the row stays in the book and in its list.
-struct Deletion
+// Every delete and every other command of the account and category pages that writes (write-off,
+// hide, move), each on a row made through its own editor: the refusal says its failure text and why,
+// the row stays in the book as it was and in its list.
+struct ListCommand
 {
     const char *name;
     const Wizard *wizard;        // the wizard that makes the row, or none:
@@ -214,9 +215,39 @@ struct Deletion
     // page still lists it afterwards.
     std::function<bool(int Id)> remove;
     const char *table;
+    const char *said = "删除失败！";
 };
 
-const Deletion Deletions[] = {
+// A cash account opened with nothing in it, which may be written off.
+const Wizard EmptyCash = {"EmptyCashAccount", Wizards[0].open, "edtAcctName", "空钱包",
+                          [](TAcctGuideMain &Guide, const std::function<void()> &) {
+                              lineEdit(Guide, "edtAcctName")->setText(QStringLiteral("空钱包"));
+                              Guide.WizardCtrl()->NextButton()->click();
+                              lineEdit(Guide, "edtOpenBalance")->setText(QStringLiteral("0"));
+                              Guide.WizardCtrl()->NextButton()->click();
+                          }};
+
+// The category page on category Id, shown, with Command's action pressed; whether it still lists Id.
+bool onCategory(int Id, QAction *TCategoryListFm::*Command)
+{
+    TCategoryListFm page;
+    page.show();
+    EXPECT_TRUE(page.SelectId(Id));
+    (page.*Command)->trigger();
+    return page.SelectId(Id);
+}
+
+// The same on the account page's account Id.
+bool onAccount(int Id, QAction *TAccountManagerFm::*Command)
+{
+    TAccountManagerFm page;
+    page.show();
+    EXPECT_TRUE(page.SelectAccount(Id));
+    (page.*Command)->trigger();
+    return page.SelectAccount(Id);
+}
+
+const ListCommand ListCommands[] = {
     {"Account", &Wizards[0], {}, nullptr,
      [](int Id) {
          TAccountManagerFm page;
@@ -267,15 +298,32 @@ const Deletion Deletions[] = {
          return !list.lbCaptions()->findItems(QStringLiteral("停车费"), Qt::MatchExactly).isEmpty();
      },
      "TBMemoTemp"},
+    {"WriteOffAccount", &EmptyCash, {}, nullptr, [](int Id) { return onAccount(Id, &TAccountManagerFm::actDisableAccount); },
+     "TBStdAcct", "保存失败！"},
+    // The account the refused delete above left in place.
+    {"HideAccount", nullptr, [] {}, "select ID from TBStdAcct where Name=\"零钱包\"",
+     [](int Id) { return onAccount(Id, &TAccountManagerFm::actHideAccount); }, "TBStdAcct", "保存失败！"},
+    // The category the refused delete above left in place.
+    {"HideCategory", nullptr, [] {}, "select ID from TBCategory where CName=\"新项目\"",
+     [](int Id) { return onCategory(Id, &TCategoryListFm::actHideCategory); }, "TBCategory", "保存失败！"},
+    // A category of the template moved up in the manual order.
+    {"MoveCategory", nullptr, [] {}, "select 114 as ID",
+     [](int Id) {
+         SetCategorySortModeSource([] { return 1; });
+         const bool listed = onCategory(Id, &TCategoryListFm::actMoveUp);
+         SetCategorySortModeSource({});
+         return listed;
+     },
+     "TBCategory", "保存失败！"},
 };
 
-TEST_P(WizardOnRefusingDisk, EveryDeleteSaysWhyAndKeepsTheRow)
+TEST_P(WizardOnRefusingDisk, EveryListCommandSaysWhyAndKeepsTheRow)
 {
     SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
         boxes.push_back({text, caption, flags});
         return IDYES;
     });
-    for (const Deletion &row : Deletions) {
+    for (const ListCommand &row : ListCommands) {
         SCOPED_TRACE(row.name);
         int id = 0;
         if (row.wizard) {
@@ -293,8 +341,7 @@ TEST_P(WizardOnRefusingDisk, EveryDeleteSaysWhyAndKeepsTheRow)
         disk.failNextWrite(GetParam().Errno);
         const bool listed = row.remove(id);
         disk.failNothing();
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text, failedWith("删除失败！", GetParam()));
+        EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, failedWith(row.said, GetParam()));
         EXPECT_TRUE(listed) << "the page still lists the row";
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
     }
