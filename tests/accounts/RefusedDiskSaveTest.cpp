@@ -227,35 +227,22 @@ const Wizard EmptyCash = {"EmptyCashAccount", Wizards[0].open, "edtAcctName", "�
                               Guide.WizardCtrl()->NextButton()->click();
                           }};
 
-// The category page on category Id, shown, with Command's action pressed; whether it still lists Id.
-bool onCategory(int Id, QAction *TCategoryListFm::*Command)
+// The page of Id (a category's or an account's), shown, with Command's action pressed; whether it
+// still lists Id.
+template <class Page>
+bool onPage(int Id, QAction *Page::*Command, bool (Page::*Select)(int))
 {
-    TCategoryListFm page;
+    Page page;
     page.show();
-    EXPECT_TRUE(page.SelectId(Id));
+    EXPECT_TRUE((page.*Select)(Id));
     (page.*Command)->trigger();
-    return page.SelectId(Id);
+    return (page.*Select)(Id);
 }
-
-// The same on the account page's account Id.
-bool onAccount(int Id, QAction *TAccountManagerFm::*Command)
-{
-    TAccountManagerFm page;
-    page.show();
-    EXPECT_TRUE(page.SelectAccount(Id));
-    (page.*Command)->trigger();
-    return page.SelectAccount(Id);
-}
+bool onCategory(int Id, QAction *TCategoryListFm::*Command) { return onPage(Id, Command, &TCategoryListFm::SelectId); }
+bool onAccount(int Id, QAction *TAccountManagerFm::*Command) { return onPage(Id, Command, &TAccountManagerFm::SelectAccount); }
 
 const ListCommand ListCommands[] = {
-    {"Account", &Wizards[0], {}, nullptr,
-     [](int Id) {
-         TAccountManagerFm page;
-         page.show();
-         EXPECT_TRUE(page.SelectAccount(Id));
-         page.actDeleteAccount->trigger();
-         return page.SelectAccount(Id);
-     },
+    {"Account", &Wizards[0], {}, nullptr, [](int Id) { return onAccount(Id, &TAccountManagerFm::actDeleteAccount); },
      "TBStdAcct"},
     {"AccountGroup", &Wizards[1], {}, nullptr,
      [](int Id) {
@@ -273,14 +260,7 @@ const ListCommand ListCommands[] = {
          editor->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
      },
      "select ID from TBCategory where CName=\"新项目\"",
-     [](int Id) {
-         TCategoryListFm page;
-         page.show();
-         EXPECT_TRUE(page.SelectId(Id));
-         page.actDeleteCategory->trigger();
-         return page.SelectId(Id);
-     },
-     "TBCategory"},
+     [](int Id) { return onCategory(Id, &TCategoryListFm::actDeleteCategory); }, "TBCategory"},
     {"Description", nullptr,
      [] {
          TIncExpCaption caption;

@@ -128,32 +128,45 @@ struct PlanningWrite
     const char *said;
 };
 
+// The plan list's command Command on the plan, the refusal armed just before it.
+std::function<void(int, const std::function<void()> &)> onPlanList(QAction *TPlanListFm::*Command)
+{
+    return [Command](int Plan, const std::function<void()> &Refuse) {
+        TPlanListFm page;
+        page.Reload();
+        ASSERT_TRUE(page.SelectRow(Plan, 2));
+        Refuse();
+        (page.*Command)->trigger();
+    };
+}
+
+// The reminder settings changed by Change and saved, the refusal armed just before the save: the
+// dialog stays.
+std::function<void(int, const std::function<void()> &)> onReminders(const std::function<void(TRemindSetDlgFm &)> &Change)
+{
+    return [Change](int, const std::function<void()> &Refuse) {
+        TRemindSetDlgFm d;
+        d.show();
+        Change(d);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        Refuse();
+        d.btnSaveClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    };
+}
+
 const PlanningWrite PlanningWrites[] = {
-    {"ReminderSwitch",
-     [](int, const std::function<void()> &Refuse) {
-         TRemindSetDlgFm d;
-         d.show();
+    {"ReminderSwitch", onReminders([](TRemindSetDlgFm &d) {
          d.RemindSetList->item(4)->setCheckState(d.RemindSetList->item(4)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-         Refuse();
-         d.btnSaveClick();
-         EXPECT_NE(d.result(), QDialog::Accepted);
-     },
+     }),
      "保存失败"},
-    {"ReminderTolerance",
-     [](int, const std::function<void()> &Refuse) {
-         TRemindSetDlgFm d;
-         d.show();
+    {"ReminderTolerance", onReminders([](TRemindSetDlgFm &d) {
          d.edtPercent->setText(QStringLiteral("15"));
          d.edtPercent->setModified(true);
-         Refuse();
-         d.btnSaveClick();
-         EXPECT_NE(d.result(), QDialog::Accepted);
-     },
+     }),
      "保存失败"},
-    {"ReminderCondition",
-     [](int, const std::function<void()> &Refuse) {
-         TRemindSetDlgFm d;
-         d.show();
+    {"ReminderCondition", onReminders([](TRemindSetDlgFm &d) {
          ASSERT_TRUE(d.SelectItem(0));
          d.btnAddClick();
          QTableWidget *g = d.Grid(1);
@@ -164,10 +177,7 @@ const PlanningWrite PlanningWrites[] = {
          account->setCurrentIndex(account->findData(CashAcct));
          g->item(row, 2)->setText(QStringLiteral("100"));
          g->item(row, 3)->setText(QStringLiteral("5000"));
-         Refuse();
-         d.btnSaveClick();
-         EXPECT_NE(d.result(), QDialog::Accepted);
-     },
+     }),
      "保存失败"},
     {"NewPlan",
      [](int, const std::function<void()> &Refuse) {
@@ -181,33 +191,9 @@ const PlanningWrite PlanningWrites[] = {
          EXPECT_EQ(d.edName->text(), QStringLiteral("交学费"));
      },
      "保存失败"},
-    {"SkipPlan",
-     [](int Plan, const std::function<void()> &Refuse) {
-         TPlanListFm page;
-         page.Reload();
-         ASSERT_TRUE(page.SelectRow(Plan, 2));
-         Refuse();
-         page.actCancel->trigger();
-     },
-     "跳过失败！"},
-    {"EndPlan",
-     [](int Plan, const std::function<void()> &Refuse) {
-         TPlanListFm page;
-         page.Reload();
-         ASSERT_TRUE(page.SelectRow(Plan, 2));
-         Refuse();
-         page.actEnd->trigger();
-     },
-     "保存失败"},
-    {"DeletePlan",
-     [](int Plan, const std::function<void()> &Refuse) {
-         TPlanListFm page;
-         page.Reload();
-         ASSERT_TRUE(page.SelectRow(Plan, 2));
-         Refuse();
-         page.actDel->trigger();
-     },
-     "删除失败！"},
+    {"SkipPlan", onPlanList(&TPlanListFm::actCancel), "跳过失败！"},
+    {"EndPlan", onPlanList(&TPlanListFm::actEnd), "保存失败"},
+    {"DeletePlan", onPlanList(&TPlanListFm::actDel), "删除失败！"},
 };
 
 TEST_P(BudgetOnRefusingDisk, EveryPlanningWriteSaysWhy)
