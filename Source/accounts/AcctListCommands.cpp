@@ -128,16 +128,28 @@ bool DeleteAccount(int Id, const QString &Question, bool CloseRegister)
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    return acct->Delete();
+    ClearLastDiskFailure();
+    if (!acct->Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return false;
+    }
+    return true;
 }
 
 bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRegister)
 {
     if (Id <= 0)
         return false;
+    ClearLastDiskFailure();
     if (WrittenOff) {
         std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(Id);
-        return acct && acct->CancelWriteOff();
+        if (!acct)
+            return false;
+        if (!acct->CancelWriteOff()) {
+            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+            return false;
+        }
+        return true;
     }
     // The unrounded balance: even a fraction of a cent keeps the account open.
     if (AcctObjBalance && AcctObjBalance->GetAcctBalance(Id, true) != 0) {
@@ -153,7 +165,12 @@ bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRe
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    return acct->WriteOff();
+    ClearLastDiskFailure();
+    if (!acct->WriteOff()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return false;
+    }
+    return true;
 }
 
 bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
@@ -164,7 +181,12 @@ bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
     acct->HideFlag = !acct->HideFlag;
     Name = acct->Name;
     NowHidden = acct->HideFlag;
-    return acct->Save();
+    ClearLastDiskFailure();
+    if (!acct->Save()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return false;
+    }
+    return true;
 }
 
 void ShowHiddenNotice(const QString &Name)
@@ -232,7 +254,12 @@ bool DeleteGroup(int Id, const QString &Name)
         return false;
     TStdGroup group;
     group.ID = Id;
-    return group.Delete();
+    ClearLastDiskFailure();
+    if (!group.Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return false;
+    }
+    return true;
 }
 
 TAcctCellDelegate::TAcctCellDelegate(const TSumList *Sums, int KeyColumn, QHash<int, Cell> Cells, QObject *Parent)

@@ -6,6 +6,7 @@
 #include "MainCtrl.h"
 #include "PrintGR.h"
 
+#include "BusinessUT.h"
 #include "Category.h"
 #include "DicList.h"
 #include "IniUnt.h"
@@ -365,15 +366,25 @@ void TCategoryListFm::DeleteClick()
         return;
     if (Category->ID != id && !Category->Load(id))
         return;
-    if (Category->Delete())
-        ReloadTree(-1);
+    ClearLastDiskFailure();
+    if (!Category->Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return;
+    }
+    ReloadTree(-1);
 }
 
 void TCategoryListFm::HideClick()
 {
     const int id = CurrentId();
-    if (id > 0 && Category->ToggleHidden(id))
-        ReloadTree(0);
+    if (id <= 0)
+        return;
+    ClearLastDiskFailure();
+    if (!Category->ToggleHidden(id)) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return;
+    }
+    ReloadTree(0);
 }
 
 void TCategoryListFm::MoveClick(bool Up)
@@ -386,9 +397,16 @@ void TCategoryListFm::MoveClick(bool Up)
     const int cFreq = cellInt(Model, current, colFreq);
     const int sFreq = cellInt(Model, current.siblingAtRow(current.row() + (Up ? -1 : 1)), colFreq);
     // Both numbers change or neither does.
+    ClearLastDiskFailure();
     TSaveUnit unit(Category->Query);
-    if (unit.Started() && Category->SetFreq(c, sFreq) && Category->SetFreq(s, cFreq) && unit.Commit())
-        ReloadTree(c);
+    if (!unit.Started() || !Category->SetFreq(c, sFreq) || !Category->SetFreq(s, cFreq) || !unit.Commit()) {
+        // Undone before the box waits for the user.
+        const QString said = SaveFailureText(QStringLiteral("保存失败！"));
+        unit.Rollback();
+        ShowMsgBox(said);
+        return;
+    }
+    ReloadTree(c);
 }
 
 void TCategoryListFm::SortModeClick()

@@ -187,8 +187,13 @@ void TIncExpCapionEditDlgFm::btnDeleteClick()
     if (!AskYesNo(QStringLiteral("您是否真的要删除此说明？")))
         return;
     TIncExpCaption caption;
-    if (!caption.Load(item->data(IdRole).toInt()) || !caption.Delete())
+    if (!caption.Load(item->data(IdRole).toInt()))
         return;
+    ClearLastDiskFailure();
+    if (!caption.Delete()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        return;
+    }
     delete item;
 }
 

@@ -92,10 +92,6 @@ bool isReadOnlyFile(const QString &path)
 // its write-ahead log and shared-memory file beside the book.
 bool isReadOnlyFolder(const QString &path) { return !QFileInfo(QFileInfo(path).absolutePath()).isWritable(); }
 
-// The user's own copy of the shared database (begun from the installation's on first use): one
-// installation serves several users, and its own copy is only read.
-QString linkFile() { return Settings ? Settings->GetLinkDBFile() : LinkFileName; }
-
 // The header test of a book: longer than 1024 bytes and an SQLite file. BookCheck::Accepted,
 // Damaged or OldFormat.
 int headerResult(const QByteArray &head, qint64 size)
@@ -625,16 +621,21 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
 
         // The shared database is no part of the book: a failure here is no reason to restore it.
         int link = -1;
+        QString linkReason;
         try {
             link = SetLinkDB();
         } catch (const std::exception &e) {
-            TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB ") + linkFile());
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB")); // the error names the file
+            linkReason = DiskFailureReason(e);
         }
         if (link != 0) {
+            // Why the user's own copy could not be made or attached (a full or read-only home).
+            if (linkReason.isEmpty())
+                linkReason = m_linkFailure;
             if (link == -2)
                 ShowErrorBox(MsgLinkReadOnly, QStringLiteral("E_01302"), QString(), MB_ICONERROR);
             else
-                ShowErrorBox(MsgLinkFailed, QStringLiteral("E_01303"), QString(), MB_ICONERROR);
+                ShowErrorBox(WithReason(MsgLinkFailed, linkReason), QStringLiteral("E_01303"), QString(), MB_ICONERROR);
             CloseBook();
             return -1;
         }
@@ -885,7 +886,10 @@ int TBook::SetLinkDB()
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("SetLinkDB"), 0, guard);
-    const QString link = linkFile();
+    // The user's own copy of the shared database (begun from the installation's on first use): one
+    // installation serves several users, and its own copy is only read.
+    m_linkFailure.clear();
+    const QString link = Settings ? Settings->GetLinkDBFile(&m_linkFailure) : LinkFileName;
     CheckFileExists(FileName);
     CheckFileExists(link);
     if (isReadOnlyFile(link)) {

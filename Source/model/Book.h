@@ -298,6 +298,7 @@ private:
     TShadowCopy m_shadowCopy;
     bool m_recovering = false;
     QString m_lastFileFailure;
+    QString m_linkFailure; // why the last SetLinkDB found no shared database of the user's
     bool m_askPassword = true; // false while CanOpenBookUnasked runs
     // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
     struct PendingDigest

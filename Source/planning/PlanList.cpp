@@ -490,8 +490,9 @@ void TPlanListFm::actCancelExecute()
     if (!r || !actCancel->isEnabled())
         return;
     TSchedule plan;
+    ClearLastDiskFailure();
     if (!plan.Load(r->ID) || !plan.MarkExecuted()) {
-        planning::Refuse(QStringLiteral("跳过失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("跳过失败！")));
         return;
     }
     Reload();

@@ -11,6 +11,7 @@
 
 #include "FillDropDown.h"
 #include "Subscription.h"
+#include "BusinessUT.h"
 #include "tvUtils.h"
 
 #include <QCheckBox>
@@ -249,6 +250,9 @@ void TMarkBuyDlgFm::btnSaveExitClick()
     if (!ValidateAllotment())
         return;
     StoreAllotment();
+    ClearLastDiskFailure();
     if (Operat().Save())
         accept();
+    else
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
 }

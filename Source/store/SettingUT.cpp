@@ -5,6 +5,7 @@
 #include "IniUnt.h"
 #include "TrustedPath.h"
 #include "UserFolders.h"
+#include "WholeFile.h"
 #include "tvUtils.h"
 
 #include <QDateTime>
@@ -225,15 +226,23 @@ QString TSettings::DefaultBackupPath() const { return UserDataFolder() + QString
 
 QString TSettings::GetUserDataPath() const { return UserDataFolder() + QStringLiteral("/Data/"); }
 
-QString TSettings::GetLinkDBFile() const
+QString TSettings::GetLinkDBFile(QString *Why) const
 {
+    // The disk's refusal of the last call, read at once (a later call may set errno of its own).
+    const auto refused = [Why](int Errno) {
+        if (Why)
+            *Why = RefusalReason(Errno);
+    };
     const QString name = QStringLiteral("lslink.mdb");
     const QString own = GetUserDataPath() + name;
     const QString seed = GetDataPath() + name;
     // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
     // books then (TBook::BareNameFolder).
-    if (!win::MakeOwnFolder(GetUserDataPath()))
+    errno = 0;
+    if (!win::MakeOwnFolder(GetUserDataPath())) {
+        refused(errno);
         return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
+    }
     // What the books link is this user's own: in a folder of the user's that nobody else may write
     // (one made under a umask that lets a shared group in is closed to it), so that what is checked
     // here is what the book attaches.
@@ -285,18 +294,30 @@ QString TSettings::GetLinkDBFile() const
     for (const char *side : {"-wal", "-shm", "-journal"})
         QFile::remove(own + QLatin1String(side));
     QTemporaryFile part(GetUserDataPath() + QStringLiteral(".lslink-XXXXXX"));
-    if (!part.open())
+    errno = 0;
+    if (!part.open()) {
+        refused(errno);
         return own;
+    }
+    // Written through the descriptor, so that the disk's refusal keeps its errno.
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
-        if (chunk.isEmpty() || part.write(chunk) != chunk.size())
+        if (chunk.isEmpty())
             return own;
+        if (!WriteDescriptor(part.handle(), part.fileName(), chunk.constData(), chunk.size())) {
+            refused(errno);
+            return own;
+        }
     }
-    if (!part.flush() || ::fsync(part.handle()) != 0)
+    if (!SyncDescriptor(part.handle(), part.fileName())) {
+        refused(errno);
         return own;
+    }
     if (::link(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(own).constData()) != 0
-        && errno != EEXIST)
+        && errno != EEXIST) {
+        refused(errno);
         TErrProcess::WriteLog(QStringLiteral("不能复制公共数据库到 %1").arg(own));
+    }
     return own;
 }
 

@@ -122,8 +122,9 @@ public:
     // and the time, and a fresh copy made. The name is returned in any case; a copy that could not be
     // made is then missing. The user's folder is closed to others who may write it; empty when it is
     // not this user's own (the error log says why). Only when the user's folder cannot be made is it
-    // the installation's, if this user may write it.
-    QString GetLinkDBFile() const;
+    // the installation's, if this user may write it. When the disk refused the folder or the copy
+    // (full, read-only, broken), *Why (when given) gets its reason in FileErrorReason's words.
+    QString GetLinkDBFile(QString *Why = nullptr) const;
     // Whether File of the installation may steer this user's program (its settings defaults, its
     // pages, its template book): a regular file of root or this user that nobody else may write, in
     // folders that pass the same rule (win::IsTrustedFile). When not, the error log says why (once per

@@ -3,15 +3,22 @@
 // keeps what it had.
 #include "MoneyGuideFixture.h"
 
+#include "AccountList.h"
+#include "CategoryList.h"
 #include "EditAccountGroup.h"
 #include "EditCategory.h"
 #include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
 #include "UMoneyGuide.h"
 
+#include "IncExpCaption.h"
+
 #include "RefusingDisk.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +201,131 @@ TEST_P(WizardOnRefusingDisk, EveryWizardSaysWhyAndStaysOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WizardOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);
+
+// Every delete and every other command of the account and category pages that writes (write-off,
+// hide, move), each on a row made through its own editor: the refusal says its failure text and why,
+// the row stays in the book as it was and in its list.
+struct ListCommand
+{
+    const char *name;
+    const Wizard *wizard;        // the wizard that makes the row, or none:
+    std::function<void()> make;  // the editor or writer that makes it
+    const char *madeID;          // then: the made row's ID ("ID")
+    // Opens the page on the row and deletes it as the user does (Yes to the question); whether the
+    // page still lists it afterwards.
+    std::function<bool(int Id)> remove;
+    const char *table;
+    const char *said = "删除失败！";
+};
+
+// A cash account opened with nothing in it, which may be written off.
+const Wizard EmptyCash = {"EmptyCashAccount", Wizards[0].open, "edtAcctName", "空钱包",
+                          [](TAcctGuideMain &Guide, const std::function<void()> &) {
+                              lineEdit(Guide, "edtAcctName")->setText(QStringLiteral("空钱包"));
+                              Guide.WizardCtrl()->NextButton()->click();
+                              lineEdit(Guide, "edtOpenBalance")->setText(QStringLiteral("0"));
+                              Guide.WizardCtrl()->NextButton()->click();
+                          }};
+
+// The page of Id (a category's or an account's), shown, with Command's action pressed; whether it
+// still lists Id.
+template <class Page>
+bool onPage(int Id, QAction *Page::*Command, bool (Page::*Select)(int))
+{
+    Page page;
+    page.show();
+    EXPECT_TRUE((page.*Select)(Id));
+    (page.*Command)->trigger();
+    return (page.*Select)(Id);
+}
+bool onCategory(int Id, QAction *TCategoryListFm::*Command) { return onPage(Id, Command, &TCategoryListFm::SelectId); }
+bool onAccount(int Id, QAction *TAccountManagerFm::*Command) { return onPage(Id, Command, &TAccountManagerFm::SelectAccount); }
+
+const ListCommand ListCommands[] = {
+    {"Account", &Wizards[0], {}, nullptr, [](int Id) { return onAccount(Id, &TAccountManagerFm::actDeleteAccount); },
+     "TBStdAcct"},
+    {"AccountGroup", &Wizards[1], {}, nullptr,
+     [](int Id) {
+         TAccountManagerFm page;
+         page.show();
+         page.Tabs->setCurrentIndex(1);
+         EXPECT_TRUE(page.SelectGroup(Id));
+         page.actDeleteAccountGroup->trigger();
+         return page.SelectGroup(Id);
+     },
+     "TBAcctGroup"},
+    {"Category", nullptr,
+     [] {
+         auto editor = Editors[0].open();
+         editor->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+     },
+     "select ID from TBCategory where CName=\"新项目\"",
+     [](int Id) { return onCategory(Id, &TCategoryListFm::actDeleteCategory); }, "TBCategory"},
+    {"Description", nullptr,
+     [] {
+         TIncExpCaption caption;
+         caption.Name = QStringLiteral("停车费");
+         EXPECT_TRUE(caption.Save());
+     },
+     "select ID from TBMemoTemp where Name=\"停车费\"",
+     [](int) {
+         TIncExpCapionEditDlgFm list;
+         list.show();
+         QListWidgetItem *item = list.lbCaptions()->findItems(QStringLiteral("停车费"), Qt::MatchExactly).value(0);
+         EXPECT_NE(item, nullptr);
+         list.lbCaptions()->setCurrentItem(item);
+         list.btnDelete()->click();
+         return !list.lbCaptions()->findItems(QStringLiteral("停车费"), Qt::MatchExactly).isEmpty();
+     },
+     "TBMemoTemp"},
+    {"WriteOffAccount", &EmptyCash, {}, nullptr, [](int Id) { return onAccount(Id, &TAccountManagerFm::actDisableAccount); },
+     "TBStdAcct", "保存失败！"},
+    // The account the refused delete above left in place.
+    {"HideAccount", nullptr, [] {}, "select ID from TBStdAcct where Name=\"零钱包\"",
+     [](int Id) { return onAccount(Id, &TAccountManagerFm::actHideAccount); }, "TBStdAcct", "保存失败！"},
+    // The category the refused delete above left in place.
+    {"HideCategory", nullptr, [] {}, "select ID from TBCategory where CName=\"新项目\"",
+     [](int Id) { return onCategory(Id, &TCategoryListFm::actHideCategory); }, "TBCategory", "保存失败！"},
+    // A category of the template moved up in the manual order.
+    {"MoveCategory", nullptr, [] {}, "select 114 as ID",
+     [](int Id) {
+         SetCategorySortModeSource([] { return 1; });
+         const bool listed = onCategory(Id, &TCategoryListFm::actMoveUp);
+         SetCategorySortModeSource({});
+         return listed;
+     },
+     "TBCategory", "保存失败！"},
+};
+
+TEST_P(WizardOnRefusingDisk, EveryListCommandSaysWhyAndKeepsTheRow)
+{
+    SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+        boxes.push_back({text, caption, flags});
+        return IDYES;
+    });
+    for (const ListCommand &row : ListCommands) {
+        SCOPED_TRACE(row.name);
+        int id = 0;
+        if (row.wizard) {
+            std::unique_ptr<TAcctGuideMain> guide = row.wizard->open();
+            id = drive(*guide, 0, [&] { row.wizard->fill(*guide, [] {}); });
+        } else {
+            row.make();
+            id = value(QString::fromUtf8(row.madeID), QStringLiteral("ID")).toInt();
+        }
+        ASSERT_GT(id, 0);
+        const QString rowsOf = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QString::fromLatin1(row.table));
+        const QString before = testenv::rowsText(*conn.GetConnection(), rowsOf);
+        testenv::RefusingDisk disk(conn, book);
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        const bool listed = row.remove(id);
+        disk.failNothing();
+        EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, failedWith(row.said, GetParam()));
+        EXPECT_TRUE(listed) << "the page still lists the row";
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
+    }
+}
 
 } // namespace
 } // namespace accounts_refused_disk_test

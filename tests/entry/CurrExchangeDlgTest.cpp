@@ -163,5 +163,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExchangeRefusalTest,
                                            ExchangeCase{"BoughtEmpty", "7.8", "100", "", "请输入买入金额"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A disk that refuses the book's write: the exchange says why and keeps what was typed.
+TEST_F(CurrExchangeDlgTest, ARefusedDiskSaysWhy)
+{
+    expectEveryRefusedSaveSaysWhy({{"Exchange", TTT_CurrExchange, 0,
+        [](TTransDlgFm *dialog) {
+            auto *exchange = static_cast<TCurrExchangeDlgFm *>(dialog);
+            chooseDollarsForYuan(exchange);
+            setText(dialog, "edAmountOut", QStringLiteral("100"));
+            leave(exchange->edAmountOut);
+        }}});
+}
+
 } // namespace
 } // namespace curr_exchange_dlg_test

@@ -191,6 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"InstalmentNegative", TTT_DebtStagePay, "-5", "0", 0, "本金不能为负数"}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
+// A disk that refuses the book's write: a borrowing (with its reminder) and a repayment say why and
+// keep what was typed; no reminder is left.
+TEST_F(DebtDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    const int loan = debt;
+    const int remindersBefore = reminders();
+    expectEveryRefusedSaveSaysWhy({
+        {"Borrow", TTT_DebtBorrow, 0,
+         [loan](TTransDlgFm *d) { borrowWithReminder(static_cast<TDebtBorrowDlgFm *>(d), loan); }},
+        {"Pay", TTT_DebtPay, 0,
+         [loan](TTransDlgFm *d) {
+             setKey(d, "SelDebtAcct", loan);
+             setKey(d, "SelAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("0"));
+             setText(d, "edInterest", QStringLiteral("120"));
+         }},
+    },
+        [&] { EXPECT_EQ(reminders(), remindersBefore); });
+}
+
 TEST_F(DebtDlgTest, AnInterestOnlyRepaymentIsAccepted)
 {
     whenModal<TDebtPayDlgFm>([&](TDebtPayDlgFm *dialog) {

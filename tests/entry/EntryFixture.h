@@ -10,6 +10,7 @@
 #include "MainUnit.h"
 #include "PageHost.h"
 #include "PopupWindow.h"
+#include "RefusingDisk.h"
 #include "TemplateBook.h"
 #include "ThemeUI.h"
 #include "tvDatetimePicker.h"
@@ -176,6 +177,15 @@ inline void leave(QWidget *Edit)
     QCoreApplication::sendEvent(Edit, &out);
 }
 
+// A new entry of one kind as the user fills it, for the tables of refused saves.
+struct RefusedEntry
+{
+    const char *name;
+    int kind, acct;
+    std::function<void(TTransDlgFm *)> fill;
+    int object = 0;
+};
+
 class EntryTest : public testenv::TemplateBookTest
 {
 protected:
@@ -243,6 +253,54 @@ protected:
         for (const char *table : {"TBTransaction", "TBStatement", "TBPlanTransaction", "TBPlanStatement", "TBCategory"})
             text += testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
         return text + testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM sqlite_sequence ORDER BY name"));
+    }
+
+    // The dialog of a new entry of Kind for Acct, filled by Fill and saved (保存退出) while the
+    // book's next write fails as Disk fails it: the dialog must stay open, the box say "保存失败"
+    // and why, and the book keep what it had. The dialog is cancelled afterwards.
+    void expectRefusedSaveSaysWhy(int Kind, int Acct, const std::function<void(TTransDlgFm *)> &Fill,
+                                  const testenv::DiskRefusal &Disk, int Object = 0)
+    {
+        const QString before = bookState();
+        bool opened = false, openAfter = false;
+        {
+            testenv::RefusingDisk disk(conn, book);
+            whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+                ASSERT_NE(dialog, nullptr);
+                opened = true;
+                Fill(dialog);
+                boxes.clear();
+                disk.failNextWrite(Disk.Errno);
+                click(dialog, "btnSaveExit");
+                disk.failNothing();
+                openAfter = dialog->isVisible();
+                if (openAfter)
+                    click(dialog, "btnCancel");
+            });
+            TTransDlgFm::NewTransaction(Kind, Acct, Object, 0);
+            pump();
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(openAfter) << "the dialog stays with what was typed";
+        QStringList said;
+        for (const Box &b : boxes)
+            said << b.text;
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + QString::fromUtf8(Disk.reason)) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bookState(), before);
+        boxes.clear();
+    }
+
+    // expectRefusedSaveSaysWhy for every entry of Entries on every refusing disk; After checks
+    // what else each refusal must have left as it was.
+    void expectEveryRefusedSaveSaysWhy(const std::vector<RefusedEntry> &Entries, const std::function<void()> &After = {})
+    {
+        for (const RefusedEntry &entry : Entries)
+            for (const testenv::DiskRefusal &disk : testenv::DiskRefusals) {
+                SCOPED_TRACE(std::string(entry.name) + " " + disk.name);
+                expectRefusedSaveSaysWhy(entry.kind, entry.acct, entry.fill, disk, entry.object);
+                if (After)
+                    After();
+            }
     }
 
     std::vector<Box> boxes;

@@ -141,6 +141,20 @@ TEST_F(FixedDepositDlgTest, ADepositMovesMoneyFromTheSourceIntoTheDeposit)
     EXPECT_EQ(shown, QStringLiteral("20|2|500.00"));
 }
 
+// A disk that refuses the book's write, for a deposit and a withdrawal: the dialog says why and
+// keeps what was typed.
+TEST_F(FixedDepositDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    expectEveryRefusedSaveSaysWhy({
+        {"Deposit", TTT_LZCashDeposit, Fixed,
+         [](TTransDlgFm *d) {
+             setKey(d, "SelCAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("500"));
+         }},
+        {"Withdrawal", TTT_Cashwithdraw, Fixed, [](TTransDlgFm *d) { setKey(d, "selCashInAcct", BankAcct); }},
+    });
+}
+
 TEST_F(FixedDepositDlgTest, AWithdrawalAfterTheEndDateProposesTheAgreedInterestAndSavesFourLines)
 {
     QString offered;

@@ -119,6 +119,27 @@ TEST_F(FundTradeDlgTest, TheFormulaIsTheLabelsOwnHint)
     });
 }
 
+// A disk that refuses the book's write, for a purchase and a redemption: the dialog says why and
+// keeps what was typed.
+TEST_F(FundTradeDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    buy(Growth, 2000, 1.0);
+    expectEveryRefusedSaveSaysWhy({
+        {"Buy", TTT_FundBuy, FundAcct,
+         [](TTransDlgFm *d) {
+             choose(d, "SelBondCode", Growth);
+             type(d, "edPrice", QStringLiteral("1.0000"));
+             type(d, "edAmount", QStringLiteral("10000.00"));
+         }},
+        {"Sell", TTT_FundSell, FundAcct,
+         [](TTransDlgFm *d) {
+             choose(d, "SelBondCode", Growth);
+             type(d, "edPrice", QStringLiteral("1.2000"));
+             type(d, "edQuantity", QStringLiteral("1000"));
+         }},
+    });
+}
+
 TEST_F(FundTradeDlgTest, AFrontEndRedemptionPaysTheValueLessTheFee)
 {
     buy(Growth, 2000, 1.0);

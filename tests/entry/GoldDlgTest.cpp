@@ -259,6 +259,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // Without a gold account chosen every dialog asks for one.
+// A disk that refuses the book's write, for every gold dialog: it says why, keeps what was typed,
+// and the gold price stays as it was.
+TEST_F(GoldDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    ASSERT_EQ(goldIn("50", "12000"), 1);
+    const double price = goldPrice();
+    const auto trading = [](const char *Price) {
+        return [Price](TTransDlgFm *d) {
+            setText(d, "edtPrice", QString::fromLatin1(Price));
+            setText(d, "edtQuality", QStringLiteral("10"));
+            setText(d, "edtFee", QStringLiteral("5"));
+            setKey(d, "edtOpenCapitalAcct", BankAcct);
+        };
+    };
+    expectEveryRefusedSaveSaysWhy({
+        {"Buy", TTT_GoldBuy, Gold, trading("250")},
+        {"Sell", TTT_GoldSell, Gold, trading("260")},
+        {"In", TTT_GoldIn, Gold,
+         [](TTransDlgFm *d) {
+             setText(d, "edtQuality", QStringLiteral("10"));
+             setText(d, "edtCost", QStringLiteral("2600"));
+         }},
+        {"Out", TTT_GoldOut, Gold, [](TTransDlgFm *d) { setText(d, "edtQuality", QStringLiteral("10")); }},
+    },
+        [&] { EXPECT_DOUBLE_EQ(goldPrice(), price); });
+}
+
 TEST_F(GoldDlgTest, EachDialogAsksForAGoldAccount)
 {
     for (int kind : {TTT_GoldIn, TTT_GoldOut, TTT_GoldBuy, TTT_GoldSell}) {

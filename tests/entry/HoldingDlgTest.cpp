@@ -196,6 +196,38 @@ TEST_F(HoldingDlgTest, APremiumThatLeavesTheCashValue)
     EXPECT_TRUE(checked);
 }
 
+// A disk that refuses the book's write, for each kind of these accounts: the dialog says why and
+// keeps what was typed.
+TEST_F(HoldingDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    storeBalance(Product, 50000);
+    expectEveryRefusedSaveSaysWhy({
+        {"AssetInvest", TTT_AssetInvest, House,
+         [](TTransDlgFm *d) {
+             setKey(d, "SelCAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("200000"));
+             setText(d, "edValue", QStringLiteral("200000"));
+         }},
+        {"DebtAdjust", TTT_DebtAdjust, Loan, [](TTransDlgFm *d) { setText(d, "edAmount", QStringLiteral("3000")); }},
+        {"InvestFee", TTT_InvestFee, Stock, [](TTransDlgFm *d) { setText(d, "edAmount", QStringLiteral("12.5")); }},
+        {"MoneyRedeem", TTT_Moneywithdraw, Product,
+         [](TTransDlgFm *d) {
+             setKey(d, "selCashInAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("49500"));
+         }},
+        {"InsurePremium", TTT_InsurePayFee, Policy,
+         [](TTransDlgFm *d) {
+             setKey(d, "SelFundAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("1200"));
+         }},
+        {"InsureSurrender", TTT_InsureOver, Policy,
+         [](TTransDlgFm *d) {
+             setKey(d, "SelFundAcct", BankAcct);
+             setText(d, "edAmount", QStringLiteral("100"));
+         }},
+    });
+}
+
 // One refusal per row: the kind, its preset account, the money account and the amounts typed, the
 // message and whether it comes in the plain box.
 struct RefusalCase

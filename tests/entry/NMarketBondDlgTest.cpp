@@ -269,6 +269,19 @@ TEST_F(NMarketBondDlgTest, WithoutABondAccountNothingCanBeChosen)
 
 // --- what is saved ------------------------------------------------------------------------------
 
+// A disk that refuses the book's write: the bond purchase says why and keeps what was typed.
+TEST_F(NMarketBondDlgTest, ARefusedDiskSaysWhy)
+{
+    expectEveryRefusedSaveSaysWhy({{"Purchase", TTT_NMarketBondBuy, BondAcct,
+        [](TTransDlgFm *dialog) {
+            setKey(dialog, "selFundAcct", CashAcct);
+            type(dialog, "edFee", "5");
+            type(dialog, "edPrice", "99.5");
+            type(dialog, "edInterest", "1.2");
+            type(dialog, "edQuantity", "10000");
+        }, Savings}});
+}
+
 TEST_F(NMarketBondDlgTest, ASavedPurchaseKeepsTheAccruedInterestInTheCommission)
 {
     whenModal<TNMarketBondDlgFm>([&](TNMarketBondDlgFm *dialog) {

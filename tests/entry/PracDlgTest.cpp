@@ -271,6 +271,36 @@ TEST_F(PracDlgTest, ARefusedPurchaseLeavesTheCatalogueAsItWas)
     EXPECT_DOUBLE_EQ(PriceMemory ? PriceMemory->GetRate(lamp, RMB) : 50, 50);
 }
 
+// A disk that refuses the book's write, for each goods kind: the dialog says why and keeps what was
+// typed.
+TEST_F(PracDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    ASSERT_EQ(buy(QStringLiteral("椅子"), QStringLiteral("家具"), 5, 100), 1);
+    const int item = itemId(QStringLiteral("椅子"));
+    expectEveryRefusedSaveSaysWhy({
+        {"Buy", TTT_PracAssetBuy, Goods,
+         [](TTransDlgFm *d) {
+             typeIn(d, "SelObjectClass", QStringLiteral("家具"));
+             typeIn(d, "SelObject", QStringLiteral("书桌"));
+             setText(d, "edQuantity", QStringLiteral("1"));
+             setText(d, "EdPrice", QStringLiteral("300"));
+             setText(d, "edAmount", QStringLiteral("300"));
+         }},
+        {"StockTake", TTT_PracInOut, Goods,
+         [item](TTransDlgFm *d) {
+             choose(d, "SelObject", item);
+             setText(d, "EdPrice", QStringLiteral("80"));
+             setText(d, "edQuantity", QStringLiteral("4"));
+         }},
+        {"Rent", TTT_PracInc, 0,
+         [](TTransDlgFm *d) {
+             setKey(d, "selAssetAcct", House);
+             setKey(d, "selCashAcct", CashAcct);
+             setText(d, "edAmount", QStringLiteral("1500"));
+         }},
+    });
+}
+
 TEST_F(PracDlgTest, RentalIncomeTakesZeroAndRefusesInThePlainBox)
 {
     EXPECT_EQ(enter(TTT_PracInc, [](QWidget *d) {

@@ -12,6 +12,7 @@
 #include "TransType.h"
 
 #include "FailingVfs.h"
+#include "TurningReadOnlyDisk.h"
 
 #include <QLineEdit>
 
@@ -139,6 +140,11 @@ const EntryKind EntryKinds[] = {
          static_cast<TIncExpDlgFm *>(dialog)->SelCategory()->SetKey(Meals);
          setText(dialog, "edAmount", QStringLiteral("8"));
      }},
+    {"Income", TTT_Inc, CashAcct,
+     [](TTransDlgFm *dialog) {
+         static_cast<TIncExpDlgFm *>(dialog)->SelCategory()->SetKey(Windfall);
+         setText(dialog, "edAmount", QStringLiteral("8"));
+     }},
     {"CashAdjust", TTT_CashAdjust, 0,
      [](TTransDlgFm *dialog) {
          auto *adjust = static_cast<TCashAdjustDlgFm *>(dialog);
@@ -211,6 +217,49 @@ TEST_P(DiskSaveTest, ASingleStatementIsNamedByItsOwnFailure)
     conn.Open();
     EXPECT_EQ(said, QStringLiteral("保存失败\n") + QString::fromUtf8(disk.Reason));
     EXPECT_EQ(bookState(), before);
+}
+
+// The book's own file system turns read-only while the book is open (the kernel's answer to a disk
+// error): SQLite's I/O error is named by the failing call, "文件系统只读", under "保存失败"; the
+// dialog stays with what was typed and the book keeps its last committed state.
+TEST_F(EntryTest, AFileSystemThatTurnsReadOnlyUnderTheOpenBookIsNamed)
+{
+    testenv::TurningReadOnlyDisk disk(folder.path() + QStringLiteral("/ext4"), folder.path() + QStringLiteral("/ext4.img"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    // The fixture's book, moved whole onto that file system and opened there.
+    const QString moved = disk.folder() + QStringLiteral("/我的家.ls4");
+    conn.Close();
+    ASSERT_TRUE(QFile::copy(book, moved));
+    conn.SetDatabase(moved);
+    conn.Open();
+    const QString before = bookState();
+    bool turned = false, openAfter = false;
+    QString amountAfter;
+    whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EntryKinds[0].fill(dialog);
+        turned = disk.turnReadOnly();
+        click(dialog, "btnSaveExit");
+        openAfter = dialog->isVisible();
+        amountAfter = dialog->findChild<QLineEdit *>(QStringLiteral("edAmount"))->text();
+        if (openAfter)
+            click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0);
+    pump();
+    ASSERT_TRUE(turned) << "the file system did not turn read-only";
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(amountAfter, QStringLiteral("8"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败\n文件系统只读"));
+    conn.Close();
+    conn.SetDatabase(moved);
+    conn.Open();
+    EXPECT_EQ(bookState(), before) << "the book, read again from the read-only disk";
+    conn.Close();
+    conn.SetDatabase(book);
+    conn.Open();
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, DiskSaveTest,

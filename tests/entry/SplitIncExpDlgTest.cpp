@@ -92,6 +92,16 @@ TEST_F(SplitIncExpDlgTest, LinesAreSavedWithTheirSigns)
                                   QStringLiteral("109|5.00|0|意外来钱")}));
 }
 
+// A disk that refuses the book's write: the split entry says why and keeps its lines.
+TEST_F(SplitIncExpDlgTest, ARefusedDiskSaysWhy)
+{
+    expectEveryRefusedSaveSaysWhy({{"Split", TTT_Split, CashAcct,
+        [](TTransDlgFm *dialog) {
+            fill(static_cast<Split *>(dialog), {{Meals, "", "30", "面包"}, {Windfall, "5", ""}});
+            setText(dialog, "edDescription", QStringLiteral("超市"));
+        }}});
+}
+
 TEST_F(SplitIncExpDlgTest, TheTotalIsRedBelowZeroAndNamesTheCurrency)
 {
     whenModal<Split>([&](Split *dialog) {

@@ -233,6 +233,19 @@ TEST_F(StockTradeDlgTest, APurchaseWithoutFeeTypeLeavesTheFeeRowsAlone)
     EXPECT_EQ(holdingLine(id, HAcct), QStringLiteral("100|30000|-30000"));
 }
 
+// A disk that refuses the book's write: the purchase says why and keeps what was typed.
+TEST_F(StockTradeDlgTest, ARefusedDiskSaysWhy)
+{
+    expectEveryRefusedSaveSaysWhy({{"Purchase", TTT_StockBuy, HAcct,
+        [](TTransDlgFm *dialog) {
+            setKey(dialog, "selCode", HShare);
+            closeUp(dialog, "selCode");
+            setText(dialog, "edPrice", QStringLiteral("300"));
+            setText(dialog, "edQuantity", QStringLiteral("100"));
+            setText(dialog, "edCashSum", QStringLiteral("30000"));
+        }}});
+}
+
 TEST_F(StockTradeDlgTest, ARefusedSaveLeavesTheFeeRowsAsTheyWere)
 {
     native(QStringLiteral("INSERT INTO TBAcctTransFee (AcctID, Type, YJFL, YHSL) VALUES (10, 1, 0.002, 0.001)"));

@@ -1,6 +1,9 @@
 #include "BookFiles.h"
 #include "BookBytes.h"
 #include "BookFixture.h"
+#include "RefusingDisk.h"
+#include "SmallDisk.h"
+#include "WholeFile.h"
 
 #include "BalanceLines.h"
 #include "BalanceMark.h"
@@ -736,6 +739,57 @@ TEST_F(BookOpenTest, MissingSharedDatabaseIsNoReasonToRestoreTheBook)
     EXPECT_FALSE(book->IsOpen());
     EXPECT_EQ(bookHash(home), before);
     EXPECT_EQ(withoutCompanions(bookFolder()), QStringList({"Home.ls4", "~$Home"}));
+}
+
+// A new user's own shared database that the disk refuses to make (a full, read-only or broken home):
+// the open says why under its message, the book stays as it was, and nothing half made is left.
+class SharedDatabaseRefusedTest : public BookFixture, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(SharedDatabaseRefusedTest, TheOpenSaysWhyTheSharedDatabaseCouldNotBeMade)
+{
+    const QString userData = settings->GetUserDataPath();
+    const QString link = userData + QStringLiteral("lslink.mdb");
+    ASSERT_FALSE(QFileInfo::exists(link)) << "a new user has no copy yet";
+    const QByteArray before = bookHash(home);
+    // The copy is the first write into the user's folder.
+    wholefile_test::FailCall(1, GetParam().Errno, userData);
+    const int opened = checkAndOpen(home);
+    wholefile_test::FailCall(0, 0);
+    EXPECT_EQ(opened, -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n") + QString::fromUtf8(GetParam().reason)));
+    EXPECT_FALSE(book->IsOpen());
+    EXPECT_EQ(bookHash(home), before);
+    EXPECT_EQ(QDir(userData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // Once the disk takes it, the copy is made and the book opens.
+    boxes.clear();
+    EXPECT_EQ(checkAndOpen(home), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(QFileInfo(link).isFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SharedDatabaseRefusedTest, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
+// The same on a real full file system under the user's data folder.
+TEST_F(BookOpenTest, AFullDataFolderSaysWhyTheSharedDatabaseCouldNotBeMade)
+{
+    testenv::SmallDisk disk(folder.file(QStringLiteral("data")), 1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    ASSERT_TRUE(disk.fillLeaving(0));
+    EXPECT_EQ(checkAndOpen(home), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n磁盘空间不足")));
+    EXPECT_FALSE(book->IsOpen());
+    disk.empty();
+    boxes.clear();
+    EXPECT_EQ(checkAndOpen(home), 0) << "with room again the book opens";
+    EXPECT_TRUE(boxes.empty());
+    book->CloseBook();
 }
 
 // ------------------------------------------------------------------------------------------------

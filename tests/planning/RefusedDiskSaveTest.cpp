@@ -7,10 +7,18 @@
 #include "BudgetFm.h"
 #include "EditDiary.h"
 #include "JetDate.h"
+#include "PlanList.h"
+#include "PlanUDG.h"
+#include "RemindSetDlg.h"
 
 #include "RefusingDisk.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -108,6 +116,123 @@ TEST_P(BudgetOnRefusingDisk, TheDiarySaysWhyAndKeepsTheNote)
     EXPECT_EQ(d.RzMemo->toPlainText(), QStringLiteral("买菜"));
     EXPECT_EQ(lastBox(), QStringLiteral("日记保存失败，请重试。\n") + QString::fromUtf8(GetParam().reason));
     EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), notes), before);
+}
+
+// The reminder settings, the plan dialog and the plan list's commands, on a plan made through the
+// plan dialog: each refused write says its failure text and why, and the book keeps what it had.
+struct PlanningWrite
+{
+    const char *name;
+    // Does the write as the user does, with Refuse armed just before the press that writes.
+    std::function<void(int Plan, const std::function<void()> &Refuse)> run;
+    const char *said;
+};
+
+// The plan list's command Command on the plan, the refusal armed just before it.
+std::function<void(int, const std::function<void()> &)> onPlanList(QAction *TPlanListFm::*Command)
+{
+    return [Command](int Plan, const std::function<void()> &Refuse) {
+        TPlanListFm page;
+        page.Reload();
+        ASSERT_TRUE(page.SelectRow(Plan, 2));
+        Refuse();
+        (page.*Command)->trigger();
+    };
+}
+
+// The reminder settings changed by Change and saved, the refusal armed just before the save: the
+// dialog stays.
+std::function<void(int, const std::function<void()> &)> onReminders(const std::function<void(TRemindSetDlgFm &)> &Change)
+{
+    return [Change](int, const std::function<void()> &Refuse) {
+        TRemindSetDlgFm d;
+        d.show();
+        Change(d);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        Refuse();
+        d.btnSaveClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    };
+}
+
+const PlanningWrite PlanningWrites[] = {
+    {"ReminderSwitch", onReminders([](TRemindSetDlgFm &d) {
+         d.RemindSetList->item(4)->setCheckState(d.RemindSetList->item(4)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+     }),
+     "保存失败"},
+    {"ReminderTolerance", onReminders([](TRemindSetDlgFm &d) {
+         d.edtPercent->setText(QStringLiteral("15"));
+         d.edtPercent->setModified(true);
+     }),
+     "保存失败"},
+    {"ReminderCondition", onReminders([](TRemindSetDlgFm &d) {
+         ASSERT_TRUE(d.SelectItem(0));
+         d.btnAddClick();
+         QTableWidget *g = d.Grid(1);
+         const int row = g->rowCount() - 1;
+         ASSERT_GE(row, 0);
+         auto *account = qobject_cast<QComboBox *>(g->cellWidget(row, 0));
+         ASSERT_NE(account, nullptr);
+         account->setCurrentIndex(account->findData(CashAcct));
+         g->item(row, 2)->setText(QStringLiteral("100"));
+         g->item(row, 3)->setText(QStringLiteral("5000"));
+     }),
+     "保存失败"},
+    {"NewPlan",
+     [](int, const std::function<void()> &Refuse) {
+         TPlanDlg d;
+         d.ShowNew(jetdate::today() + 5);
+         d.edName->setText(QStringLiteral("交学费"));
+         d.Rd1->click();
+         Refuse();
+         d.btnSaveClick();
+         EXPECT_LE(d.SavedID(), 0);
+         EXPECT_EQ(d.edName->text(), QStringLiteral("交学费"));
+     },
+     "保存失败"},
+    {"SkipPlan", onPlanList(&TPlanListFm::actCancel), "跳过失败！"},
+    {"EndPlan", onPlanList(&TPlanListFm::actEnd), "保存失败"},
+    {"DeletePlan", onPlanList(&TPlanListFm::actDel), "删除失败！"},
+};
+
+TEST_P(BudgetOnRefusingDisk, EveryPlanningWriteSaysWhy)
+{
+    // A monthly plan of the user's own, made through its dialog.
+    int plan = 0;
+    {
+        TPlanDlg d;
+        d.ShowNew(jetdate::today() + 5);
+        d.edName->setText(QStringLiteral("房租"));
+        d.Rd2->setChecked(true);
+        d.cbFreq->setCurrentIndex(2);
+        d.edFreq->setText(QStringLiteral("1"));
+        d.edTimes->setText(QStringLiteral("12"));
+        d.btnSaveClick();
+        plan = d.SavedID();
+    }
+    ASSERT_GT(plan, 0) << lastBox().toStdString();
+    SetMessageBoxHook([this](const QString &text, const QString &, int flags) {
+        boxes.push_back({text, flags});
+        return IDYES;
+    });
+    const QString state = QStringLiteral(
+        "SELECT * FROM TBSchedule ORDER BY ID; SELECT * FROM TBRemindTypeSet ORDER BY 1; SELECT * FROM TBRemindSetting ORDER BY ID");
+    for (const PlanningWrite &row : PlanningWrites) {
+        SCOPED_TRACE(row.name);
+        QString before;
+        for (const QString &sql : state.split(QStringLiteral("; ")))
+            before += testenv::rowsText(*conn.GetConnection(), sql);
+        testenv::RefusingDisk disk(conn, book);
+        boxes.clear();
+        row.run(plan, [&] { disk.failNextWrite(GetParam().Errno); });
+        disk.failNothing();
+        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + QString::fromUtf8(GetParam().reason));
+        QString after;
+        for (const QString &sql : state.split(QStringLiteral("; ")))
+            after += testenv::rowsText(*conn.GetConnection(), sql);
+        EXPECT_EQ(after, before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, BudgetOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),

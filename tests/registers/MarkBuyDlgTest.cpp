@@ -150,6 +150,52 @@ TEST_F(AllotmentTest, NothingAllottedRefundsTheWholeApplication)
     EXPECT_FALSE(ticked);
 }
 
+// A disk that refuses the book's write, for the share and the fund allotment: the dialog says why,
+// stays with what was typed, and the book keeps what it had.
+TEST_F(AllotmentTest, ARefusedDiskSaysWhy)
+{
+    struct Kind
+    {
+        const char *name;
+        std::function<int()> order; // the application, made through its transaction class
+        std::function<void(TMarkBuyDlgFm *)> fill;
+        std::function<bool(int Order)> show;
+    };
+    const Kind kinds[] = {
+        {"Shares", [this] { return applyShares(1000000); },
+         [](TMarkBuyDlgFm *d) { allot(d, NewShare, "4.50", "1000", "0"); }, [](int Order) { return ShowStockMarkBuyDlg(Order); }},
+        {"Fund", [this] { return subscribeFund(20); },
+         [](TMarkBuyDlgFm *d) { allot(d, Fund, "1.00", "5000", "50"); }, [](int Order) { return ShowFundMarkBuyDlg(Order); }},
+    };
+    for (const Kind &k : kinds)
+        for (const testenv::DiskRefusal &disk : testenv::DiskRefusals) {
+            SCOPED_TRACE(std::string(k.name) + " " + disk.name);
+            const int order = k.order();
+            const QString before = bookState();
+            bool open = false;
+            QString price;
+            {
+                testenv::RefusingDisk refusing(conn, book);
+                whenModal<TMarkBuyDlgFm>([&](TMarkBuyDlgFm *dialog) {
+                    ASSERT_NE(dialog, nullptr);
+                    k.fill(dialog);
+                    boxes.clear();
+                    refusing.failNextWrite(disk.Errno);
+                    click(dialog, "btnSaveExit");
+                    refusing.failNothing();
+                    open = dialog->isVisible();
+                    price = dialog->edPrice->text();
+                    click(dialog, "btnCancel");
+                });
+                EXPECT_FALSE(k.show(order));
+            }
+            EXPECT_TRUE(open);
+            EXPECT_EQ(price.toDouble(), k.name == std::string("Shares") ? 4.5 : 1.0);
+            EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + QString::fromUtf8(disk.reason));
+            EXPECT_EQ(bookState(), before);
+        }
+}
+
 // Amounts that add up when read as shown, though not in binary floating point (0.1 + 0.2).
 TEST_F(AllotmentTest, TheMoneyCheckComparesWholeCents)
 {

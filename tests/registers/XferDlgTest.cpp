@@ -182,6 +182,30 @@ TEST_F(XferDlgTest, AConversionOffersTheRateAndComputesTheReceivedAmount)
     EXPECT_EQ(lineAmounts(id, DollarAcct), QStringLiteral("1282000"));
 }
 
+// A disk that refuses the book's write: a transfer and a conversion say why and keep what was typed.
+TEST_F(XferDlgTest, ARefusedDiskSaysWhyForEveryKind)
+{
+    expectEveryRefusedSaveSaysWhy({
+        {"Transfer", TTT_CashXfer, 0,
+         [](TTransDlgFm *d) {
+             auto *dialog = static_cast<TCashXferDlgFm *>(d);
+             setKey(dialog, "selAcctOut", BankAcct);
+             setKey(dialog, "selAcctIn", CashAcct);
+             dialog->selAcctIn->OnCloseUp(dialog->selAcctIn);
+             setText(dialog, "edAmount", QStringLiteral("250.5"));
+         }},
+        {"Conversion", TTT_CurrChgXfer, 0,
+         [](TTransDlgFm *d) {
+             auto *dialog = static_cast<TCurrChgXferDlgFm *>(d);
+             setKey(dialog, "selAcctOut", CashAcct);
+             setKey(dialog, "selAcctIn", DollarAcct);
+             dialog->selAcctIn->OnCloseUp(dialog->selAcctIn);
+             setText(dialog, "edAmountOut", QStringLiteral("1000"));
+             leave(dialog->edAmountOut);
+         }},
+    });
+}
+
 TEST_F(XferDlgTest, AConversionWithAnInvertedRateReopensInverted)
 {
     whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {

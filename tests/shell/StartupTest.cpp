@@ -414,6 +414,7 @@ struct HomeCase
     const char *Name;
     int Errno;
     const char *Arg; // the command line's first argument, in the test's folder; empty: none
+    bool New = false; // a new user: no start has written the settings yet
 };
 
 void PrintTo(const HomeCase &c, std::ostream *os) { *os << c.Name; }
@@ -425,8 +426,8 @@ class RefusingHomeTable : public StartupTest, public ::testing::WithParamInterfa
 TEST_P(RefusingHomeTable, NoRefusedSettingEndsTheStart)
 {
     const HomeCase &c = GetParam();
-    const QString last = folder.file(QStringLiteral("上次.ls4"));
-    {
+    const QString last = c.New ? QString() : folder.file(QStringLiteral("上次.ls4"));
+    if (!c.New) {
         TStartState first = start({});
         first.SettingsObject->SetDefaultDB(last);
     }
@@ -449,8 +450,9 @@ TEST_P(RefusingHomeTable, NoRefusedSettingEndsTheStart)
         EXPECT_EQ(result, TStartResult::Run) << "call " << at;
         EXPECT_EQ(defaultDB, arg.endsWith(QStringLiteral(".ls4")) ? arg : last) << "call " << at;
         TLsRegistry registry;
-        ASSERT_TRUE(registry.OpenProductKey(win::RootKey::CurrentUser, false)) << "call " << at;
-        const QString kept = registry.ReadString(QStringLiteral("DefaultDB"));
+        const bool stored = registry.OpenProductKey(win::RootKey::CurrentUser, false);
+        ASSERT_TRUE(stored || c.New) << "call " << at;
+        const QString kept = stored ? registry.ReadString(QStringLiteral("DefaultDB")) : QString();
         EXPECT_TRUE(kept == last || (!arg.isEmpty() && kept == arg)) << "call " << at << ": " << kept.toStdString();
         if (calls < at)
             break;
@@ -464,7 +466,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusingHomeTable,
                                            HomeCase{"BrokenWithBook", EIO, "家.ls4"}, HomeCase{"FullWithTheme", ENOSPC, "蓝色.lf4"},
                                            HomeCase{"ReadOnlyWithTheme", EROFS, "蓝色.lf4"}, HomeCase{"BrokenWithTheme", EIO, "蓝色.lf4"},
                                            HomeCase{"FullAlone", ENOSPC, ""}, HomeCase{"ReadOnlyAlone", EROFS, ""},
-                                           HomeCase{"BrokenAlone", EIO, ""}),
+                                           HomeCase{"BrokenAlone", EIO, ""}, HomeCase{"NewFullWithBook", ENOSPC, "家.ls4", true},
+                                           HomeCase{"NewReadOnlyWithBook", EROFS, "家.ls4", true},
+                                           HomeCase{"NewBrokenWithBook", EIO, "家.ls4", true},
+                                           HomeCase{"NewReadOnlyWithTheme", EROFS, "蓝色.lf4", true},
+                                           HomeCase{"NewReadOnlyAlone", EROFS, "", true}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

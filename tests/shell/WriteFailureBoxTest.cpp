@@ -171,6 +171,58 @@ protected:
         EXPECT_TRUE(bookAsItWas()) << "the book is open again";
     }
 
+    // A backup restored over the book into its refusing folder: the box says why and the book is
+    // open as it was.
+    void restoreRefused()
+    {
+        openHome();
+        const QString backup = olderBackup();
+        booktest::editBook(backup, QStringLiteral("UPDATE TBSystem SET SysValue='backup' WHERE ID=9001"));
+        TRestoreBookFm dialog(openBook());
+        dialog.show();
+        boxes.clear();
+        refuseIn(QFileInfo(home).path());
+        dialog.RestoreFile(backup);
+        refuseNothing();
+        EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00702\r\r备份账薄 %1 恢复失败！\n").arg(QFileInfo(backup).fileName()) + reason())
+            << boxTexts().join(QLatin1Char('|')).toStdString();
+        noSuccessSaid();
+        EXPECT_TRUE(bookAsItWas());
+    }
+
+    // A new book named in the book dialog, made in the refusing folder of books: the box says why,
+    // nothing is left there, and the dialog comes back.
+    void newBookRefused()
+    {
+        InstallShellDialogs();
+        openHome();
+        const QString folderOfBooks = TBook::BareNameFolder();
+        const QStringList before = QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden);
+        int shows = 0;
+        std::function<void(TOpenBookFm *)> step = [&](TOpenBookFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            if (++shows > 1) {
+                refuseNothing();
+                dialog->reject();
+                return;
+            }
+            dialog->r1()->click();
+            dialog->edBookName()->setText(QStringLiteral("新家"));
+            onModal<TOpenBookFm>(step);
+            refuseIn(folderOfBooks);
+            dialog->BtnOk()->click();
+        };
+        onModal<TOpenBookFm>(step);
+        boxes.clear();
+        ShowOpenBookDialog();
+        refuseNothing();
+        EXPECT_EQ(shows, 2) << "the dialog comes back after the failure";
+        EXPECT_EQ(lastBox(), QStringLiteral("创建账簿失败：账簿 新家.ls4 没有创建！\n") + reason())
+            << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_TRUE(bookAsItWas());
+    }
+
     QString backups;
     std::optional<testenv::FailingVfs> vfs;
     bool atMark = false; // the disk refuses the mark that tells the new work file, not a write of the copy
@@ -216,53 +268,9 @@ TEST_P(WriteFailureBoxTest, TheCompactionWithoutBackupSaysWhyAndTheBookStays)
     EXPECT_TRUE(bookAsItWas());
 }
 
-TEST_P(WriteFailureBoxTest, TheRestoreSaysWhyAndTheBookIsOpenAsItWas)
-{
-    openHome();
-    const QString backup = olderBackup();
-    booktest::editBook(backup, QStringLiteral("UPDATE TBSystem SET SysValue='backup' WHERE ID=9001"));
-    TRestoreBookFm dialog(openBook());
-    dialog.show();
-    boxes.clear();
-    refuseIn(QFileInfo(home).path());
-    dialog.RestoreFile(backup);
-    refuseNothing();
-    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00702\r\r备份账薄 %1 恢复失败！\n").arg(QFileInfo(backup).fileName()) + reason())
-        << boxTexts().join(QLatin1Char('|')).toStdString();
-    noSuccessSaid();
-    EXPECT_TRUE(bookAsItWas());
-}
+TEST_P(WriteFailureBoxTest, TheRestoreSaysWhyAndTheBookIsOpenAsItWas) { restoreRefused(); }
 
-TEST_P(WriteFailureBoxTest, ANewBookThatCannotBeMadeSaysSoAndTheDialogComesBack)
-{
-    InstallShellDialogs();
-    openHome();
-    const QString folderOfBooks = TBook::BareNameFolder();
-    const QStringList before = QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden);
-    int shows = 0;
-    std::function<void(TOpenBookFm *)> step = [&](TOpenBookFm *dialog) {
-        ASSERT_NE(dialog, nullptr);
-        if (++shows > 1) {
-            refuseNothing();
-            dialog->reject();
-            return;
-        }
-        dialog->r1()->click();
-        dialog->edBookName()->setText(QStringLiteral("新家"));
-        onModal<TOpenBookFm>(step);
-        refuseIn(folderOfBooks);
-        dialog->BtnOk()->click();
-    };
-    onModal<TOpenBookFm>(step);
-    boxes.clear();
-    ShowOpenBookDialog();
-    refuseNothing();
-    EXPECT_EQ(shows, 2) << "the dialog comes back after the failure";
-    EXPECT_EQ(lastBox(), QStringLiteral("创建账簿失败：账簿 新家.ls4 没有创建！\n") + reason())
-        << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden), before);
-    EXPECT_TRUE(bookAsItWas());
-}
+TEST_P(WriteFailureBoxTest, ANewBookThatCannotBeMadeSaysSoAndTheDialogComesBack) { newBookRefused(); }
 
 // The book opened from the window while the first write into its folder fails (the shadow copy, the
 // book's own bookkeeping): the book opens or a box says why, and it is as it was.
@@ -400,6 +408,10 @@ TEST_P(RefusedMarkTest, TheCompactionsBackupSaysWhy)
 }
 
 TEST_P(RefusedMarkTest, TheExitsBackupSaysWhy) { exitBackupRefused(); }
+
+TEST_P(RefusedMarkTest, TheRestoreSaysWhy) { restoreRefused(); }
+
+TEST_P(RefusedMarkTest, ANewBookSaysWhy) { newBookRefused(); }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedMarkTest, ::testing::ValuesIn(Refusals),
                          [](const auto &Info) { return std::string(Info.param.Name); });
