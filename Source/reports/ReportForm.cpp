@@ -375,6 +375,12 @@ void TReportFormFm::LoadReportSettings()
     }
 }
 
+void TReportFormFm::WorkOutPeriod()
+{
+    if (WorkOutPresetDates(*ReportSet))
+        OptionsChanged();
+}
+
 bool TReportFormFm::GetCanPrint()
 {
     CreateReport();
@@ -407,6 +413,7 @@ void TReportFormFm::SetPage(int Value)
 void TReportFormFm::RefreshData()
 {
     CreateReport();
+    WorkOutPeriod();
     m_hasData = true;
     RzTabControl->setVisible(HasChart);
     SetCaptionText(windowTitle());

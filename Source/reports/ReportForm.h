@@ -195,6 +195,10 @@ protected:
     void LoadReportSettings();
     // Called once the creation steps have read the page's settings. Base: nothing.
     virtual void SettingsLoaded() {}
+    // At each build: a preset period's dates worked out again for today and the book as it is now
+    // (WorkOutPresetDates), and the page's strip shown them (OptionsChanged). A page whose own
+    // controls hold its period overrides it.
+    virtual void WorkOutPeriod();
     // For the pages' ApplyTheme: panels bordered in the page colour of the colour scheme, and charts
     // drawn on its chart colour (null entries are skipped: the base applies the theme before a page
     // has made its charts).

@@ -253,6 +253,14 @@ void TRptMonthIncExpfm::SettingsLoaded()
         s.SetEndDate(jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth())));
 }
 
+void TRptMonthIncExpfm::WorkOutPeriod()
+{
+    if (!WorkOutPresetDates(*ReportSet))
+        return;
+    SettingsLoaded();
+    OptionsChanged();
+}
+
 void TRptMonthIncExpfm::OptionsChanged()
 {
     if (!ReportSet)
