@@ -872,6 +872,12 @@ TEST_F(Figures, EveryTotalOfAccountsAddsTheFiguresOfItsRows)
         return rows;
     };
     auto sum = [](const QList<qint64> &Rows) { return std::accumulate(Rows.begin(), Rows.end(), qint64(0)); };
+    auto fundUse = [&](bool ByAcct) {
+        auto *page = newPage<TRptFundUseFm>();
+        page->ReportSet->GroupByAcct = ByAcct;
+        page->RefreshData();
+        return page;
+    };
     struct TTotalCase
     {
         const char *Page;
@@ -941,21 +947,14 @@ TEST_F(Figures, EveryTotalOfAccountsAddsTheFiguresOfItsRows)
          {60, 60}},
         {"资金运用：活期，总计为各行之和",
          [&] {
-             auto *page = newPage<TRptFundUseFm>();
-             page->ReportSet->GroupByAcct = false;
-             page->RefreshData();
+             TRptFundUseFm *page = fundUse(false);
              const qint64 total = cents(fieldsOf(page->Report, QStringLiteral("总计")).value(2));
              return QList<qint64>{cents(fieldsOf(page->Report, QStringLiteral("活期")).value(2)),
                                   total - sum(rowsBetween(page->Report, QStringLiteral("市值/余额"), QStringLiteral("总计")))};
          },
          {60, 0}},
         {"资金运用（按账户）：活期小计",
-         [&] {
-             auto *page = newPage<TRptFundUseFm>();
-             page->ReportSet->GroupByAcct = true;
-             page->RefreshData();
-             return QList<qint64>{cents(fieldsOf(page->Report, QStringLiteral("活期小计")).value(2))};
-         },
+         [&] { return QList<qint64>{cents(fieldsOf(fundUse(true)->Report, QStringLiteral("活期小计")).value(2))}; },
          {60}},
         {"债权债务表：每张卡",
          [&] {
