@@ -377,7 +377,14 @@ void TReportFormFm::LoadReportSettings()
 
 void TReportFormFm::WorkOutPeriod()
 {
+    const TDateTime begin = ReportSet->GetBeginDate(), end = ReportSet->GetEndDate();
     if (WorkOutPresetDates(*ReportSet))
+        ShowMovedPeriod(begin, end);
+}
+
+void TReportFormFm::ShowMovedPeriod(TDateTime Begin, TDateTime End)
+{
+    if (ReportSet->GetBeginDate() != Begin || ReportSet->GetEndDate() != End)
         OptionsChanged();
 }
 

@@ -216,8 +216,8 @@ void TRptExchangeFm::BuildReport()
     row({{1, QStringLiteral("总计折算")}}, BandTotal, true);
     if (base != exchange) {
         const double r = rates.Rate(exchange, base);
-        // A printed total converted once to the cent.
-        auto conv = [r](double V) { return RoundedText(CentsIn(V, r)); };
+        // A total converted, taken to the cent once.
+        auto conv = [r](double V) { return RoundedText(CentsOf(V * r)); };
         row({{2, names.Currency(base)}, {3, conv(sumBegin)}, {4, RoundedText(boughtBase)}, {5, conv(sumIn)},
              {6, RoundedText(soldBase)}, {7, conv(sumOut)}, {8, conv(sumHold)}, {9, conv(sumGain)}},
             BandTotal);

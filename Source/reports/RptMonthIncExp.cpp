@@ -255,10 +255,11 @@ void TRptMonthIncExpfm::SettingsLoaded()
 
 void TRptMonthIncExpfm::WorkOutPeriod()
 {
+    const TDateTime begin = ReportSet->GetBeginDate(), end = ReportSet->GetEndDate();
     if (!WorkOutPresetDates(*ReportSet))
         return;
-    SettingsLoaded();
-    OptionsChanged();
+    SettingsLoaded(); // in whole months
+    ShowMovedPeriod(begin, end);
 }
 
 void TRptMonthIncExpfm::OptionsChanged()
