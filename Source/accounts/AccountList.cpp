@@ -348,8 +348,7 @@ double TAccountManagerFm::SumBalances(int CurrType)
         const double balance =
             AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
         SumList.Add(id, balance);
-        if (AcctObjBalance)
-            total += AccountFigure(Currency::fromDouble(balance), AcctObjBalance->ConvertAcctSum(id, CurrType, 1.0));
+        total += AccountFigureIn(id, balance, CurrType);
     }
     Accounts->Query->First();
     return total.toDouble();

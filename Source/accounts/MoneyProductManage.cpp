@@ -1,4 +1,5 @@
 #include "MoneyProductManage.h"
+#include "AccountFigure.h"
 #include "EntryCheck.h"
 
 #include "AccountList.h"
@@ -321,27 +322,28 @@ void TMoneyProductManagefm::Reload()
     lblHeldCaption->setText(QStringLiteral("持有理财产品总金额折合%1为：").arg(baseName));
     lblIncomeCaption->setText(QStringLiteral("理财产品总收益折合%1为：").arg(baseName));
 
-    HeldTotal = 0;
+    // Each product's and each income's figure as the balance sheet prints an account (to the cent in
+    // its own currency, converted and taken to the cent), added.
+    Currency held;
     TLsQuery *q = Products->Query;
     if (q->GetActive() && AcctObjBalance) {
         for (q->First(); !q->Eof(); q->Next()) {
             const int id = q->FieldByName(u"AcctID")->AsInteger();
-            const double balance = std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0;
-            HeldTotal += AcctObjBalance->ConvertAcctSum(id, base, balance);
+            held += AccountFigureIn(id, AcctObjBalance->GetAcctBalance(id, true), base);
         }
         q->First();
     }
-    // Each income in ten-thousandths of the base currency, so that the sum is exact.
-    qint64 income = 0;
+    HeldTotal = held.toDouble();
+    Currency income;
     TLsQuery *t = Trans->Query;
     if (t->GetActive()) {
         for (t->First(); !t->Eof(); t->Next()) {
             const double rate = PriceMemory ? PriceMemory->GetRate(t->FieldByName(u"TransObjectID")->AsInteger(), base) : 1.0;
-            income += std::llround(t->FieldByName(u"Income")->AsFloat() * rate * 10000.0);
+            income += AccountFigure(Currency::fromDouble(t->FieldByName(u"Income")->AsFloat()), rate);
         }
         t->First();
     }
-    IncomeTotal = double(income) / 10000.0;
+    IncomeTotal = income.toDouble();
     lblHeld->setText(FormatAmount2n(HeldTotal));
     lblIncome->setText(FormatAmount2n(IncomeTotal));
 

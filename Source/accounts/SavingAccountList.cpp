@@ -1,5 +1,6 @@
 #include "SavingAccountList.h"
 
+#include "AccountFigure.h"
 #include "AcctListCommands.h"
 #include "EditAccountGroup.h"
 
@@ -298,7 +299,8 @@ void TSavingAccountListFm::ReloadDeposits(int SelectId)
 double TSavingAccountListFm::SumBalances(int CurrType)
 {
     SumList.Clear();
-    double total = 0;
+    // Each deposit's figure as the balance sheet prints it (to the cent), added.
+    Currency total;
     if (!Deposits->Query->GetActive())
         return 0;
     for (Deposits->Query->First(); !Deposits->Query->Eof(); Deposits->Query->Next()) {
@@ -306,11 +308,10 @@ double TSavingAccountListFm::SumBalances(int CurrType)
         const double balance =
             AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
         SumList.Add(id, balance);
-        if (AcctObjBalance)
-            total = std::round((total + AcctObjBalance->ConvertAcctSum(id, CurrType, balance)) * 10000.0) / 10000.0;
+        total += AccountFigureIn(id, balance, CurrType);
     }
     Deposits->Query->First();
-    return total;
+    return total.toDouble();
 }
 
 void TSavingAccountListFm::ReloadAcctGroups()

@@ -1,5 +1,6 @@
 #include "DiagnoseData.h"
 
+#include "AccountFigure.h"
 #include "AcctObjBalance.h"
 #include "Book.h"
 #include "BusiSetting.h"
@@ -118,8 +119,8 @@ std::array<double, 7> ImportAssets()
             const int kind = accounts.Query->FieldByName(u"AcctType")->AsInteger();
             if (kind < 1 || kind > 15 || accounts.Query->FieldByName(u"HideFlag")->AsInteger() != 0)
                 continue;
-            const double balance = AcctObjBalance->GetAcctBalance(id, true);
-            const double value = std::round(AcctObjBalance->ConvertAcctSum(id, base, balance) * 10000.0) / 10000.0;
+            // The account's figure as the balance sheet prints it.
+            const double value = AccountFigureIn(id, AcctObjBalance->GetAcctBalance(id, true), base).toDouble();
             if ((kind == 3 || kind == 6) && value > 0)
                 claims += value;
             else

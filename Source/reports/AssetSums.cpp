@@ -31,6 +31,8 @@ double CentsIn(double Quant, double Rate) { return AccountFigure(Currency::fromD
 
 double RoundCents(double Value) { return RoundCents(Currency::fromDouble(Value)).toDouble(); }
 
+double CentsOf(double Exact) { return double(std::llround(Exact * 100.0)) / 100.0; }
+
 double TRateBook::Rate(int Object, int Measure)
 {
     if (Object == Measure || Object <= 0 || Measure <= 0)

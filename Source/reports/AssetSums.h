@@ -25,6 +25,8 @@ double RoundAmount(double Value);
 // every printed sum is the sum of the printed figures above it.
 double RoundCents(double Value);
 Currency RoundCents(Currency Value);
+// An exact amount (a product not yet rounded) taken to the cent once, half away from zero.
+double CentsOf(double Exact);
 // An account's figure in another currency as the asset pages print it (AccountFigure): Quant, its
 // value in its own currency, to the cent, converted at Rate and taken to the cent.
 double CentsIn(double Quant, double Rate);

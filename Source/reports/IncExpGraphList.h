@@ -34,14 +34,11 @@ struct TIncExpGraphItem
 // A bucket's income and expense as a page prints its totals: the amounts summed per printed row,
 // each row's figure taken to the cent, and those figures added. A row is whatever tells a page's
 // rows apart (the kind, the parent, the category, the account, the person, the description as the
-// page is set); the reports count a row as income or expense by its category's kind, the trend an
-// amount by its sign.
+// page is set); a row counts as income or expense by its category's kind.
 class TPrintedIncExp
 {
 public:
     using TRow = std::array<int, 6>;
-    // By sign, on the rows of the categories (the trend's rule).
-    void Add(int CType, int CategoryID, Currency Amount) { AddToRow(Amount.raw < 0, {CType, CategoryID}, Amount); }
     // Into a printed row, counted as expense or as income.
     void AddToRow(bool Expense, const TRow &Row, Currency Amount) { m_sums[{Expense, Row}] += Amount; }
     Currency Income() const;  // the figures of the income rows

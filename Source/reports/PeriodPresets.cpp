@@ -1,6 +1,7 @@
 #include "PeriodPresets.h"
 
 #include "FillDropDown.h"
+#include "ReportSet.h"
 #include "tvDatetimePicker.h"
 
 #include <QDate>
@@ -97,6 +98,18 @@ void GetPeriodDates(int Kind, TDateTime &BeginDate, TDateTime &EndDate)
     }
     BeginDate = day(begin);
     EndDate = day(end);
+}
+
+bool WorkOutPresetDates(TReportSet &Set)
+{
+    const int kind = Set.DateSectIndex;
+    if (kind < 0 || kind >= reports::PeriodKinds || kind == reports::PeriodCustom)
+        return false;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(kind, begin, end);
+    Set.SetBeginDate(begin);
+    Set.SetEndDate(end);
+    return true;
 }
 
 void SetPeriodPickers(int Kind, TLsDatetimePicker *BeginPicker, TLsDatetimePicker *EndPicker)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TLsDatetimePicker;
+class TReportSet;
 
 namespace reports {
 
@@ -33,6 +34,11 @@ TDateTime ReportToday();
 // that keep custom dates do not call it for 11. Kind 0 runs from the book's first to its last
 // transaction (1900-01-01 to today on an empty book).
 void GetPeriodDates(int Kind, TDateTime &BeginDate, TDateTime &EndDate);
+
+// Sets the set's dates to those of its period kind when the kind is a preset (not 11, within
+// 0..12) and says whether it did: a preset means the period as of today and the book as it is now
+// (a later entry widens "所有"), so its dates are worked out again whenever a page is built.
+bool WorkOutPresetDates(TReportSet &Set);
 
 // Sets both pickers to the dates of Kind; kind 11 and kinds outside 0..12 leave them as they are.
 // The pickers' OnChange handlers are detached meanwhile (and restored however it ends), so a handler

@@ -375,6 +375,19 @@ void TReportFormFm::LoadReportSettings()
     }
 }
 
+void TReportFormFm::WorkOutPeriod()
+{
+    const TDateTime begin = ReportSet->GetBeginDate(), end = ReportSet->GetEndDate();
+    if (WorkOutPresetDates(*ReportSet))
+        ShowMovedPeriod(begin, end);
+}
+
+void TReportFormFm::ShowMovedPeriod(TDateTime Begin, TDateTime End)
+{
+    if (ReportSet->GetBeginDate() != Begin || ReportSet->GetEndDate() != End)
+        OptionsChanged();
+}
+
 bool TReportFormFm::GetCanPrint()
 {
     CreateReport();
@@ -407,6 +420,7 @@ void TReportFormFm::SetPage(int Value)
 void TReportFormFm::RefreshData()
 {
     CreateReport();
+    WorkOutPeriod();
     m_hasData = true;
     RzTabControl->setVisible(HasChart);
     SetCaptionText(windowTitle());

@@ -18,6 +18,7 @@
 // the program's ini file.
 #include "ChildFormUnt.h"
 #include "ReportDoc.h"
+#include "JetDate.h"
 
 #include <QString>
 
@@ -195,6 +196,12 @@ protected:
     void LoadReportSettings();
     // Called once the creation steps have read the page's settings. Base: nothing.
     virtual void SettingsLoaded() {}
+    // At each build: a preset period's dates worked out again for today and the book as it is now
+    // (WorkOutPresetDates), and the page's strip shown them when they moved (OptionsChanged). A
+    // page whose own controls hold its period overrides it.
+    virtual void WorkOutPeriod();
+    // OptionsChanged when the set's period is no longer Begin to End.
+    void ShowMovedPeriod(TDateTime Begin, TDateTime End);
     // For the pages' ApplyTheme: panels bordered in the page colour of the colour scheme, and charts
     // drawn on its chart colour (null entries are skipped: the base applies the theme before a page
     // has made its charts).

@@ -91,12 +91,15 @@ void TRptBignessAssetFm::BuildReport()
                                TextCell(QStringLiteral("估值币种"), BignessAssetColCurr, ColValue - BignessAssetColCurr, BandHead),
                                TextCell(QStringLiteral("当前价值"), ColValue, ValueWidth, BandHead,
                                         Qt::AlignRight | Qt::AlignVCenter)}));
+    Currency sum;
     for (const TAssetLine &l : lines) {
         Report.AddRow(MakeRow({TextCell(names.Acct(l.AcctId), ColName, BignessAssetColCurr), TextCell(names.Currency(l.LocalCurr), BignessAssetColCurr, ColValue - BignessAssetColCurr),
                                AmountCell(l.Quant, ColValue, ValueWidth)}));
-        // The value is held in the object's terms; the total counts it in the base currency.
-        Total = RoundAmount(Total + rates.Convert(l.Quant, l.Object, base));
+        // The value is held in the object's terms; the total adds each value's figure (to the cent)
+        // converted into the base currency and taken to the cent.
+        sum += Currency::fromDouble(CentsIn(l.Quant, rates.Rate(l.Object, base)));
     }
+    Total = sum.toDouble();
     TReportCell total = AmountCell(Total, ColValue, ValueWidth, BandTotal);
     total.Border = true;
     Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColName, BignessAssetColCurr, BandTotal),

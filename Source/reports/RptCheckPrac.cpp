@@ -182,16 +182,17 @@ void TRptCheckPracFM::BuildReport()
                 // Every goods object prints once: its rows (of several accounts when not grouped by
                 // account) are added up.
                 const TGoodsLine &first = lines[i];
-                double quantity = 0, estimate = 0, inAcct = 0;
+                double quantity = 0, estimate = 0;
                 while (i < lines.size() && (!byAcct || lines[i].AcctId == acct) && (!byKind || lines[i].Kind == kind)
                        && lines[i].Object == first.Object) {
                     const TGoodsLine &l = lines[i];
                     quantity = RoundAmount(quantity + l.Quantity);
                     estimate = RoundAmount(estimate + l.Estimate);
-                    inAcct = RoundAmount(inAcct + rates.Convert(l.Estimate, l.Measure, acctCurr));
-                    Total = RoundAmount(Total + rates.Convert(l.Estimate, l.Measure, base));
                     ++i;
                 }
+                // The sums add the printed figure (to the cent) converted and taken to the cent.
+                const double inAcct = CentsIn(estimate, rates.Rate(first.Measure, acctCurr));
+                Total = RoundAmount(Total + CentsIn(estimate, rates.Rate(first.Measure, base)));
                 Report.AddRow(MakeRow({TextCell(first.Name, CheckPracColName, ColQuant - CheckPracColName),
                                        NumberCell(QuantityText(quantity), ColQuant, CheckPracColCurr - ColQuant - 10),
                                        TextCell(names.Currency(first.Measure), CheckPracColCurr, CheckPracColValue - CheckPracColCurr),

@@ -321,8 +321,10 @@ void TRptDebtRightsFm::BuildReport()
         if (!byPerson) {
             line.Change = change;
             line.End = a.Quant;
-            line.BaseChange = RoundCents(rates.Convert(change, a.LocalCurr, base));
-            line.BaseEnd = RoundCents(rates.Convert(a.Quant, a.LocalCurr, base));
+            // The account's figures (to the cent) converted and taken to the cent once.
+            const double rate = rates.Rate(a.LocalCurr, base);
+            line.BaseChange = CentsIn(change, rate);
+            line.BaseEnd = CentsIn(a.Quant, rate);
             Lines << line;
             continue;
         }

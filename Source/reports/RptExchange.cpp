@@ -197,10 +197,12 @@ void TRptExchangeFm::BuildReport()
         sumOut = RoundAmount(sumOut + RoundAmount(e.OutValue));
         sumHold = RoundAmount(sumHold + RoundAmount(e.HoldValue));
         sumGain = RoundAmount(sumGain + RoundAmount(e.Result));
-        boughtEx = RoundAmount(boughtEx + rates.Convert(e.BuySum, e.TransObjectID, exchange));
-        soldEx = RoundAmount(soldEx + rates.Convert(std::fabs(e.SellSum), e.TransObjectID, exchange));
-        boughtBase = RoundAmount(boughtBase + rates.Convert(e.BuySum, e.TransObjectID, base));
-        soldBase = RoundAmount(soldBase + rates.Convert(std::fabs(e.SellSum), e.TransObjectID, base));
+        // The converted totals add each row's printed figure converted and taken to the cent.
+        const double toExchange = rates.Rate(e.TransObjectID, exchange), toBase = rates.Rate(e.TransObjectID, base);
+        boughtEx = RoundAmount(boughtEx + CentsIn(e.BuySum, toExchange));
+        soldEx = RoundAmount(soldEx + CentsIn(std::fabs(e.SellSum), toExchange));
+        boughtBase = RoundAmount(boughtBase + CentsIn(e.BuySum, toBase));
+        soldBase = RoundAmount(soldBase + CentsIn(std::fabs(e.SellSum), toBase));
         if (i + 1 == items.size() || items[i + 1].AcctID != e.AcctID)
             row({{1, QStringLiteral(" 合计【%1】").arg(exchangeName)}, {9, RoundedText(gain)}}, BandSubtotal, true);
     }
@@ -214,7 +216,8 @@ void TRptExchangeFm::BuildReport()
     row({{1, QStringLiteral("总计折算")}}, BandTotal, true);
     if (base != exchange) {
         const double r = rates.Rate(exchange, base);
-        auto conv = [r](double V) { return RoundedText(RoundAmount(V * r)); };
+        // A total converted, taken to the cent once.
+        auto conv = [r](double V) { return RoundedText(CentsOf(V * r)); };
         row({{2, names.Currency(base)}, {3, conv(sumBegin)}, {4, RoundedText(boughtBase)}, {5, conv(sumIn)},
              {6, RoundedText(soldBase)}, {7, conv(sumOut)}, {8, conv(sumHold)}, {9, conv(sumGain)}},
             BandTotal);

@@ -1,5 +1,7 @@
 #include "RptFundUse.h"
 
+#include <map>
+
 #include "ColorUnit.h"
 
 #include "AssetSums.h"
@@ -153,45 +155,44 @@ void TRptFundUseFm::BuildReport()
           << TextCell(QStringLiteral("市值/余额"), FundUseColValue, FundUseValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(MakeRow(heads));
 
-    double total = 0;
+    // Each account's money to the cent in its own currency; a kind's figure and the total add the
+    // accounts' figures converted and taken to the cent (AccountFigure), so that a total is the sum
+    // of the figures printed above it in its currency.
+    Currency total;
     for (qsizetype i = 0; i < lines.size();) {
         const int kind = lines[i].Kind;
         // The kind's total in the exchange-total currency for foreign exchange, else in the base.
         const int typeCurr = kind == 12 ? exchange : base;
-        double kindSum = 0;
-        int accounts = 0;
+        std::map<int, std::pair<int, double>> accts; // account -> its currency, its money there
+        for (; i < lines.size() && lines[i].Kind == kind; ++i) {
+            const TCashLine &l = lines[i];
+            auto &[curr, quant] = accts.try_emplace(l.Acct, l.LocalCurr, 0.0).first->second;
+            quant = RoundAmount(quant + rates.Convert(l.Quant, l.Object, curr));
+        }
+        Currency kindSum;
         if (byAcct)
             Report.AddRow(MakeRow({TextCell(fundUseKindName(kind), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal)}));
-        for (; i < lines.size() && lines[i].Kind == kind;) {
-            const int acct = lines[i].Acct;
-            const int curr = lines[i].LocalCurr;
-            double acctSum = 0;
-            for (; i < lines.size() && lines[i].Kind == kind && (!byAcct || lines[i].Acct == acct); ++i) {
-                const TCashLine &l = lines[i];
-                const double inAcct = rates.Convert(l.Quant, l.Object, l.LocalCurr);
-                acctSum = RoundAmount(acctSum + inAcct);
-                kindSum = RoundAmount(kindSum + rates.Convert(inAcct, l.LocalCurr, typeCurr));
-                total = RoundAmount(total + rates.Convert(inAcct, l.LocalCurr, base));
-            }
-            if (byAcct) {
-                ++accounts;
+        for (const auto &[acct, money] : accts) {
+            const auto &[curr, quant] = money;
+            kindSum += Currency::fromDouble(CentsIn(quant, rates.Rate(curr, typeCurr)));
+            total += Currency::fromDouble(CentsIn(quant, rates.Rate(curr, base)));
+            if (byAcct)
                 Report.AddRow(MakeRow({TextCell(names.Acct(acct), FundUseColAcct, FundUseColCurr - FundUseColAcct),
                                        TextCell(names.Currency(curr), FundUseColCurr, FundUseColValue - FundUseColCurr),
-                                       AmountCell(acctSum, FundUseColValue, FundUseValueWidth)}));
-            }
+                                       AmountCell(RoundCents(quant), FundUseColValue, FundUseValueWidth)}));
         }
         if (!byAcct) {
             Report.AddRow(MakeRow({TextCell(fundUseKindName(kind), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal),
                                    TextCell(names.Currency(typeCurr), FundUseColCurr, FundUseColValue - FundUseColCurr, BandSubtotal),
-                                   AmountCell(kindSum, FundUseColValue, FundUseValueWidth, BandSubtotal)}));
-        } else if (accounts > 1) {
-            TReportCell sum = AmountCell(kindSum, FundUseColValue, FundUseValueWidth, BandSubtotal);
+                                   AmountCell(kindSum.toDouble(), FundUseColValue, FundUseValueWidth, BandSubtotal)}));
+        } else if (accts.size() > 1) {
+            TReportCell sum = AmountCell(kindSum.toDouble(), FundUseColValue, FundUseValueWidth, BandSubtotal);
             sum.Border = true;
             Report.AddRow(MakeRow({TextCell(fundUseKindName(kind) + QStringLiteral("小计"), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal),
                                    TextCell(names.Currency(typeCurr), FundUseColCurr, FundUseColValue - FundUseColCurr, BandSubtotal), sum}));
         }
     }
-    TReportCell sum = AmountCell(total, FundUseColValue, FundUseValueWidth, BandTotal);
+    TReportCell sum = AmountCell(total.toDouble(), FundUseColValue, FundUseValueWidth, BandTotal);
     sum.Border = true;
     Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), FundUseColKind, FundUseColAcct - FundUseColKind, BandTotal),
                            TextCell(names.Currency(base), FundUseColCurr, FundUseColValue - FundUseColCurr, BandTotal), sum}));
@@ -213,13 +214,18 @@ void TRptFundUseFm::BuildChart()
     // Per account in the base currency, in account order.
     TRateBook rates;
     TNameBook names;
-    QMap<int, double> perAcct;
-    for (const TCashLine &l : std::as_const(lines))
-        perAcct[l.Acct] += rates.Convert(rates.Convert(l.Quant, l.Object, l.LocalCurr), l.LocalCurr, base);
+    QMap<int, std::pair<int, double>> perAcct; // account -> its currency, its money there
+    for (const TCashLine &l : std::as_const(lines)) {
+        auto it = perAcct.find(l.Acct);
+        if (it == perAcct.end())
+            it = perAcct.insert(l.Acct, {l.LocalCurr, 0.0});
+        it->second = RoundAmount(it->second + rates.Convert(l.Quant, l.Object, l.LocalCurr));
+    }
+    // Each slice the account's figure as the report adds it.
     QList<TChartPoint> points;
     for (auto it = perAcct.cbegin(); it != perAcct.cend(); ++it)
-        if (it.value() > 0)
-            points << TChartPoint{names.Acct(it.key()), it.value()};
+        if (const double value = CentsIn(it->second, rates.Rate(it->first, base)); value > 0)
+            points << TChartPoint{names.Acct(it.key()), value};
     // The eight largest as slices, the rest as "其它".
     Chart->ShowPie(points);
 }

@@ -81,6 +81,7 @@ void TRptIncExpTideFm::SetDefaultOptions()
     s.SetBeginDate(begin);
     s.SetEndDate(end);
     s.GroupByCategory = true;
+    s.ListChild = true; // the months as the reports print them listing every category
     s.GroupByObj = s.GroupByAcct = s.GroupByPerson = s.GroupByDescri = false;
     s.Showdescribe = false;
     s.DateOrderAscending = true;
@@ -186,8 +187,13 @@ void TRptIncExpTideFm::BuildChart()
     QHash<int, TIncExpGraphItem *> bucketOfDay;
     int lastDay = 0;
     TIncExpGraphItem *lastBucket = nullptr;
-    // Each month's income and expense as the daily report prints them.
+    // Each month's income and expense as the daily report and the yearly overview print them set as
+    // the page is: each line in the row it is printed in (its kind, then its parent, its category,
+    // its account and its person as far as the page groups by them), income and expense told apart
+    // by the category's kind (a refund into an expense category lessens the expense).
     QHash<const TIncExpGraphItem *, TPrintedIncExp> printed;
+    const TReportSet &s = *ReportSet;
+    const bool children = s.GroupByCategory && s.ListChild;
     int lastObject = 0;
     double lastRate = 1;
     bool haveRate = false;
@@ -220,8 +226,12 @@ void TRptIncExpTideFm::BuildChart()
         }
         const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), lastRate);
         lastBucket->Add(local, true);
-        printed[lastBucket].Add(Line.CType, Line.CategoryID, local);
-    }, IncExpWalkNoPersons);
+        printed[lastBucket].AddToRow(Line.CType != 1,
+                                     {Line.CType, s.GroupByCategory ? Line.ParentID : 0,
+                                      children && Line.CategoryID != Line.ParentID ? Line.CategoryID : 0,
+                                      s.GroupByAcct ? Line.AcctID : 0, s.GroupByPerson ? Line.PersonID : 0, 0},
+                                     local);
+    }, s.GroupByPerson ? IncExpWalkSums : IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();

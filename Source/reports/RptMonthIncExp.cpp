@@ -253,6 +253,15 @@ void TRptMonthIncExpfm::SettingsLoaded()
         s.SetEndDate(jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth())));
 }
 
+void TRptMonthIncExpfm::WorkOutPeriod()
+{
+    const TDateTime begin = ReportSet->GetBeginDate(), end = ReportSet->GetEndDate();
+    if (!WorkOutPresetDates(*ReportSet))
+        return;
+    SettingsLoaded(); // in whole months
+    ShowMovedPeriod(begin, end);
+}
+
 void TRptMonthIncExpfm::OptionsChanged()
 {
     if (!ReportSet)

@@ -38,6 +38,7 @@ protected:
     // The period in whole months from the start, as the month frame shows it and every refresh
     // takes it: a preset's first build averages over the same months as the next refresh.
     void SettingsLoaded() override;
+    void WorkOutPeriod() override;
 
 public:
     TLsChart *GetPieSeries() override { return Pie; }

@@ -27,6 +27,12 @@ public:
     TLsChart *GetSecondSeries() override { return Bar; }
     void PrintChart() override;
 
+protected:
+    // The day picked in the strip holds while the page lives.
+    void WorkOutPeriod() override {}
+
+public:
+
     // Both charts from the chosen currency at the set's end date.
     void BuildCharts();
     void BarClick();

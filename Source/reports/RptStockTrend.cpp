@@ -222,6 +222,12 @@ void TRptStockTrendFM::LoadSettings()
             TErrProcess::WriteExceptionLog(e, QStringLiteral("读取报表设置 ") + s.Section);
         }
     }
+    ShowPeriod();
+}
+
+void TRptStockTrendFM::ShowPeriod()
+{
+    TReportSet &s = *ReportSet;
     m_loading = true;
     const int index = std::clamp(s.DateSectIndex, 0, int(DateSectNames.size()) - 1);
     CbDateSect->setCurrentIndex(index);
@@ -249,6 +255,8 @@ void TRptStockTrendFM::DateEdited()
 void TRptStockTrendFM::RefreshData()
 {
     TChildForm::RefreshData();
+    // A preset means today's period: worked out again at each build.
+    ShowPeriod();
     Rebuild();
 }
 

@@ -60,6 +60,8 @@ protected:
 
 private:
     void LoadSettings();
+    // The set's period in the strip; a preset's dates worked out for today into the set.
+    void ShowPeriod();
     void DateEdited();
     bool Gather();
     void ReadIndexes();

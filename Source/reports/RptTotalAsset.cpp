@@ -125,7 +125,8 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSe
     for (const TAcctSum &s : sums) {
         if (!accounts.contains(s.AcctId)) // hidden, filtered or insurance not counted as savings
             continue;
-        const double total = rates.Convert(s.Quant, s.LocalCurr, base);
+        // The account's figure as the balance sheet prints it: a slice or a kind adds these.
+        const double total = CentsIn(s.Quant, rates.Rate(s.LocalCurr, base));
         const bool take = Kind == 0 ? s.AType != 6 && total > 0 : Kind == 1 ? s.AType == 6 && total > 0 : total < 0;
         if (!take)
             continue;

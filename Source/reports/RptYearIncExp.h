@@ -104,6 +104,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The year chosen in the strip holds the period (the kind stays as it was).
+    void WorkOutPeriod() override {}
 
 private:
     void BuildStrip();

@@ -104,12 +104,13 @@ TEST_F(MixedCurrencyIncome, EveryPageCountsEachLineAtItsOwnCurrencysRate)
         page->show();
         page->RefreshData();
         reporttest::pump();
-        // The trend adds each line by its sign: the yuan line of the income counts as spending.
+        // The trend counts each line by its category's kind, as the reports do: the negative yuan
+        // line of the income lessens the income.
         auto *income = page->findChild<QLabel *>(QStringLiteral("Label4"));
         auto *spent = page->findChild<QLabel *>(QStringLiteral("Label5"));
         ASSERT_TRUE(income && spent);
-        EXPECT_EQ(income->text(), QString::number(december + 33.5, 'f', 2)) << "the trend's December income";
-        EXPECT_EQ(spent->text(), QStringLiteral("33.50"));
+        EXPECT_EQ(income->text(), QString::number(december, 'f', 2)) << "the trend's December income";
+        EXPECT_EQ(spent->text(), QStringLiteral("0.00"));
     }
     {
         auto *page = newPage<reports::TRptCompareIncExpFm>();

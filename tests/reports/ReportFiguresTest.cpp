@@ -15,11 +15,27 @@
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
 #include "RptYearIncExp.h"
+#include "RptAcctCapitalDetail.h"
+#include "RptBondInvest.h"
+#include "RptBondInvestDetail.h"
+#include "RptBudget.h"
+#include "RptCheckPrac.h"
+#include "RptExchange.h"
+#include "RptExchangeDetail.h"
+#include "RptPracChangeDetail.h"
+#include "PeriodPresets.h"
+#include "ReportSet.h"
+#include "RptBignessAsset.h"
+#include "RptFundUse.h"
 #include "UReportDateSelOptionFrame.h"
 
 #include "tvDatetimePicker.h"
 
 #include "AccountList.h"
+#include "DiagnoseData.h"
+#include "MoneyProductManage.h"
+#include "SavingAccountList.h"
+#include "LsChart.h"
 #include "FinanceCenter.h"
 #include "Gbk.h"
 
@@ -31,8 +47,11 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QChart>
+#include <QPieSeries>
 
 #include <functional>
+#include <numeric>
 #include <map>
 
 namespace report_figures_test {
@@ -639,8 +658,9 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
 // that report prints as it is set: the daily report's chart and the yearly overview's month bars add
 // the report's printed rows (its children, its parents, its kinds alone, by account, by person),
 // income and expense as the report tells them apart (by the category's kind: a refund into an
-// expense category lessens the expense). The trend, beside no report, shows the daily report's
-// totals for a month whose amounts all have their category's sign.
+// expense category lessens the expense). The trend set as a report is (kinds alone, parents,
+// children, by account, by person) shows the month as that report prints it, a month with a refund
+// too.
 TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
 {
     refundMonth();
@@ -685,6 +705,26 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
             s.GroupByPerson = ByPerson;
         };
     };
+    // The trend over the report's January, grouped as the report is (by parent or by kind alone, by
+    // account, by person): its income, expense and balance in cents.
+    auto trendOf = [&](int Year, bool ByParent, bool ByChild, const TReportSet &Report) {
+        auto *trend = newPage<TRptIncExpTideFm>();
+        TReportSet &s = *trend->ReportSet;
+        s.DateSectIndex = 11;
+        s.SetBeginDate(day(Year, 1, 1));
+        s.SetEndDate(day(Year, 1, 31));
+        s.GroupByCategory = ByParent;
+        s.ListChild = ByChild;
+        s.GroupByAcct = Report.GroupByAcct;
+        s.GroupByPerson = Report.GroupByPerson;
+        trend->OptionsChanged();
+        trend->show();
+        trend->RefreshData();
+        reporttest::pump();
+        EXPECT_EQ(trend->Income().size(), 1);
+        return trend->Income().isEmpty() ? QList<qint64>{}
+                                         : inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]);
+    };
     const QList<TChartCase> cases{
         {"日报表，列子项目", 2024, daily(2, false, false)},
         {"日报表，列父项目", 2024, daily(1, false, false)},
@@ -693,6 +733,11 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         {"日报表，按账户", 2025, daily(2, true, false)},
         {"日报表，按人员", 2025, daily(2, false, true)},
         {"日报表，只列收支，按账户", 2024, daily(0, true, false)},
+        {"日报表，列父项目，有退款", 2025, daily(1, false, false)},
+        {"日报表，列父项目，按账户", 2025, daily(1, true, false)},
+        {"日报表，列父项目，按人员", 2025, daily(1, false, true)},
+        {"日报表，只列收支，有退款", 2025, daily(0, false, false)},
+        {"日报表，只列收支，按账户，有退款", 2025, daily(0, true, false)},
         {"年度收支统计，列出二级收支项目", 2024, yearly(true, false), true},
         {"年度收支统计", 2024, yearly(false, false), true},
         {"年度收支统计，有退款", 2025, yearly(false, false), true},
@@ -712,6 +757,8 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
             chartOf(*page);
             const double income = page->MonthIncome()[0].toDouble(), expense = page->MonthExpense()[0].toDouble();
             EXPECT_EQ(inCents(income, expense, income - expense), printed) << lines(page->Report).join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(trendOf(c.Year, page->ReportSet->GroupByCategory, page->ReportSet->ListChild, *page->ReportSet), printed)
+                << "月收支走势图";
             continue;
         }
         auto *page = newPage<TRptIncExpFm>();
@@ -731,12 +778,9 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         ASSERT_EQ(page->BarIncome().size(), 1);
         EXPECT_EQ(inCents(page->BarIncome()[0], page->BarExpense()[0], page->BarIncome()[0] - page->BarExpense()[0]), printed)
             << "the month's bars";
-        if (c.Year != 2024 || page->ReportSet->ListCategory != 2 || page->ReportSet->GroupByAcct)
-            continue;
-        // The trend shows the same month as the daily report listing its children prints it.
-        TRptIncExpTideFm *trend = januaryTrend();
-        ASSERT_EQ(trend->Income().size(), 1);
-        EXPECT_EQ(inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]), printed) << "月收支走势图";
+        // The trend set as the report lists its rows (kinds alone, parents, children).
+        const int listed = page->ReportSet->ListCategory;
+        EXPECT_EQ(trendOf(c.Year, listed >= 1, listed == 2, *page->ReportSet), printed) << "月收支走势图";
     }
 }
 
@@ -747,7 +791,7 @@ TEST_F(TiedFigures, TheAssetTrendShowsTheBalanceSheetsMonthEnds)
 {
     refundMonth();
     // February 2025: 0.47 of the first card's 0.50 dollars paid back, a balance of -0.03 dollars:
-    // 0.204951, 0.2050, printed 0.21 (the months' moves converted give 3.4158 - 3.2109 = 0.2049).
+    // 0.204951, printed 0.20 (the months' moves converted give 3.4158 - 3.2109 = 0.2049).
     incExp(third, Salary, day(2025, 2, 3), 0.47);
     const QList<QDate> ends{QDate(2024, 1, 31), QDate(2024, 12, 31), QDate(2025, 1, 31), QDate(2025, 2, 28)};
     auto *trend = newPage<TRptAssetTideFm>();
@@ -798,6 +842,222 @@ TEST_F(TiedFigures, TheAssetTrendShowsTheBalanceSheetsMonthEnds)
     TAccountManagerFm list;
     ASSERT_TRUE(list.SelectKind(-1));
     EXPECT_EQ(cents(list.lblTotal->text()), net) << "账户列表";
+}
+
+// Three dollar accounts of each kind below, each holding 0.03 dollars at 6.8317 (0.204951 yuan: a
+// figure of 0.20, where 0.2050 taken to the cent would print 0.21 and the exact sum of three,
+// 0.614853, 0.61), and three dollar cards owing 0.03 each: every page or list that adds accounts
+// adds their figures, so each total is the sum of the figures of its rows.
+TEST_F(Figures, EveryTotalOfAccountsAddsTheFiguresOfItsRows)
+{
+    rate(Usd, 6.8317);
+    const std::pair<int, const char *> kinds[] = {{2, "美元活期"}, {5, "美元定期"}, {7, "美元资产"}, {15, "美元理财"}};
+    for (const auto &[kind, name] : kinds)
+        for (int n = 1; n <= 3; ++n)
+            incExp(account(kind, QString::fromUtf8(name) + QString::number(n), Usd), Bonus, day(2024, 1, 10), 0.03);
+    for (int n = 1; n <= 3; ++n)
+        incExp(account(3, QStringLiteral("美元卡") + QString::number(n), Usd), Meals, day(2024, 1, 11), 0.03);
+    // The figures printed in a report between its heading (the line holding Head) and its line
+    // starting with Total, each row's last field, in cents.
+    auto rowsBetween = [](TReportDoc &Doc, const QString &Head, const QString &Total) {
+        QList<qint64> rows;
+        bool in = false;
+        for (const QString &line : lines(Doc)) {
+            if (line.startsWith(Total + QLatin1Char('|')))
+                break;
+            if (in)
+                rows << cents(line.section(QLatin1Char('|'), -1));
+            in = in || line.contains(Head);
+        }
+        return rows;
+    };
+    auto sum = [](const QList<qint64> &Rows) { return std::accumulate(Rows.begin(), Rows.end(), qint64(0)); };
+    auto fundUse = [&](bool ByAcct) {
+        auto *page = newPage<TRptFundUseFm>();
+        page->ReportSet->GroupByAcct = ByAcct;
+        page->RefreshData();
+        return page;
+    };
+    struct TTotalCase
+    {
+        const char *Page;
+        std::function<QList<qint64>()> Figures; // the figures read
+        QList<qint64> Expected;                 // in cents
+    };
+    const QList<TTotalCase> cases{
+        {"资产与负债表：活期、净资产",
+         [&] {
+             auto *sheet = newPage<TRptTotalAssetFm>();
+             sheet->ReportSet->GroupByAcct = false;
+             sheet->ReportSet->GroupByPerson = false;
+             sheet->RefreshData();
+             return QList<qint64>{cents(fieldsOf(sheet->Report, QStringLiteral("活期")).value(2)),
+                                  cents(fieldsOf(sheet->Report, QStringLiteral("净资产")).value(2))};
+         },
+         {60, 180}},
+        {"资产构成图：每个账户",
+         [&] {
+             TLsChart chart;
+             FillAssetChart(&chart, 0, false, nullptr);
+             QList<qint64> slices;
+             for (QAbstractSeries *series : chart.chart()->series())
+                 if (auto *pie = qobject_cast<QPieSeries *>(series))
+                     for (QPieSlice *slice : pie->slices())
+                         slices << qRound64(slice->value() * 10000);
+             // Eight accounts of 0.20 and "其它" of four.
+             std::sort(slices.begin(), slices.end());
+             return slices;
+         },
+         {2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000, 8000}},
+        {"账户列表：全部账户",
+         [&] {
+             TAccountManagerFm list;
+             EXPECT_TRUE(list.SelectKind(-1));
+             return QList<qint64>{cents(list.lblTotal->text())};
+         },
+         {180}},
+        {"存单列表",
+         [&] {
+             TSavingAccountListFm list;
+             list.RefreshData();
+             return QList<qint64>{qRound64(list.Total * 100)};
+         },
+         {60}},
+        {"理财产品",
+         [&] {
+             TMoneyProductManagefm list;
+             list.Reload();
+             return QList<qint64>{qRound64(list.HeldTotal * 100), cents(list.lblHeld->text())};
+         },
+         {60, 60}},
+        {"家庭财务诊断：导入资产",
+         [&] {
+             QList<qint64> out;
+             for (double v : diagnose::ImportAssets())
+                 out << qRound64(v * 100);
+             return out;
+         },
+         {60, 60, 0, 0, 0, 120, 60}},
+        {"重大资产",
+         [&] {
+             auto *page = newPage<TRptBignessAssetFm>();
+             page->RefreshData();
+             return QList<qint64>{qRound64(page->Total * 100), cents(fieldsOf(page->Report, QStringLiteral("总计")).value(2))};
+         },
+         {60, 60}},
+        {"资金运用：活期，总计为各行之和",
+         [&] {
+             TRptFundUseFm *page = fundUse(false);
+             const qint64 total = cents(fieldsOf(page->Report, QStringLiteral("总计")).value(2));
+             return QList<qint64>{cents(fieldsOf(page->Report, QStringLiteral("活期")).value(2)),
+                                  total - sum(rowsBetween(page->Report, QStringLiteral("市值/余额"), QStringLiteral("总计")))};
+         },
+         {60, 0}},
+        {"资金运用（按账户）：活期小计",
+         [&] { return QList<qint64>{cents(fieldsOf(fundUse(true)->Report, QStringLiteral("活期小计")).value(2))}; },
+         {60}},
+        {"债权债务表：每张卡",
+         [&] {
+             auto *page = newPage<TRptDebtRightsFm>();
+             page->ReportSet->GroupByPerson = false;
+             page->ReportSet->GroupByAcct = true;
+             page->ReportSet->ListDetail = false;
+             page->OptionsChanged();
+             page->RefreshData();
+             QList<qint64> out;
+             for (const TDebtLine &line : page->Lines)
+                 out << qRound64(line.BaseEnd * 100);
+             return out;
+         },
+         {-20, -20, -20}},
+    };
+    for (const TTotalCase &c : cases) {
+        SCOPED_TRACE(c.Page);
+        EXPECT_EQ(c.Figures(), c.Expected);
+    }
+}
+
+// A page set to the preset "所有" (from the book's first to its last entry) counts an entry dated
+// later than any before at its next build: the preset's dates are worked out at each build, not
+// kept from when the page was first loaded. The yearly overview keeps the year chosen in its strip.
+TEST_F(Figures, APresetPeriodIsWorkedOutAtEachBuild)
+{
+    const int cash = account(1, QStringLiteral("现金"));
+    incExp(cash, Salary, day(2024, 1, 10), 100);
+    struct TPresetCase
+    {
+        const char *Page;
+        std::function<TReportFormFm *()> Make;
+    };
+    auto made = [this]<class T>(T *) { return [this] { return static_cast<TReportFormFm *>(newPage<T>()); }; };
+    const QList<TPresetCase> cases{
+        {"资产与负债表", made((TRptTotalAssetFm *)nullptr)},
+        {"债权债务表", made((TRptDebtRightsFm *)nullptr)},
+        {"重大资产", made((TRptBignessAssetFm *)nullptr)},
+        {"资金运用", made((TRptFundUseFm *)nullptr)},
+        {"家居物品盘点", made((TRptCheckPracFM *)nullptr)},
+        {"日报表", made((TRptIncExpFm *)nullptr)},
+        {"两段时间收支对比", made((TRptCompareIncExpFm *)nullptr)},
+        {"月平均收支表", made((TRptMonthIncExpfm *)nullptr)},
+        {"预算执行", made((TRptBudgetFm *)nullptr)},
+        {"资金流量", made((TRptAcctCapitalDetailFm *)nullptr)},
+        {"月收支走势图", made((TRptIncExpTideFm *)nullptr)},
+        {"月资产变化走势图", made((TRptAssetTideFm *)nullptr)},
+        {"外汇总览", made((TRptExchangeFm *)nullptr)},
+        {"外汇明细", made((TRptExchangeDetailFm *)nullptr)},
+        {"股票投资", made((TRptHoldSecuInvestFM *)nullptr)},
+        {"国债投资", made((TRptBondInvestFM *)nullptr)},
+        {"国债明细", made((TRptBondInvestDetailFm *)nullptr)},
+        {"家居物品变动", made((TRptPracChangeDetailFm *)nullptr)},
+    };
+    int later = 0;
+    for (const TPresetCase &c : cases) {
+        SCOPED_TRACE(c.Page);
+        TReportFormFm *page = c.Make();
+        // Loaded with "所有": the dates as the book stands.
+        page->ReportSet->DateSectIndex = PeriodAll;
+        TDateTime begin = 0, end = 0;
+        GetPeriodDates(PeriodAll, begin, end);
+        page->ReportSet->SetBeginDate(begin);
+        page->ReportSet->SetEndDate(end);
+        page->OptionsChanged();
+        page->show();
+        page->RefreshData();
+        reporttest::pump();
+        // In a month of its own: the month pages count whole months.
+        const TDateTime entry = day(2024, 2, 1) + 31 * ++later;
+        incExp(cash, Salary, entry, 1);
+        page->RefreshData();
+        reporttest::pump();
+        EXPECT_GE(page->ReportSet->GetEndDate(), entry) << jetdate::toDate(page->ReportSet->GetEndDate()).toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(page->ReportSet->DateSectIndex, PeriodAll);
+        page->hide();
+    }
+    // The sheet counts the later entries in what it prints.
+    {
+        auto *sheet = newPage<TRptTotalAssetFm>();
+        sheet->ReportSet->DateSectIndex = PeriodAll;
+        sheet->RefreshData();
+        const qint64 before = cents(fieldsOf(sheet->Report, QStringLiteral("净资产")).value(2));
+        incExp(cash, Salary, day(2026, 1, 5), 7);
+        sheet->RefreshData();
+        EXPECT_EQ(cents(fieldsOf(sheet->Report, QStringLiteral("净资产")).value(2)), before + 700);
+    }
+    // The stock trend, a page of its own.
+    {
+        TRptStockTrendFM trend;
+        trend.ReportSet->DateSectIndex = PeriodAll;
+        trend.RefreshData();
+        incExp(cash, Salary, day(2026, 2, 5), 1);
+        trend.RefreshData();
+        EXPECT_GE(trend.ReportSet->GetEndDate(), day(2026, 2, 5)) << "股票市值走势";
+    }
+    // The yearly overview with a year chosen in its strip keeps it at the next build.
+    auto *year = newPage<TRptYearIncExpFm>();
+    year->RefreshData();
+    year->edtStatYear->setValue(2023);
+    year->RefreshData();
+    EXPECT_EQ(jetdate::toDate(year->ReportSet->GetBeginDate()).year(), 2023);
 }
 
 // The rows of an exported sheet, each the texts of its cells (tags and references as written).

@@ -48,7 +48,7 @@ TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency)
         return a;
     a.B = std::round(AcctObjBalance->GetAcctBalance(AcctID, true) * 10000.0) / 10000.0;
     // The account's figure as the balance sheet prints it: the pages' totals add these.
-    a.V = AccountFigure(Currency::fromDouble(a.B), AcctObjBalance->ConvertAcctSum(AcctID, BaseCurrency, 1.0)).toDouble();
+    a.V = AccountFigureIn(AcctID, a.B, BaseCurrency).toDouble();
     return a;
 }
 
