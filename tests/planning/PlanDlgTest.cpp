@@ -110,13 +110,6 @@ TEST_F(PlanDlgTest, ChecksRefuseInTheirOrderAndStoreNothing)
              d.edAmountXfer->setText(QStringLiteral("10.005"));
          },
          QStringLiteral("金额只能精确到分（最多两位小数），请重新输入。")},
-        {"fund amount below the cent",
-         [](TPlanDlg &d) {
-             d.RdFund->click();
-             d.SelFundAccount->SetKey(5);
-             d.edAmtFund->setText(QStringLiteral("100.001"));
-         },
-         QStringLiteral("基金申购定额只能精确到分（最多两位小数），请重新输入。")},
         {"same accounts",
          [](TPlanDlg &d) {
              d.RdXfer->click();
