@@ -183,6 +183,13 @@ TLsCalcuEdit *TRows::Amount(const QString &LabelText, const QString &Name)
     return field;
 }
 
+TLsCalcuEdit *TRows::Money(const QString &LabelText, const QString &Name)
+{
+    TLsCalcuEdit *field = Amount(LabelText, Name);
+    field->Cents = true;
+    return field;
+}
+
 TLsDatetimePicker *TRows::Date(const QString &LabelText, const QString &Name)
 {
     auto *field = new TLsDatetimePicker(Parent);

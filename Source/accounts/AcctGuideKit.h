@@ -60,6 +60,8 @@ public:
     TLsDropDownList *DropDown(const QString &Label, const QString &Name, bool AllowNone = false);
     QLineEdit *Edit(const QString &Label, const QString &Name, int MaxBytes = 0);
     TLsCalcuEdit *Amount(const QString &Label, const QString &Name);
+    // An amount edit of money, kept to the cent (rates and quantities use Amount).
+    TLsCalcuEdit *Money(const QString &Label, const QString &Name);
     TLsDatetimePicker *Date(const QString &Label, const QString &Name);
     // The field of the row just added, turned into another place (for a second column).
     void Skip(int Pixels) { Y += Pixels; }

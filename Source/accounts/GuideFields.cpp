@@ -38,8 +38,10 @@ void TAcctFields::Setup(const TStdAcct &Acct) const
         Owner->AllowNone = true;
     if (Bank)
         Bank->AllowNone = true;
-    if (OpenBalance)
+    if (OpenBalance) {
         OpenBalance->DisplayFormat = QStringLiteral("0.00;-0.00");
+        OpenBalance->Cents = true;
+    }
 }
 
 void TAcctFields::FillLists(int CurrType) const

@@ -29,7 +29,7 @@ TNewAssetAcct::TNewAssetAcct(QWidget *parent)
     box = AddGroup(page, QStringLiteral(" 重大资产信息 "));
     TRows two(box);
     edtAssetName0 = two.Edit(QStringLiteral("资产名称："), QStringLiteral("edtAssetName0"), 20);
-    edtAssetValue0 = two.Amount(QStringLiteral("估值金额："), QStringLiteral("edtAssetValue0"));
+    edtAssetValue0 = two.Money(QStringLiteral("估值金额："), QStringLiteral("edtAssetValue0"));
     AddHintImage(this, box, 14, two.Y + 20, QStringLiteral("Image2"));
     AddNote(box, {QStringLiteral("估值金额请填入该项资产的市值估计金额。")}, 36, two.Y + 20, box->width() - 50);
 

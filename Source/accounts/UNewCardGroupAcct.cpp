@@ -110,10 +110,10 @@ void TNewCardGroupAcct::BuildSubPage(TSubPage &Sub)
         Sub.Name = rows.Edit(QStringLiteral("账户名称："), p + QStringLiteral("Name"), 100);
         Sub.CurrType = rows.DropDown(QStringLiteral("币种："), p + QStringLiteral("CurrType"));
         Sub.OpenDate = rows.Date(QStringLiteral("开户日期："), p + QStringLiteral("OpenDate"));
-        Sub.OpenBala = rows.Amount(QStringLiteral("开户余额："), p + QStringLiteral("OpenBala"));
+        Sub.OpenBala = rows.Money(QStringLiteral("开户余额："), p + QStringLiteral("OpenBala"));
         Sub.Capital = rows.DropDown(QStringLiteral("资金来源账户："), p + QStringLiteral("Capital"), true);
         if (Sub.Layout.Kind == TSubKind::Credit)
-            Sub.Limitation = rows.Amount(QStringLiteral("透支限额："), p + QStringLiteral("Limitation"));
+            Sub.Limitation = rows.Money(QStringLiteral("透支限额："), p + QStringLiteral("Limitation"));
     }
     Sub.CurrType->setEnabled(!Sub.Layout.Base);
     TSubPage *sub = &Sub;
@@ -151,7 +151,7 @@ void TNewCardGroupAcct::BuildDepositPage(TSubPage &Sub, QGroupBox *Box)
     Sub.CurrType = base.DropDown(QStringLiteral("币种："), p + QStringLiteral("CurrType"));
     Sub.Kind = base.DropDown(QStringLiteral("种类："), p + QStringLiteral("Kind"));
     Sub.OpenDate = base.Date(QStringLiteral("开户日期："), p + QStringLiteral("OpenDate"));
-    Sub.OpenBala = base.Amount(QStringLiteral("开户余额："), p + QStringLiteral("OpenBala"));
+    Sub.OpenBala = base.Money(QStringLiteral("开户余额："), p + QStringLiteral("OpenBala"));
     Sub.Capital = base.DropDown(QStringLiteral("资金来源账户："), p + QStringLiteral("Capital"), true);
     Sub.TaxDeduct = AddCheck(Sub.BaseTab, QStringLiteral("是否扣除利息税"), p + QStringLiteral("TaxDeduct"), base.FieldX,
                              base.Y);
@@ -161,7 +161,7 @@ void TNewCardGroupAcct::BuildDepositPage(TSubPage &Sub, QGroupBox *Box)
         const QString n = tab == 0 ? QString() : QStringLiteral("2");
         TRows rows(page, 8, 10, 110, 200);
         if (tab == 1) {
-            Sub.MonthSum = rows.Amount(QStringLiteral("月存金额："), p + QStringLiteral("MonthSum"));
+            Sub.MonthSum = rows.Money(QStringLiteral("月存金额："), p + QStringLiteral("MonthSum"));
             Sub.MonthSumLabel = rows.LastLabel;
         }
         auto placeTerm = [&] {
@@ -186,7 +186,7 @@ void TNewCardGroupAcct::BuildDepositPage(TSubPage &Sub, QGroupBox *Box)
             placeTerm();
         Sub.EndDate[tab] = rows.Date(QStringLiteral("到期日期："), p + QStringLiteral("EndDate") + n);
         Sub.EndDate[tab]->setReadOnly(true);
-        Sub.EndAmount[tab] = rows.Amount(QStringLiteral("到期本息合计："), p + QStringLiteral("EndAmount") + n);
+        Sub.EndAmount[tab] = rows.Money(QStringLiteral("到期本息合计："), p + QStringLiteral("EndAmount") + n);
         if (tab == 1)
             Sub.EndAmountLabel = rows.LastLabel;
         Sub.Remind[tab] = AddCheck(page, QStringLiteral("提醒"), p + QStringLiteral("Remind") + n, rows.FieldX, rows.Y, 70);

@@ -25,7 +25,7 @@ TNewCreditCardAcct::TNewCreditCardAcct(QWidget *parent)
     edtBank = two.DropDown(QStringLiteral("开户银行："), QStringLiteral("edtBank"), true);
     edtAcctNo = two.Edit(QStringLiteral("账号："), QStringLiteral("edtAcctNo"), 50);
     edtOpenDate = two.Date(QStringLiteral("开户日期："), QStringLiteral("edtOpenDate"));
-    edtOpenBalance = two.Amount(QStringLiteral("开户余额："), QStringLiteral("edtOpenBalance"));
+    edtOpenBalance = two.Money(QStringLiteral("开户余额："), QStringLiteral("edtOpenBalance"));
     edtCapitalAcct = two.DropDown(QStringLiteral("资金来源账户："), QStringLiteral("edtCapitalAcct"), true);
     btnDetail = AddButton(box, QStringLiteral("详细资料..."), QStringLiteral("btnDetail"), two.FieldX, two.Y);
     AddHintImage(this, box, 14, two.Y + 40, QStringLiteral("Image1"));
@@ -38,10 +38,10 @@ TNewCreditCardAcct::TNewCreditCardAcct(QWidget *parent)
     page = AddPage(NoteBook, QStringLiteral("Three"));
     box = AddGroup(page, QStringLiteral(" 透支限额 "));
     TRows three(box);
-    edtLimitation = three.Amount(QStringLiteral("透支限额："), QStringLiteral("edtLimitation"));
+    edtLimitation = three.Money(QStringLiteral("透支限额："), QStringLiteral("edtLimitation"));
     ckbLimitRemind = AddCheck(box, QStringLiteral("透支限额提醒"), QStringLiteral("ckbLimitRemind"), three.FieldX, three.Y);
     three.Skip(TRows::RowHeight);
-    edtLimitRemind = three.Amount(QStringLiteral("透支限额提醒点："), QStringLiteral("edtLimitRemind"));
+    edtLimitRemind = three.Money(QStringLiteral("透支限额提醒点："), QStringLiteral("edtLimitRemind"));
     edtLimitRemind->setEnabled(false);
     AddHintImage(this, box, 14, three.Y + 30, QStringLiteral("Image2"));
     AddNote(box,

@@ -125,7 +125,7 @@ TNewDebtAcct::TNewDebtAcct(QWidget *parent) : TAcctGuideMain(parent), Acct(std::
     page = AddPage(NoteBook, QStringLiteral("Two"));
     box = AddGroup(page, QStringLiteral(" 借款与贷款信息 "));
     TRows two(box, 26, 14, 110, 180);
-    edtCorpusSum0 = two.Amount(QStringLiteral("初始本金："), QStringLiteral("edtCorpusSum0"));
+    edtCorpusSum0 = two.Money(QStringLiteral("初始本金："), QStringLiteral("edtCorpusSum0"));
     edtCorpusSum0->setMaxLength(12);
     edtBeginDate0 = two.Date(QStringLiteral("借贷发生日："), QStringLiteral("edtBeginDate0"));
     edtTerm0 = makeSpin(QStringLiteral("edtTerm0"), 0, 1000, 0);
@@ -156,7 +156,7 @@ TNewDebtAcct::TNewDebtAcct(QWidget *parent) : TAcctGuideMain(parent), Acct(std::
     cbPayFreqUnit0 =
         makeUnits(box, QStringLiteral("cbPayFreqUnit0"), duMonth, QRect(three.FieldX + 106, three.Y, 74, 21));
     three.Place(QStringLiteral("还款频率："), edtPayFreq0, 100);
-    edtPaySum0 = three.Amount(QStringLiteral("每期还款额："), QStringLiteral("edtPaySum0"));
+    edtPaySum0 = three.Money(QStringLiteral("每期还款额："), QStringLiteral("edtPaySum0"));
     edtPaySum0->setMaxLength(12);
     lblPaySum = three.LastLabel;
     lblPaySum->setObjectName(QStringLiteral("lblPaySum"));
@@ -179,7 +179,7 @@ TNewDebtAcct::TNewDebtAcct(QWidget *parent) : TAcctGuideMain(parent), Acct(std::
     TRows four(box, 26, 14, 110, 180);
     edtPaidTimes0 = makeSpin(QStringLiteral("edtPaidTimes0"), 0, 1000, 0);
     four.Place(QStringLiteral("已还期数："), edtPaidTimes0, 100);
-    edtRemainSum0 = four.Amount(QStringLiteral("剩余本金："), QStringLiteral("edtRemainSum0"));
+    edtRemainSum0 = four.Money(QStringLiteral("剩余本金："), QStringLiteral("edtRemainSum0"));
     edtRemainSum0->setReadOnly(true);
     edtRemainSum0->DropButton()->setVisible(false);
     AddHintImage(this, box, 14, four.Y + 14, QStringLiteral("Image3"));

@@ -221,12 +221,12 @@ void TNewFixedDepositAcct::BuildLumpTab(TDetailPage &P, QWidget *Tab)
 {
     TRows rows(Tab, 12, 14, 124, 200);
     P.Capital = rows.DropDown(QStringLiteral("开户资金来源："), QStringLiteral("edtCapitalAcct0"), true);
-    P.Amount = rows.Amount(QStringLiteral("存款金额："), QStringLiteral("edtAmount0"));
+    P.Amount = rows.Money(QStringLiteral("存款金额："), QStringLiteral("edtAmount0"));
     P.AmountLabel = rows.LastLabel;
     AddTermRows(P, rows, QStringLiteral("0"));
     P.Rate = rows.Amount(QStringLiteral("年利率(%)："), QStringLiteral("edtRate0"));
     P.EndDate = rows.Date(QStringLiteral("到期日期："), QStringLiteral("edtEndDate0"));
-    P.EndAmount = rows.Amount(QStringLiteral("到期本息合计："), QStringLiteral("edtEndAmount0"));
+    P.EndAmount = rows.Money(QStringLiteral("到期本息合计："), QStringLiteral("edtEndAmount0"));
     P.EndAmountLabel = rows.LastLabel;
     P.Tax = AddCheck(Tab, QStringLiteral("是否扣除利息税"), QStringLiteral("chkTax0"), 14, rows.Y + 4, 130);
     P.Remind = AddCheck(Tab, QStringLiteral("到期提醒"), QStringLiteral("chkRemind0"), 150, rows.Y + 4, 100);
@@ -237,14 +237,14 @@ void TNewFixedDepositAcct::BuildMonthlyTab(TDetailPage &P, QWidget *Tab)
 {
     TRows rows(Tab, 8, 14, 124, 200);
     P.Capital = rows.DropDown(QStringLiteral("开户资金来源："), QStringLiteral("edtCapitalAcct1"), true);
-    P.Amount = rows.Amount(QStringLiteral("月存金额："), QStringLiteral("edtAmount1"));
+    P.Amount = rows.Money(QStringLiteral("月存金额："), QStringLiteral("edtAmount1"));
     P.AmountLabel = rows.LastLabel;
     P.Rate = rows.Amount(QStringLiteral("年利率(%)："), QStringLiteral("edtRate1"));
     AddTermRows(P, rows, QStringLiteral("1"));
     P.EndDate = rows.Date(QStringLiteral("到期日期："), QStringLiteral("edtEndDate1"));
-    P.EndAmount = rows.Amount(QStringLiteral("到期本息合计："), QStringLiteral("edtEndAmount1"));
+    P.EndAmount = rows.Money(QStringLiteral("到期本息合计："), QStringLiteral("edtEndAmount1"));
     P.EndAmountLabel = rows.LastLabel;
-    P.Balance = rows.Amount(QStringLiteral("当前余额："), QStringLiteral("edtBalance1"));
+    P.Balance = rows.Money(QStringLiteral("当前余额："), QStringLiteral("edtBalance1"));
     P.Remind = AddCheck(Tab, QStringLiteral("到期提醒"), QStringLiteral("chkRemind1"), 14, rows.Y + 2, 100);
     P.AutoRenew = AddCheck(Tab, QStringLiteral("到期自动续存"), QStringLiteral("chkAutoRenew1"), 124, rows.Y + 2, 120);
     P.Tax = AddCheck(Tab, QStringLiteral("是否扣除利息税"), QStringLiteral("chkTax1"), 250, rows.Y + 2, 130);
@@ -261,7 +261,7 @@ void TNewFixedDepositAcct::BuildDemandTab(TDetailPage &P, QWidget *Tab)
 {
     TRows rows(Tab, 12, 14, 124, 200);
     P.Capital = rows.DropDown(QStringLiteral("开户资金来源："), QStringLiteral("edtCapitalAcct2"), true);
-    P.Amount = rows.Amount(QStringLiteral("存款金额："), QStringLiteral("edtAmount2"));
+    P.Amount = rows.Money(QStringLiteral("存款金额："), QStringLiteral("edtAmount2"));
     P.AmountLabel = rows.LastLabel;
     P.BeginDate = rows.Date(QStringLiteral("起存日期："), QStringLiteral("edtBeginDate2"));
     P.Tax = AddCheck(Tab, QStringLiteral("是否扣除利息税"), QStringLiteral("chkTax2"), 14, rows.Y + 4, 130);

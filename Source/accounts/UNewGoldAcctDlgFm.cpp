@@ -26,7 +26,7 @@ TNewGoldAcctDlgFm::TNewGoldAcctDlgFm(QWidget *parent) : TAcctGuideMain(parent), 
     edtQuality = one.Amount(QStringLiteral("现有黄金余量（克）："), QStringLiteral("edtQuality"));
     edtQuality->DisplayFormat = QStringLiteral("0.00");
     edtQuality->SetValue(0);
-    edtCost = one.Amount(QStringLiteral("所含成本（元）："), QStringLiteral("edtCost"));
+    edtCost = one.Money(QStringLiteral("所含成本（元）："), QStringLiteral("edtCost"));
     edtCost->DisplayFormat = QStringLiteral("0.00");
     edtCost->SetValue(0);
 
@@ -41,6 +41,7 @@ TNewGoldAcctDlgFm::TNewGoldAcctDlgFm(QWidget *parent) : TAcctGuideMain(parent), 
     edtBala = new TLsCalcuEdit(box);
     edtBala->setObjectName(QStringLiteral("edtBala"));
     edtBala->DisplayFormat = QStringLiteral("0.######");
+    edtBala->Cents = true;
     edtBala->SetValue(0);
     edtBala->setGeometry(126, 47, 96, 21);
     rbOther = AddRadio(box, QStringLiteral("交易中使用其它账户的资金进行买卖操作"), QStringLiteral("rbOther"), 14, 90, 380);

@@ -140,7 +140,7 @@ void TNewInsureAcct::BuildAcctInfoPage()
     cbInsureType->setObjectName(QStringLiteral("cbInsureType"));
     rows.Place(QStringLiteral("保险种类："), cbInsureType);
     edtInstitution = rows.DropDown(QStringLiteral("保险机构："), QStringLiteral("edtInstitution"), true);
-    edtAmount = rows.Amount(QStringLiteral("投保金额："), QStringLiteral("edtAmount"));
+    edtAmount = rows.Money(QStringLiteral("投保金额："), QStringLiteral("edtAmount"));
     edtYears = new QSpinBox;
     edtYears->setObjectName(QStringLiteral("edtYears"));
     edtYears->setRange(0, 300);
@@ -161,7 +161,7 @@ void TNewInsureAcct::BuildInsureInfoPage()
     QGroupBox *box = AddGroup(page, QStringLiteral(" 保险信息 "));
     TRows rows(box, 24);
     edtBookDate = rows.Date(QStringLiteral("记账日期："), QStringLiteral("edtBookDate"));
-    edtPaidFee = rows.Amount(QStringLiteral("已缴保费："), QStringLiteral("edtPaidFee"));
+    edtPaidFee = rows.Money(QStringLiteral("已缴保费："), QStringLiteral("edtPaidFee"));
     chkAsSave = AddCheck(box, QStringLiteral("作为资产进行统计"), QStringLiteral("chkAsSave"), rows.FieldX, rows.Y + 2, 200);
     AddHintImage(this, box, 14, rows.Y + 40, QStringLiteral("Image1"));
     AddNote(box,
@@ -181,7 +181,7 @@ void TNewInsureAcct::BuildPayPlanPage()
     rbPlanRemind->setChecked(true);
     TRows rows(box, 64);
     edtPayAcct = rows.DropDown(QStringLiteral("缴费账户："), QStringLiteral("edtPayAcct"), true);
-    edtPremium = rows.Amount(QStringLiteral("缴费金额："), QStringLiteral("edtPremium"));
+    edtPremium = rows.Money(QStringLiteral("缴费金额："), QStringLiteral("edtPremium"));
     cbPeriod = new QComboBox;
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     cbPeriod->addItems({QStringLiteral("年缴"), QStringLiteral("月缴"), QStringLiteral("季度缴"), QStringLiteral("一次性缴")});
@@ -231,7 +231,7 @@ void TNewInsureAcct::BuildSocialPage()
         TSocialTab &t = Social[size_t(i)];
         t.Joined = AddCheck(tab, QStringLiteral("已参保"), QStringLiteral("chkJoined") + n, 14, 10, 100);
         TRows fields(tab, 38, 14, 110, 160);
-        t.Balance = fields.Amount(QStringLiteral("记账日余额："), QStringLiteral("edtBalance") + n);
+        t.Balance = fields.Money(QStringLiteral("记账日余额："), QStringLiteral("edtBalance") + n);
         t.AsSave = AddCheck(tab, QStringLiteral("作为资产统计"), QStringLiteral("chkAsSave") + n, 110, fields.Y + 2, 140);
     }
 }

@@ -46,7 +46,7 @@ TNewInvestAcct::TNewInvestAcct(std::unique_ptr<TStdAcct> AAcct, int AKind, QWidg
     gbAcctBala->setGeometry(8, y, box->width() - 16, 64);
     TRows bala(gbAcctBala, 8, 6, 116, 200);
     edtOpenDate = bala.Date(QStringLiteral("开户日期："), QStringLiteral("edtOpenDate"));
-    edtOpenBala = bala.Amount(QStringLiteral("开户余额："), QStringLiteral("edtOpenBala"));
+    edtOpenBala = bala.Money(QStringLiteral("开户余额："), QStringLiteral("edtOpenBala"));
     if (Kind == 8) {
         lbCurr = new QLabel(gbAcctBala);
         lbCurr->setObjectName(QStringLiteral("lbCurr"));

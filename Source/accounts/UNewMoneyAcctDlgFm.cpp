@@ -19,7 +19,7 @@ TNewMoneyAcctDlgFm::TNewMoneyAcctDlgFm(QWidget *parent)
     edtCurrType = one.DropDown(QStringLiteral("币种："), QStringLiteral("edtCurrType"));
     edtBank = one.DropDown(QStringLiteral("银行："), QStringLiteral("edtBank"), true);
     edtBeginDate = one.Date(QStringLiteral("购买日期："), QStringLiteral("edtBeginDate"));
-    edtInitSum = one.Amount(QStringLiteral("购买金额："), QStringLiteral("edtInitSum"));
+    edtInitSum = one.Money(QStringLiteral("购买金额："), QStringLiteral("edtInitSum"));
     edtRate = one.Amount(QStringLiteral("预期年收益率(%)："), QStringLiteral("edtRate"));
     edtRate->DisplayFormat = QStringLiteral("0.######");
     edtRate->setText(QStringLiteral("0"));

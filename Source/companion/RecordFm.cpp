@@ -53,6 +53,7 @@ TRecordFm::TRecordFm(TKobbinBook &Book, TKobbinSettings &Settings, QObject *Main
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->FieldName = QStringLiteral("支出金额");
     edtMoney->DisplayFormat = QStringLiteral("0.00");
+    edtMoney->Cents = true;
     edtMoney->setText(QStringLiteral("0.00"));
     SelCategory = new shell::TLsDropDownList(pnlOpr);
     SelCategory->setObjectName(QStringLiteral("SelCategory"));

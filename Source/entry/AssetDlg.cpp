@@ -24,8 +24,8 @@ TAssetInvestDlgFM::TAssetInvestDlgFM(bool Encash, QWidget *parent) : TTransDlgFm
     TRows rows(RzPanel1());
     SelAcct = rows.Drop("SelAcct", QStringLiteral("资产账户"), false);
     SelCAcct = rows.Drop("SelCAcct", QStringLiteral("资金账户"), true);
-    edAmount = rows.Amount("edAmount", Encash ? QStringLiteral("实得金额") : QStringLiteral("投资金额"));
-    edValue = rows.Amount("edValue", Encash ? QStringLiteral("变现价值") : QStringLiteral("投资现值"));
+    edAmount = rows.Money("edAmount", Encash ? QStringLiteral("实得金额") : QStringLiteral("投资金额"));
+    edValue = rows.Money("edValue", Encash ? QStringLiteral("变现价值") : QStringLiteral("投资现值"));
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();
@@ -114,7 +114,7 @@ TAssetIncrementDlgFM::TAssetIncrementDlgFM(bool Decrease, QWidget *parent) : TTr
     setWindowTitle(Decrease ? QStringLiteral("资产贬值") : QStringLiteral("资产增值"));
     TRows rows(RzPanel1());
     SelAcct = rows.Drop("SelAcct", QStringLiteral("资产账户"), false);
-    edAmount = rows.Amount("edAmount", Decrease ? QStringLiteral("损耗价值") : QStringLiteral("增加价值"));
+    edAmount = rows.Money("edAmount", Decrease ? QStringLiteral("损耗价值") : QStringLiteral("增加价值"));
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();

@@ -37,6 +37,7 @@ TCashAdjustDlgFm::TCashAdjustDlgFm(QWidget *parent) : TTransDlgFm(parent), dlgUi
     BindBaseControls();
     dlgUi->edAmount->setMaxLength(12);
     dlgUi->edAmount->DisplayFormat = QStringLiteral("0.00");
+    dlgUi->edAmount->Cents = true;
     dlgUi->selPerson->AllowNone = true;
     AttachAcctAddNew(dlgUi->selAcct, 0, [this](int) { CurrencyFollowsAccount(); });
     AttachDictAddNew(dlgUi->selCurr, QStringLiteral("Currency"));

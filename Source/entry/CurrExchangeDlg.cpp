@@ -37,8 +37,10 @@ TCurrExchangeDlgFm::TCurrExchangeDlgFm(QWidget *parent) : TTransDlgFm(parent)
     Rate->edRate->FieldName = QStringLiteral("外汇牌价"); // the labels around it name the currencies
     LboutCurr = AddLabel(panel, "LboutCurr", QStringLiteral("卖出金额"), LabelLeft, 174);
     edAmountOut = AddAmount(panel, "edAmountOut", Field, 174, 100);
+    edAmountOut->Cents = true;
     LbInCurr = AddLabel(panel, "LbInCurr", QStringLiteral("买入金额"), 200, 174);
     edAmountIn = AddAmount(panel, "edAmountIn", 260, 174, 100);
+    edAmountIn->Cents = true;
     AddLabel(panel, "lbPerson", QStringLiteral("人员"), LabelLeft, 206, 66);
     selPerson = AddDropDown(panel, "selPerson", Field, 206, 230, true);
     AddDescription(panel, Field, 238, 300);

@@ -35,7 +35,7 @@ TDebtAdjustDlgFm::TDebtAdjustDlgFm(QWidget *parent) : TTransDlgFm(parent)
     rows.Place(RdAdd, QString(), 200);
     selAcct = rows.Drop("selAcct", QStringLiteral("账户"), false);
     selCurr = rows.Drop("selCurr", QStringLiteral("币种"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("本金"));
+    edAmount = rows.Money("edAmount", QStringLiteral("本金"));
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();

@@ -46,7 +46,7 @@ TDebtBorrowDlgFm::TDebtBorrowDlgFm(bool Lend, QWidget *parent) : TTransDlgFm(par
     SelDebtAcct = rows.Drop("SelDebtAcct", QStringLiteral("借贷款账户"), false);
     SelAcct = rows.Drop("SelAcct", QStringLiteral("资金账户"), true);
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
-    edAmount = rows.Amount("edAmount", Lend ? QStringLiteral("借出金额") : QStringLiteral("借入金额"));
+    edAmount = rows.Money("edAmount", Lend ? QStringLiteral("借出金额") : QStringLiteral("借入金额"));
     rows.Finish();
 
     // The reminder settings, below the description; hidden until asked for.

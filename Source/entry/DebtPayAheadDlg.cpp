@@ -39,9 +39,9 @@ TDebtPayAheadDlgFm::TDebtPayAheadDlgFm(QWidget *parent) : TTransDlgFm(parent)
     setWindowTitle(QStringLiteral("提前还贷"));
     TRows rows(RzPanel1(), 400, 120);
     SelAcct = rows.Drop("SelAcct", QStringLiteral("资金账户"), true);
-    edtInterest = rows.Amount("edtInterest", QStringLiteral("归还利息"));
-    edtCorpus = rows.Amount("edtCorpus", QStringLiteral("归还本金"));
-    edtRemainSum = rows.Amount("edtRemainSum", QStringLiteral("剩余本金"));
+    edtInterest = rows.Money("edtInterest", QStringLiteral("归还利息"));
+    edtCorpus = rows.Money("edtCorpus", QStringLiteral("归还本金"));
+    edtRemainSum = rows.Money("edtRemainSum", QStringLiteral("剩余本金"));
     edtRemainSum->setEnabled(false);
     lbPayMod = new QLabel(QStringLiteral("不定"));
     lbPayMod->setObjectName(QStringLiteral("lbPayMod"));
@@ -56,7 +56,7 @@ TDebtPayAheadDlgFm::TDebtPayAheadDlgFm(QWidget *parent) : TTransDlgFm(parent)
     edtRemainTimes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtRemainTimes->setEnabled(false);
     rows.Place(edtRemainTimes, QStringLiteral("剩余期数"), 140);
-    edtPaySum = rows.Amount("edtPaySum", QStringLiteral("每期金额"));
+    edtPaySum = rows.Money("edtPaySum", QStringLiteral("每期金额"));
     edtPaySum->setEnabled(false);
     lbPaySum = RzPanel1()->findChild<QLabel *>(QStringLiteral("lbedtPaySum"));
     if (lbPaySum)
@@ -206,7 +206,11 @@ bool TDebtPayAheadDlgFm::Validate()
     if (EditMoney(edtInterest->text()) < Currency())
         return Refuse(QStringLiteral("归还利息不能为负数"), edtInterest);
     const int money = SelAcct->Key();
-    if (money >= 1 && DebtAcct) {
+    // The early repayment's principal leaves a money account: without one its lines would name no
+    // account.
+    if (money <= 0)
+        return Refuse(QStringLiteral("请选择一个资金账户"), SelAcct);
+    if (DebtAcct) {
         const int moneyCurr = GetAcctCurrency(money, false);
         const int loanCurr = DebtAcct->CurrType;
         if (moneyCurr > 0 && loanCurr > 0 && moneyCurr != loanCurr)

@@ -29,8 +29,8 @@ TDebtPayDlgFm::TDebtPayDlgFm(int Kind, QWidget *parent) : TTransDlgFm(parent), m
     SelDebtAcct = rows.Drop("SelDebtAcct", QStringLiteral("借贷款账户"), false);
     SelAcct = rows.Drop(IsInstalment() ? "SelCashAcct" : "SelAcct", QStringLiteral("资金账户"), true);
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
-    edAmount = rows.Amount(IsInstalment() ? "edCorpus" : "edAmount", principalLabels[index]);
-    edInterest = rows.Amount("edInterest", interestLabels[index]);
+    edAmount = rows.Money(IsInstalment() ? "edCorpus" : "edAmount", principalLabels[index]);
+    edInterest = rows.Money("edInterest", interestLabels[index]);
     rows.Finish();
     BindBaseControls();
     AttachAcctKindAddNew(SelDebtAcct, 6);
@@ -124,6 +124,10 @@ bool TDebtPayDlgFm::Validate()
         return Refuse(pay ? QStringLiteral("请输入归还利息") : QStringLiteral("请输入利息"), edInterest);
     if (EditMoney(edInterest->text()) < Currency())
         return Refuse(pay ? QStringLiteral("归还利息不能为负数") : QStringLiteral("利息不能为负数"), edInterest);
+    // A repayment or collection moves money between the loan and a money account: without one its
+    // lines would name no account.
+    if (SelAcct->Key() <= 0)
+        return Refuse(QStringLiteral("请选择一个资金账户"), SelAcct);
     return true;
 }
 

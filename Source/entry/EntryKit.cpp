@@ -191,6 +191,13 @@ TLsCalcuEdit *TRows::Amount(const char *Name, const QString &Label)
     return edit;
 }
 
+TLsCalcuEdit *TRows::Money(const char *Name, const QString &Label)
+{
+    TLsCalcuEdit *edit = Amount(Name, Label);
+    edit->Cents = true;
+    return edit;
+}
+
 void TRows::Place(QWidget *Widget, const QString &Label, int Width)
 {
     label(Widget->objectName().toLatin1().constData(), Label);

@@ -80,6 +80,8 @@ public:
     explicit TRows(QWidget *Panel, int Width = 360, int FieldLeft = 104);
     shell::TLsDropDownList *Drop(const char *Name, const QString &Label, bool AllowNone);
     TLsCalcuEdit *Amount(const char *Name, const QString &Label);
+    // An amount edit of money, kept to the cent (prices, quantities and rates use Amount).
+    TLsCalcuEdit *Money(const char *Name, const QString &Label);
     // A control of the caller's on a row of its own, at the field column (Label may be empty).
     void Place(QWidget *Widget, const QString &Label, int Width);
     // The description and the panel's size.

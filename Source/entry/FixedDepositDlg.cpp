@@ -85,7 +85,7 @@ TLZCashDepDlgFm::TLZCashDepDlgFm(QWidget *parent) : TTransDlgFm(parent)
     TRows rows(RzPanel1());
     selAcct = rows.Drop("selAcct", QStringLiteral("定期账户"), false);
     SelCAcct = rows.Drop("SelCAcct", QStringLiteral("资金来源"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("金额"));
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();
@@ -166,9 +166,9 @@ TCashWithDrawDlgFm::TCashWithDrawDlgFm(QWidget *parent) : TTransDlgFm(parent), m
     TRows rows(RzPanel1());
     selFixedAcct = rows.Drop("selFixedAcct", QStringLiteral("定期账户"), false);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金去向"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("本金"));
-    EdInterest = rows.Amount("EdInterest", QStringLiteral("利息"));
-    edSum = rows.Amount("edSum", QStringLiteral("到期金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("本金"));
+    EdInterest = rows.Money("EdInterest", QStringLiteral("利息"));
+    edSum = rows.Money("edSum", QStringLiteral("到期金额"));
     // An emptied field is no 0: it is asked for by name (0 is typed as 0).
     for (TLsCalcuEdit *edit : {edAmount, EdInterest, edSum})
         edit->Required = true;
@@ -307,8 +307,8 @@ TFixDepMatureDlgFm::TFixDepMatureDlgFm(QWidget *parent) : TTransDlgFm(parent)
     TRows rows(RzPanel1());
     selFixedAcct = rows.Drop("selFixedAcct", QStringLiteral("定期账户"), false);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("到期本金"));
-    edInterest = rows.Amount("edInterest", QStringLiteral("利息"));
+    edAmount = rows.Money("edAmount", QStringLiteral("到期本金"));
+    edInterest = rows.Money("edInterest", QStringLiteral("利息"));
     RzCbContinue = new QCheckBox(QStringLiteral("到期续存"));
     RzCbContinue->setObjectName(QStringLiteral("RzCbContinue"));
     rows.Place(RzCbContinue, QString(), 160);

@@ -48,17 +48,17 @@ TFundHoldingDlgFm::TFundHoldingDlgFm(TKind Kind, QWidget *parent) : TFundDlgFm(p
     switch (Kind) {
     case TKind::In:
         m_edQuantity = rows.Amount("edQuantity", QStringLiteral("划入数量"));
-        m_edAmount = rows.Amount("edAmount", QStringLiteral("成本金额"));
+        m_edAmount = rows.Money("edAmount", QStringLiteral("成本金额"));
         break;
     case TKind::Out:
         m_edQuantity = rows.Amount("edQuantity", QStringLiteral("划出数量"));
         break;
     case TKind::Interest:
-        m_edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+        m_edAmount = rows.Money("edAmount", QStringLiteral("金额"));
         radios(QStringLiteral("本次收入计提为利润"), QStringLiteral("本次收入用于摊薄成本"));
         break;
     case TKind::ReInvest:
-        m_edAmount = rows.Amount("edAmount", QStringLiteral("分红金额"));
+        m_edAmount = rows.Money("edAmount", QStringLiteral("分红金额"));
         m_edPrice = rows.Amount("edPrice", QStringLiteral("单位净值"));
         m_edPrice->DisplayFormat = QStringLiteral("0.0000");
         m_edQuantity = rows.Amount("edQuantity", QStringLiteral("再投资数量"));

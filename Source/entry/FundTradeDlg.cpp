@@ -89,7 +89,7 @@ TFundTradeDlgFm::TFundTradeDlgFm(TKind Kind, QWidget *parent) : TFundDlgFm(paren
         m_edQuantity = rows.Amount("edQuantity", verb + QStringLiteral("份数"));
     };
     const auto money = [&] {
-        m_edAmount = rows.Amount("edAmount", verb + QStringLiteral("金额"));
+        m_edAmount = rows.Money("edAmount", verb + QStringLiteral("金额"));
     };
     // The redemption asks for units first, the others for money.
     if (sell) {

@@ -75,8 +75,8 @@ TGoldTradeDlgFm::TGoldTradeDlgFm(bool Sell, QWidget *parent) : TGoldPriceDlgFm(p
     edtGoldAcct = rows.Drop("edtGoldAcct", QStringLiteral("黄金账户"), true);
     edtPrice = rows.Amount("edtPrice", Sell ? QStringLiteral("卖出金价（每克）") : QStringLiteral("买入金价（每克）"));
     edtQuality = rows.Amount("edtQuality", Sell ? QStringLiteral("卖出量（克）") : QStringLiteral("买入量（克）"));
-    edtFee = rows.Amount("edtFee", QStringLiteral("手续费"));
-    edtSum = rows.Amount("edtSum", QStringLiteral("总金额"));
+    edtFee = rows.Money("edtFee", QStringLiteral("手续费"));
+    edtSum = rows.Money("edtSum", QStringLiteral("总金额"));
     edtSum->setEnabled(false);
     edtOpenCapitalAcct = rows.Drop("edtOpenCapitalAcct", QStringLiteral("资金账户"), true);
     rows.Finish();
@@ -168,7 +168,7 @@ TGoldInDlgFm::TGoldInDlgFm(QWidget *parent) : TGoldPriceDlgFm(parent)
     TRows rows(RzPanel1(), 360, 124);
     edtInGoldAcct = rows.Drop("edtInGoldAcct", QStringLiteral("划入黄金账户"), true);
     edtQuality = rows.Amount("edtQuality", QStringLiteral("划入重量（克）"));
-    edtCost = rows.Amount("edtCost", QStringLiteral("划入成本金额"));
+    edtCost = rows.Money("edtCost", QStringLiteral("划入成本金额"));
     rows.Finish();
     BindBaseControls();
 }

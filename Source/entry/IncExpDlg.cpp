@@ -38,6 +38,7 @@ TIncExpDlgFm::TIncExpDlgFm(QWidget *parent)
     dlgUi->edAmount->Sign = entrycheck::TSign::NotNegative; // the category gives the sign
     dlgUi->edAmount->Required = true;
     dlgUi->edAmount->DisplayFormat = QStringLiteral("0.00");
+    dlgUi->edAmount->Cents = true;
     dlgUi->edAmount->setText(QStringLiteral("0.00"));
     dlgUi->SelPerson->AllowNone = true;
     m_selDesp->setObjectName(QStringLiteral("selDesp"));

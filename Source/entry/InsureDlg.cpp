@@ -30,7 +30,7 @@ TInsurePayFeeDlgFm::TInsurePayFeeDlgFm(int Kind, QWidget *parent) : TTransDlgFm(
     TRows rows(RzPanel1());
     SelAcct = rows.Drop("SelAcct", QStringLiteral("保险账户"), false);
     SelFundAcct = rows.Drop("SelFundAcct", fundLabels[index], true);
-    edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("金额"));
     if (Kind != 47) {
         chkAffectBala = new QCheckBox(QStringLiteral("不影响保险账户的现金价值"));
         chkAffectBala->setObjectName(QStringLiteral("chkAffectBala"));
@@ -123,7 +123,7 @@ TInsureBalaInDlgFm::TInsureBalaInDlgFm(bool Decrease, QWidget *parent) : TTransD
     setWindowTitle(Decrease ? QStringLiteral("保险价值减少") : QStringLiteral("保险价值增加"));
     TRows rows(RzPanel1());
     selAcct = rows.Drop("selAcct", QStringLiteral("保险账户"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("金额"));
     rows.Finish();
     BindBaseControls();
     AttachAcctKindAddNew(selAcct, 13);

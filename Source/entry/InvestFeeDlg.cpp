@@ -25,7 +25,7 @@ TInvestFeeDlgFm::TInvestFeeDlgFm(QWidget *parent) : TTransDlgFm(parent)
     setWindowTitle(QStringLiteral("其它费用或利息"));
     TRows rows(RzPanel1());
     selInvestAcct = rows.Drop("selInvestAcct", QStringLiteral("资金账户"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("金额"));
     RdDec = new QRadioButton(QStringLiteral("费用"));
     RdDec->setObjectName(QStringLiteral("RdDec"));
     RdDec->setChecked(true);

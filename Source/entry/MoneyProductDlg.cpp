@@ -56,8 +56,8 @@ TMoneyMatureDlgFm::TMoneyMatureDlgFm(QWidget *parent) : TTransDlgFm(parent)
     selMoneyAcct = rows.Drop("selMoneyAcct", QStringLiteral("银行理财产品账户"), true);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), true);
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
-    edAmount = rows.Amount("edAmount", QStringLiteral("到期本金"));
-    edProfit = rows.Amount("edProfit", QStringLiteral("收益"));
+    edAmount = rows.Money("edAmount", QStringLiteral("到期本金"));
+    edProfit = rows.Money("edProfit", QStringLiteral("收益"));
     rows.Finish();
     BindBaseControls();
     AttachAcctAddNew(selCashInAcct, 1);
@@ -123,9 +123,9 @@ TMoneyRedeemDlgFm::TMoneyRedeemDlgFm(QWidget *parent) : TTransDlgFm(parent)
     TRows rows(RzPanel1(), 400, 130);
     selMoneyAcct = rows.Drop("selMoneyAcct", QStringLiteral("银行理财产品账户"), true);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), true);
-    edCost = rows.Amount("edCost", QStringLiteral("赎回本金"));
-    edAmount = rows.Amount("edAmount", QStringLiteral("实际收回金额"));
-    edProfitOrLoss = rows.Amount("edProfitOrLoss", QStringLiteral("赎回损益"));
+    edCost = rows.Money("edCost", QStringLiteral("赎回本金"));
+    edAmount = rows.Money("edAmount", QStringLiteral("实际收回金额"));
+    edProfitOrLoss = rows.Money("edProfitOrLoss", QStringLiteral("赎回损益"));
     edProfitOrLoss->setEnabled(false);
     rows.Finish();
     BindBaseControls();

@@ -98,13 +98,13 @@ TNMarketBondDlgFm::TNMarketBondDlgFm(TKind Kind, QWidget *parent) : TTransDlgFm(
     if (Kind != TKind::Interest)
         m_edQuantity = rows.Amount("edQuantity", QStringLiteral("总面值"));
     if (Kind == TKind::In)
-        m_edCost = rows.Amount("edCost", QStringLiteral("成本金额"));
+        m_edCost = rows.Money("edCost", QStringLiteral("成本金额"));
     if (deal)
-        m_edFee = rows.Amount("edFee", QStringLiteral("总费用"));
+        m_edFee = rows.Money("edFee", QStringLiteral("总费用"));
     if (deal || Kind == TKind::Mature || Kind == TKind::CashAhead)
-        m_edCashSum = rows.Amount("edCashSum", QStringLiteral("金额"));
+        m_edCashSum = rows.Money("edCashSum", QStringLiteral("金额"));
     if (Kind == TKind::Interest)
-        m_edInterSum = rows.Amount("edInterSum", QStringLiteral("金额"));
+        m_edInterSum = rows.Money("edInterSum", QStringLiteral("金额"));
     m_selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();

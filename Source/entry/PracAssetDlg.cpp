@@ -117,7 +117,7 @@ TPracGoodsDlgFm::TPracGoodsDlgFm(bool Check, QWidget *parent) : TTransDlgFm(pare
     } else {
         edQuantity = rows.Amount("edQuantity", QStringLiteral("购买数量"));
         EdPrice = rows.Amount("EdPrice", QStringLiteral("购买价格"));
-        edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+        edAmount = rows.Money("edAmount", QStringLiteral("金额"));
         SelAcct = rows.Drop("SelAcct", QStringLiteral("付款账户"), true);
     }
     edQuantity->DisplayFormat = QStringLiteral("0");
@@ -450,7 +450,7 @@ TPracAssetSellDlgFm::TPracAssetSellDlgFm(QWidget *parent) : TTransDlgFm(parent)
     edQuantity->DisplayFormat = QStringLiteral("0");
     edQuantity->setMaxLength(8);
     EdPrice = rows.Amount("EdPrice", QStringLiteral("价格"));
-    edAmount = rows.Amount("edAmount", QStringLiteral("金额"));
+    edAmount = rows.Money("edAmount", QStringLiteral("金额"));
     SelAcct = rows.Drop("SelAcct", QStringLiteral("资金账户"), true);
     SelPerson = rows.Drop("SelPerson", QStringLiteral("人员"), true);
     rows.Finish();
@@ -579,7 +579,7 @@ TPracIncDlgFm::TPracIncDlgFm(QWidget *parent) : TTransDlgFm(parent)
     TRows rows(RzPanel1(), 380);
     selAssetAcct = rows.Drop("selAssetAcct", QStringLiteral("重大资产账户"), false);
     selCashAcct = rows.Drop("selCashAcct", QStringLiteral("资金账户"), false);
-    edAmount = rows.Amount("edAmount", QStringLiteral("租赁收入"));
+    edAmount = rows.Money("edAmount", QStringLiteral("租赁收入"));
     rows.Finish();
     BindBaseControls();
 }

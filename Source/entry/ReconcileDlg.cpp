@@ -35,6 +35,7 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent) : TTransDlgFm(parent), dlgUi(s
     BindBaseControls();
     dlgUi->edNewBalance->setMaxLength(12);
     dlgUi->edNewBalance->DisplayFormat = QStringLiteral("0.00");
+    dlgUi->edNewBalance->Cents = true;
     dlgUi->selPerson->AllowNone = true;
     AttachAcctAddNew(dlgUi->selAcct, 0, [this](int) { CurrencyFollowsAccount(); });
     AttachDictAddNew(dlgUi->selPerson, QStringLiteral("FAMILY"));

@@ -111,8 +111,8 @@ private:
     QTableWidget *m_grid;
 };
 
-// Why a line's typed amount is refused (empty when it is good): a text that is no number, or a
-// number beyond the money range.
+// Why a line's typed amount is refused (empty when it is good): a text that is no number, a
+// number beyond the money range, or one below the cent.
 QString lineAmountFault(int Col, const QString &Text)
 {
     double number = 0;
@@ -120,7 +120,9 @@ QString lineAmountFault(int Col, const QString &Text)
         return QStringLiteral("请输入正确的收支金额!");
     Currency value;
     const QString field = Col == TSplitIncExpDlgFm::ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
-    return entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value);
+    if (QString bad = entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value); !bad.isEmpty())
+        return bad;
+    return entrycheck::CheckCents(Text, field);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ TStockHoldingDlgFm::TStockHoldingDlgFm(TKind Kind, QWidget *parent) : TStockDlgF
         AttachAcctAddNew(m_selFundAcct, 1);
         AddStockLabel(p, "lbInterSum", QStringLiteral("金额"), StockInOutCol1Label, 78);
         m_edInterSum = AddCalcEdit(p, "edInterSum", StockInOutCol1Edit, 78, StockInOutEditW, QStringLiteral("0.00"), 12);
+        m_edInterSum->Cents = true;
         OnExit(m_edInterSum, {});
         m_RdProfit = new QRadioButton(QStringLiteral("本次收入计提为利润"), p);
         m_RdProfit->setObjectName(QStringLiteral("RdProfit"));
@@ -57,6 +58,7 @@ TStockHoldingDlgFm::TStockHoldingDlgFm(TKind Kind, QWidget *parent) : TStockDlgF
         if (Kind == TKind::In) {
             AddStockLabel(p, "lbCost", QStringLiteral("成本金额"), StockInOutCol2Label, 78);
             m_edCost = AddCalcEdit(p, "edCost", StockInOutCol2Edit, 78, StockInOutEditW, QStringLiteral("0.00"), 12);
+            m_edCost->Cents = true;
             OnExit(m_edCost, {});
         }
     }

@@ -48,12 +48,14 @@ TStockPriceDlgFm::TStockPriceDlgFm(TKind Kind, QWidget *parent) : TStockDlgFm(pa
     if (order) {
         AddStockLabel(p, "lbFee", QStringLiteral("费用"), StockQuotaCol1Label, 110);
         m_edFee = AddCalcEdit(p, "edFee", StockQuotaCol1Edit, 110, StockQuotaEditW, QStringLiteral("0.00"));
+        m_edFee->Cents = true;
         AddStockLabel(p, "lbCashSum", QStringLiteral("总金额"), StockQuotaCol2Label, 110);
         m_edCashSum = AddCalcEdit(p, "edCashSum", StockQuotaCol2Edit, 110, StockQuotaEditW, QStringLiteral("0.00"));
     } else {
         AddStockLabel(p, "lbCashSum", QStringLiteral("金额"), StockQuotaCol1Label, 110);
         m_edCashSum = AddCalcEdit(p, "edCashSum", StockQuotaCol1Edit, 110, StockQuotaEditW, QStringLiteral("0.00"), 12);
     }
+    m_edCashSum->Cents = true;
     AddStockLabel(p, "lbPerson", QStringLiteral("人员"), StockQuotaCol1Label, 142);
     m_selPerson = AddStockDropDown(p, "selPerson", StockQuotaCol1Edit, 142, StockQuotaEditW);
     m_selFundAcct->AllowNone = true;

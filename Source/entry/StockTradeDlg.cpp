@@ -83,19 +83,25 @@ TStockTradeDlgFm::TStockTradeDlgFm(bool Purchase, QWidget *parent) : TStockDlgFm
     m_edFiscal = AddCalcEdit(b, "edFiscal", e1, 8, StockTradeEditW, QStringLiteral("0.00"));
     m_lbFiscalFee = AddStockLabel(b, "lbFiscalFee", QStringLiteral("印花税费"), l2, 8);
     m_edFiscalFee = AddCalcEdit(b, "edFiscalFee", e2, 8, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edFiscalFee->Cents = true;
     m_lbCommPercent = AddStockLabel(b, "lbCommPercent", QStringLiteral("佣金比例(%)"), l1, 40);
     m_edCommPercent = AddCalcEdit(b, "edCommPercent", e1, 40, StockTradeEditW, QStringLiteral("0.0000"));
     m_lbComm = AddStockLabel(b, "lbComm", QStringLiteral("佣金"), l2, 40);
     m_edComm = AddCalcEdit(b, "edComm", e2, 40, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edComm->Cents = true;
     m_lbGuoHu = AddStockLabel(b, "lbGuoHu", QStringLiteral("过户费"), l1, 72);
     m_edGuoHu = AddCalcEdit(b, "edGuoHu", e1, 72, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edGuoHu->Cents = true;
     m_lbFuJia = AddStockLabel(b, "lbFuJia", QStringLiteral("附加费"), l2, 72);
     m_edFuJia = AddCalcEdit(b, "edFuJia", e2, 72, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edFuJia->Cents = true;
 
     m_lbFee = AddStockLabel(p, "lbFee", QStringLiteral("费用小计"), StockTradeCol1Label, RowsHidden);
     m_edFee = AddCalcEdit(p, "edFee", StockTradeCol1Edit, RowsHidden, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edFee->Cents = true;
     m_lbCashSum = AddStockLabel(p, "lbCashSum", QStringLiteral("金额合计"), StockTradeCol2Label, RowsHidden);
     m_edCashSum = AddCalcEdit(p, "edCashSum", StockTradeCol2Edit, RowsHidden, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_edCashSum->Cents = true;
     m_lbPerson = AddStockLabel(p, "lbPerson", QStringLiteral("人员"), StockTradeCol1Label, RowsHidden + 32);
     m_selPerson = AddStockDropDown(p, "selPerson", StockTradeCol1Edit, RowsHidden + 32, StockTradeEditW);
     m_selFundAcct->AllowNone = true;

@@ -1,5 +1,6 @@
 #include "OnlineData.h"
 
+#include "DecimalRound.h"
 #include "ExchangeXml.h"
 #include "ImportUt.h"
 
@@ -19,6 +20,9 @@
 #include <cmath>
 
 namespace {
+
+// A statement's money, kept to the cent as every register shows it (units and prices keep theirs).
+Currency centMoney(double Units) { return Currency::fromDouble(RoundToCent(Units)); }
 
 // A record's values as read: absent (or no such value), refused (a value typed input could not
 // have), or taken.
@@ -77,6 +81,8 @@ TRead readIncExp(const TXmlNode &Record, const TXmlNode &IncExp, TOnlineIncExp &
         return read;
     if (!Currency::parse(IncExp.AttrText(QStringLiteral("SUM")).trimmed(), Out.Sum))
         Out.Sum = Currency::fromDouble(sum);
+    // Money is kept to the cent, as every register shows it.
+    Out.Sum = centMoney(Out.Sum.toDouble());
     const bool positive = Out.Sum >= Currency();
     if (Out.CategoryType == 1)
         (positive ? Out.Inc : Out.Exp) = positive ? Out.Sum : -Out.Sum;
@@ -324,8 +330,8 @@ bool saveTrade(T &Trans, const TOnlineFund &Record, int Fund)
     Trans.Price = Record.Price;
     Trans.SetQuantity(Currency::fromDouble(Record.Quant));
     Trans.Commission = Currency::fromDouble(Record.Commission);
-    Trans.TotalFee = Currency::fromDouble(Record.Fee);
-    Trans.SetAmount(Currency::fromDouble(Record.Sum));
+    Trans.TotalFee = centMoney(Record.Fee);
+    Trans.SetAmount(centMoney(Record.Sum));
     return Trans.Save();
 }
 
@@ -346,7 +352,7 @@ bool ImportFundRecord(const TOnlineFund &Record)
         setCommon(fee, Record);
         fee.SetIsFee(true);
         fee.SetAcctID(Record.AcctNo);
-        fee.SetSum(Currency::fromDouble(Record.Sum));
+        fee.SetSum(centMoney(Record.Sum));
         return fee.Save();
     }
     const int fund = findOrCreateFund(Record);
@@ -359,7 +365,7 @@ bool ImportFundRecord(const TOnlineFund &Record)
         in.SetAcct(Record.AcctNo);
         in.ObjectID = fund;
         in.SetQuantity(Currency::fromDouble(Record.Quant));
-        in.SetCost(Currency::fromDouble(Record.Sum));
+        in.SetCost(centMoney(Record.Sum));
         return in.Save();
     }
     case 28: {
@@ -385,7 +391,7 @@ bool ImportFundRecord(const TOnlineFund &Record)
         setCommon(bonus, Record);
         bonus.SetSecuAcct(Record.AcctNo);
         bonus.ObjectID = fund;
-        bonus.SetAmount(Currency::fromDouble(Record.Sum));
+        bonus.SetAmount(centMoney(Record.Sum));
         return bonus.Save();
     }
     case 32: {
@@ -395,7 +401,7 @@ bool ImportFundRecord(const TOnlineFund &Record)
         reinvest.ObjectID = fund;
         reinvest.Price = Record.Price;
         reinvest.SetQuantity(Currency::fromDouble(Record.Quant));
-        reinvest.SetAmount(Currency::fromDouble(Record.Sum));
+        reinvest.SetAmount(centMoney(Record.Sum));
         return reinvest.Save();
     }
     default:

@@ -145,6 +145,7 @@ TPlanDlg::TPlanDlg(QWidget *parent) : TDialogForm(parent)
         AddLabel(Page, Label, 14, Y, 96);
         TLsCalcuEdit *edit = entrykit::AddAmount(Page, Name, 114, Y, 140);
         edit->FieldName = Label;
+        edit->Cents = true;
         return edit;
     };
     SelTrans = drop(TabSheet1, "SelTrans", QStringLiteral("收支项目"), 10, false);

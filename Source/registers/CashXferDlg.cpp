@@ -39,6 +39,7 @@ TCashXferDlgFm::TCashXferDlgFm(QWidget *parent) : TTransDlgFm(parent)
     SelCurrType = AddDropDown(panel, "SelCurrType", Field, 110, 230, false);
     AddLabel(panel, "lbAmount", QStringLiteral("转账金额"), LabelLeft, 142, 66);
     edAmount = AddAmount(panel, "edAmount", Field, 142, 140);
+    edAmount->Cents = true;
     AddLabel(panel, "lbPerson", QStringLiteral("人员"), LabelLeft, 174, 66);
     selPerson = AddDropDown(panel, "selPerson", Field, 174, 230, true);
     AddDescription(panel, Field, 206, 230);

@@ -36,9 +36,11 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent) : TTransDlgFm(parent)
     Rate->edRate->FieldName = QStringLiteral("兑换牌价"); // the labels around it name the currencies
     LbOutCurr = AddLabel(panel, "LbOutCurr", QStringLiteral("转出金额"), LabelLeft, 142);
     edAmountOut = AddAmount(panel, "edAmountOut", CurrChgXferField, 142, 100);
+    edAmountOut->Cents = true;
     Label3 = AddLabel(panel, "Label3", QStringLiteral("兑换为"), 190, 142);
     LbInCurr = AddLabel(panel, "LbInCurr", QStringLiteral("转入金额"), 230, 142);
     edAmountIn = AddAmount(panel, "edAmountIn", 290, 142, 100);
+    edAmountIn->Cents = true;
     AddLabel(panel, "lbPerson", QStringLiteral("人员"), LabelLeft, 174, 66);
     selPerson = AddDropDown(panel, "selPerson", CurrChgXferField, 174, 230, true);
     AddDescription(panel, CurrChgXferField, 206, 306);

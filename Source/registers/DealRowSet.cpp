@@ -1,6 +1,7 @@
 #include "DealRowSet.h"
 
 #include "Currency.h"
+#include "DecimalRound.h"
 #include "EntryCheck.h"
 #include "JetDate.h"
 #include "MoneyText.h"
@@ -23,19 +24,6 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
     case jet::FieldType::Boolean: return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return Value.toString();
     }
-}
-
-double RoundToCent(double Units)
-{
-    // Exact to the ten-thousandth first (as the book keeps it), then to the cent, ties to even.
-    const qint64 raw = Currency::fromDouble(Units).raw;
-    qint64 cents = raw / 100;
-    const qint64 rest = raw % 100;
-    if (rest > 50 || (rest == 50 && cents % 2 != 0))
-        ++cents;
-    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
-        --cents;
-    return Currency::fromRaw(cents * 100).toDouble();
 }
 
 void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
@@ -250,7 +238,7 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
         bool number = false;
         const double units = value.toDouble(&number);
         if (number)
-            value = RoundToCent(units);
+            value = ::RoundToCent(units);
     }
     m_buffer.insert(Name.toLower(), value);
     m_modified = true;
@@ -315,7 +303,7 @@ bool TDealRowSet::sameValue(const QVariant &Held, const QVariant &Typed, bool Ce
     bool a = false, b = false;
     const double x = Held.toDouble(&a), y = Typed.toDouble(&b);
     if (a && b && Held.typeId() != QMetaType::QString && Typed.typeId() != QMetaType::QString)
-        return Cents ? RoundToCent(x) == RoundToCent(y) : Currency::fromDouble(x) == Currency::fromDouble(y);
+        return Cents ? ::RoundToCent(x) == ::RoundToCent(y) : Currency::fromDouble(x) == Currency::fromDouble(y);
     return Held == Typed;
 }
 

@@ -145,9 +145,6 @@ private:
     bool m_modified = false;
 };
 
-// An amount rounded to the cent, half to even (2.345 gives 2.34, 2.355 gives 2.36, 0.001 gives 0).
-double RoundToCent(double Units);
-
 // The text of a value in a field of the kind: dates "yyyy-MM-dd", money without trailing zeros.
 QString DealValueText(jet::FieldType Type, const QVariant &Value);
 

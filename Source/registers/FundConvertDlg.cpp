@@ -82,12 +82,15 @@ TFundConvertDlgFm::TFundConvertDlgFm(QWidget *parent) : TDialogForm(parent)
     edQuantity = calc("edQuantity", QStringLiteral("转出份数"), L1, E1, 204, QStringLiteral("0.00"));
     edNewQuantity = calc("edNewQuantity", QStringLiteral("转入份数"), L2, E2, 204, QStringLiteral("0.00"));
     edSellFee = calc("edSellFee", QStringLiteral("赎回费用"), L1, E1, 236, QStringLiteral("0.00"));
+    edSellFee->Cents = true;
     edBuyFee = calc("edBuyFee", QStringLiteral("转换费用"), L2, E2, 236, QStringLiteral("0.00"));
+    edBuyFee->Cents = true;
     lbBuyFee = p->findChild<QLabel *>(QStringLiteral("lbedBuyFee"));
     edFeeRate = calc("edFeeRate", QStringLiteral("申购费率"), L1, E1, 268, QStringLiteral("0.0000"));
     lbFeeRate = p->findChild<QLabel *>(QStringLiteral("lbedFeeRate"));
     lbFeeRatePercent = AddLabel(p, "lbFeeRatePercent", QStringLiteral("%"), E1 + EditW + 4, 268, 16);
     edFee = calc("edFee", QStringLiteral("申购费用"), L1, E1, 300, QStringLiteral("0.00"));
+    edFee->Cents = true;
     lbFee = p->findChild<QLabel *>(QStringLiteral("lbedFee"));
     AddLabel(p, "lbPerson", QStringLiteral("人员"), L1, 332, E1 - L1 - 4);
     selPerson = AddDropDown(p, "selPerson", E1, 332, EditW, true);

@@ -62,6 +62,7 @@ TInsureAcctPlanDlg::TInsureAcctPlanDlg(QWidget *parent) : TDialogForm(parent)
     edtPlanAmount = new TLsCalcuEdit(panel);
     edtPlanAmount->setObjectName(QStringLiteral("edtPlanAmount"));
     edtPlanAmount->DisplayFormat = QStringLiteral("0.00;-0.00");
+    edtPlanAmount->Cents = true;
     edtPlanAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtPlanAmount->setGeometry(90, 112, 160, 24);
     label("缴费账户", 144);

@@ -89,6 +89,10 @@ TMarkBuyDlgFm::TMarkBuyDlgFm(const TWords &Words, QWidget *parent) : TDialogForm
     edBuytotal = AddAmount(panel, "edBuytotal", RightField, y, RightWidth);
     right("edReturnCash", Words.Refund);
     edReturnCash = AddAmount(panel, "edReturnCash", RightField, y, RightWidth);
+    for (TLsCalcuEdit *edit : {edFee, edBuytotal, edReturnCash, edAppCash})
+        edit->Cents = true;
+    if (Words.Fund)
+        edInterest->Cents = edCashSum->Cents = true;
     // Nothing of an allotment runs the other way: shares, fee, purchase and refund are never negative.
     for (TLsCalcuEdit *edit : {edQuantity, edFee, edBuytotal, edReturnCash})
         edit->Sign = entrycheck::TSign::NotNegative;

@@ -177,6 +177,8 @@ TEST_F(MoneyGuideTest, BadOpeningBalancesAndDatesAreRefusedOnTheirPage)
         {"edtOpenBalance", "abc", "%1必须是数字，请重新输入。"},
         {"edtOpenBalance", "12a", "%1必须是数字，请重新输入。"},
         {"edtOpenBalance", "12345678901234567890", "%1超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+        {"edtOpenBalance", "0.001", "%1只能精确到分（最多两位小数），请重新输入。"},
+        {"edtOpenBalance", "-247.435", "%1只能精确到分（最多两位小数），请重新输入。"},
         {"edtOpenDate", "2024-02-30", "%1“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
     };
     const QString before = rowsOf(5) + QString::number(count(QStringLiteral("from TBStdAcct")));

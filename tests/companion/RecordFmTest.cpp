@@ -139,6 +139,8 @@ TEST_F(RecordFmTest, RefusedValuesNameTheFieldAndWriteNothing)
         {QStringLiteral("1e309"), -1, true, {}, QStringLiteral("支出金额必须是数字，请重新输入。"), "edtMoney"},
         {QStringLiteral("1000000000000"), -1, true, {},
          QStringLiteral("支出金额超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"), "edtMoney"},
+        {QStringLiteral("0.001"), -1, true, {}, QStringLiteral("支出金额只能精确到分（最多两位小数），请重新输入。"), "edtMoney"},
+        {QStringLiteral("247.435"), -1, true, {}, QStringLiteral("支出金额只能精确到分（最多两位小数），请重新输入。"), "edtMoney"},
         {QStringLiteral("12"), -1, true, QStringLiteral("2024-02-30"),
          QStringLiteral("入账日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"), "edtTransDate"},
         {QStringLiteral("12"), -1, true, QStringLiteral(" "), QStringLiteral("请输入入账日期。"), "edtTransDate"},

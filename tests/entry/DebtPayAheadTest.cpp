@@ -115,6 +115,7 @@ TEST_P(PrepaymentTest, RepayingEverythingLeavesNothing)
 {
     const int id = payAhead([&](TDebtPayAheadDlgFm *dialog) {
         dialog->cbAheadType->setCurrentIndex(TDebtPayAheadDlgFm::wayPayAll);
+        setKey(dialog, "SelAcct", BankAcct);
         click(dialog, "btnSaveExit");
     });
     ASSERT_GT(id, 0) << lastBox().toStdString();
@@ -127,6 +128,7 @@ TEST_P(PrepaymentTest, KeepingTheInstalmentShortensThePlan)
 {
     const int id = payAhead([&](TDebtPayAheadDlgFm *dialog) {
         fill(dialog, QStringLiteral("6000"), TDebtPayAheadDlgFm::wayKeepPayment);
+        setKey(dialog, "SelAcct", BankAcct);
         click(dialog, "btnSaveExit");
     });
     ASSERT_GT(id, 0) << lastBox().toStdString();
@@ -163,6 +165,14 @@ TEST_P(PrepaymentTest, RefusedEntriesKeepTheDialogOpenAndTheBookAsItWas)
              setKey(d, "SelAcct", DollarAcct);
          },
          "账户的币种不一样，不能保存"},
+        {"no money account", [](TDebtPayAheadDlgFm *d) { setText(d, "edtCorpus", QStringLiteral("100")); },
+         "请选择一个资金账户"},
+        {"principal below the cent",
+         [](TDebtPayAheadDlgFm *d) {
+             setText(d, "edtCorpus", QStringLiteral("100.005"));
+             setKey(d, "SelAcct", BankAcct);
+         },
+         "归还本金只能精确到分（最多两位小数），请重新输入。"},
     };
     const QString row = loanRow();
     const int before = count(QStringLiteral("from TBTransaction"));
@@ -196,6 +206,7 @@ TEST_P(PrepaymentTest, ARefusedSaveLeavesTheLoanAndTheEntryAsTheyWere)
         bool open = false;
         const int id = payAhead([&](TDebtPayAheadDlgFm *dialog) {
             fill(dialog, QStringLiteral("6000"), TDebtPayAheadDlgFm::wayKeepTimes);
+            setKey(dialog, "SelAcct", BankAcct);
             click(dialog, "btnSaveExit");
             open = dialog->isVisible();
             dialog->reject();

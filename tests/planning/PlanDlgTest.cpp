@@ -100,6 +100,16 @@ TEST_F(PlanDlgTest, ChecksRefuseInTheirOrderAndStoreNothing)
         {"amount 0", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("0")); }, QStringLiteral("请输入大于0的金额")},
         {"amount text", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("1e309")); }, QStringLiteral("金额必须是数字，请重新输入。")},
         {"amount misgrouped", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("12,34.5")); }, QStringLiteral("金额必须是数字，请重新输入。")},
+        {"amount below the cent", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("0.001")); },
+         QStringLiteral("金额只能精确到分（最多两位小数），请重新输入。")},
+        {"transfer below the cent",
+         [](TPlanDlg &d) {
+             d.RdXfer->click();
+             d.SelOutAcct->SetKey(CashAcct);
+             d.SelInAcct->SetKey(BankAcct);
+             d.edAmountXfer->setText(QStringLiteral("10.005"));
+         },
+         QStringLiteral("金额只能精确到分（最多两位小数），请重新输入。")},
         {"same accounts",
          [](TPlanDlg &d) {
              d.RdXfer->click();

@@ -298,6 +298,13 @@ struct BadEntry
 const QString NotADay = QStringLiteral("日期“%1”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。");
 const QString NoNumber = QStringLiteral("%1必须是数字，请重新输入。");
 const QString OutOfRange = QStringLiteral("%1超出了允许的范围（绝对值不能超过 999,999,999,999.99）。");
+const QString BelowTheCent = QStringLiteral("%1只能精确到分（最多两位小数），请重新输入。");
+
+// Money below the cent in a field named Name (an amount, never a rate).
+QList<BadEntry> belowTheCent(const char *Field, const QString &Name)
+{
+    return {{Field, "0.001", BelowTheCent.arg(Name)}, {Field, "20.005", BelowTheCent.arg(Name)}};
+}
 
 // The values a user may type that are no amount or no day, with the messages of a field named Name.
 QList<BadEntry> badAmounts(const char *Field, const QString &Name, const QString &Empty, const QString &NotPositive)
@@ -338,7 +345,7 @@ TEST_F(XferDlgTest, BadAmountsAndDaysOfATransferAreRefusedByName)
 
     const QList<BadEntry> cases = badAmounts("edAmount", QStringLiteral("转账金额"), QStringLiteral("请输入转账金额"),
                                              QStringLiteral("转账金额不能为零和负数"))
-                                  + badDays();
+                                  + belowTheCent("edAmount", QStringLiteral("转账金额")) + badDays();
     const QString before = bookState();
     for (const bool editing : {false, true})
         for (const BadEntry &c : cases) {
@@ -392,7 +399,8 @@ TEST_F(XferDlgTest, BadRatesAmountsAndDaysOfAConversionAreRefusedByName)
     const QList<BadEntry> cases =
         badAmounts("edRate", QStringLiteral("兑换牌价"), QStringLiteral("请输入兑换牌价"), QStringLiteral("兑换牌价不能为零和负数"))
         + badAmounts("edAmountOut", paid, QStringLiteral("请输入卖出金额"), QStringLiteral("卖出金额不能为零和负数"))
-        + badAmounts("edAmountIn", received, QStringLiteral("请输入买入金额"), QStringLiteral("买入金额不能为零和负数")) + badDays();
+        + badAmounts("edAmountIn", received, QStringLiteral("请输入买入金额"), QStringLiteral("买入金额不能为零和负数"))
+        + belowTheCent("edAmountOut", paid) + belowTheCent("edAmountIn", received) + badDays();
     const QString before = bookState();
     for (const bool editing : {false, true})
         for (const BadEntry &c : cases) {

@@ -1,5 +1,7 @@
 #include "DecimalRound.h"
 
+#include "Currency.h"
+
 #include <cmath>
 
 namespace decimalround {
@@ -21,3 +23,15 @@ double ceilSteps(double Value, int Decimals) { return std::ceil(cleanSteps(Value
 double truncSteps(double Value, int Decimals) { return std::trunc(cleanSteps(Value, Decimals)); }
 
 } // namespace decimalround
+
+double RoundToCent(double Units)
+{
+    const qint64 raw = Currency::fromDouble(Units).raw;
+    qint64 cents = raw / 100;
+    const qint64 rest = raw % 100;
+    if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
+        --cents;
+    return Currency::fromRaw(cents * 100).toDouble();
+}

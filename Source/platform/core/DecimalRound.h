@@ -18,3 +18,7 @@ double ceilSteps(double Value, int Decimals);
 double truncSteps(double Value, int Decimals);
 
 } // namespace decimalround
+
+// An amount rounded to the cent as the book keeps money: exact to the ten-thousandth first, then to
+// the cent, half to even (2.345 gives 2.34, 2.355 gives 2.36, 0.001 gives 0).
+double RoundToCent(double Units);

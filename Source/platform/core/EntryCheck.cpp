@@ -62,6 +62,18 @@ QString CheckAmount(const QString &Text, const QString &Field, TSign Sign, Curre
     return QString();
 }
 
+QString CheckCents(const QString &Text, const QString &Field)
+{
+    const QString text = Text.trimmed();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return QString();
+    for (qsizetype i = point + 3; i < text.size(); ++i)
+        if (text.at(i).isDigit() && text.at(i) != QLatin1Char('0'))
+            return QStringLiteral("%1只能精确到分（最多两位小数），请重新输入。").arg(Field);
+    return QString();
+}
+
 QString CheckAmountValue(Currency Value, const QString &Field, TSign Sign)
 {
     if (Value > MaxAmount() || Value < -MaxAmount())

@@ -94,7 +94,13 @@ bool TLsCalcuEdit::WholeUnits() const
 
 QString TLsCalcuEdit::CheckAmount(const QString &Field, Currency &Out) const
 {
-    return entrycheck::CheckAmount(text(), Field, Sign, Out);
+    Currency value;
+    QString message = entrycheck::CheckAmount(text(), Field, Sign, value);
+    if (message.isEmpty() && Cents)
+        message = entrycheck::CheckCents(text(), Field);
+    if (message.isEmpty())
+        Out = value;
+    return message;
 }
 
 void TLsCalcuEdit::SetValue(double Value)

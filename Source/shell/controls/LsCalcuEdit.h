@@ -31,6 +31,9 @@ public:
     // An empty text is refused (by name) when the window checks its fields; otherwise the window's
     // own rules decide what an empty field means.
     bool Required = false;
+    // A money field kept to the cent: a figure below the cent is refused by name when the window
+    // checks its fields (prices, quantities and rates keep their own places).
+    bool Cents = false;
     // The name of the field in messages; empty: the text of the label before it.
     QString FieldName;
     // The text as an amount of the field Field (its sign rule): the message, or empty with Out set.

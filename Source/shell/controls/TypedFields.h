@@ -25,7 +25,7 @@ struct TFieldFault
 };
 
 // Checks the amount edits and date pickers under Root that the user can change: a number within the
-// money range and of the edit's sign, a date that exists. An empty amount counts only when the edit
+// money range and of the edit's sign (a money edit to the cent), a date that exists. An empty amount counts only when the edit
 // is Required and the user sees it (a wizard's other pages keep theirs); a date text is refused only
 // when it is no calendar day at all (the window's own rules judge an empty date or one outside the
 // book's range). The first fault in tab order, or none.

@@ -1,0 +1,104 @@
+// The account wizards keep money to the cent: every amount edit of every wizard is named as money
+// (an opening balance, a limit, a principal, a premium) or not (a rate, a weight), and a money edit
+// holding a figure below the cent is the fault the wizard's field check finds, by the field's name.
+#include "GuideTestKit.h"
+
+#include "LsCalcuEdit.h"
+#include "TypedFields.h"
+#include "UMoneyGuide.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace guide_cent_test {
+
+using namespace accountstest;
+
+namespace {
+
+struct GuideEdits
+{
+    int kind;
+    const char *money;
+    const char *others;
+};
+
+void PrintTo(const GuideEdits &g, std::ostream *os) { *os << g.kind; }
+
+const GuideEdits Guides[] = {
+    {1, "edtOpenBalance", ""},
+    {2, "edtOpenBalance", ""},
+    {3, "edtLimitation edtOpenBalance", ""},
+    {4, "edtOpenBalance edtOpenBalance0", ""},
+    {5, "edtAmount0 edtAmount1 edtAmount2 edtBalance1 edtEndAmount0 edtEndAmount1",
+     "edtRate0 edtRate1"},
+    {6, "edtCorpusSum0 edtPaySum0", "edtRate0"},
+    {7, "edtAssetValue0", ""},
+    {8, "edtOpenBala", ""},
+    {9, "edtOpenBala", ""},
+    {10, "edtOpenBala", ""},
+    {11, "", ""},
+    {12, "edtOpenBalance", ""},
+    {13, "edtAmount edtBalance10 edtBalance11 edtBalance12 edtBalance13 edtBalance14 edtBalance15 edtPaidFee edtPremium",
+     ""},
+    {14, "edtBala edtCost", "edtQuality"},
+    {15, "edtInitSum", "edtRate"},
+    {16, "edtBaseChildOpenBala edtCurrChild1OpenBala edtCurrChild2OpenBala edtDepositChild1EndAmount edtDepositChild1EndAmount2 edtDepositChild1MonthSum edtDepositChild1OpenBala edtDepositChild2EndAmount edtDepositChild2EndAmount2 edtDepositChild2MonthSum edtDepositChild2OpenBala",
+     "edtDepositChild1Rate edtDepositChild1Rate2 edtDepositChild2Rate edtDepositChild2Rate2"},
+    {17, "edtBaseChildOpenBala edtCurrChild1OpenBala edtCurrChild2OpenBala", ""},
+    {18, "edtDepositChild1EndAmount edtDepositChild1EndAmount2 edtDepositChild1MonthSum edtDepositChild1OpenBala edtDepositChild2EndAmount edtDepositChild2EndAmount2 edtDepositChild2MonthSum edtDepositChild2OpenBala",
+     "edtDepositChild1Rate edtDepositChild1Rate2 edtDepositChild2Rate edtDepositChild2Rate2"},
+    {19, "edtBaseChildLimitation edtBaseChildOpenBala edtCurrChild1Limitation edtCurrChild1OpenBala",
+     ""},
+};
+
+std::set<QString> names(const char *List)
+{
+    std::set<QString> out;
+    for (const QString &name : QString::fromLatin1(List).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.insert(name);
+    return out;
+}
+
+class GuideCentTest : public GuideBookTest, public ::testing::WithParamInterface<GuideEdits>
+{
+};
+
+TEST_P(GuideCentTest, MoneyBelowTheCentIsTheFaultTheWizardFinds)
+{
+    const GuideEdits &g = GetParam();
+    RegisterMoneyGuides();
+    std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(g.kind));
+    ASSERT_NE(guide, nullptr);
+    std::set<QString> seen;
+    for (TLsCalcuEdit *edit : guide->findChildren<TLsCalcuEdit *>())
+        if (edit->isEnabled() && !edit->isReadOnly())
+            seen.insert(edit->objectName());
+    const std::set<QString> money = names(g.money), others = names(g.others);
+    std::set<QString> listed = money;
+    listed.insert(others.begin(), others.end());
+    EXPECT_EQ(seen, listed) << "every amount edit is named as money or not";
+    for (const QString &name : seen) {
+        SCOPED_TRACE(name.toStdString());
+        auto *edit = guide->findChild<TLsCalcuEdit *>(name);
+        const QString before = edit->text();
+        edit->setText(QStringLiteral("0.001"));
+        const TFieldFault fault = CheckTypedFields(guide.get());
+        if (money.count(name)) {
+            EXPECT_EQ(fault.Field, edit);
+            EXPECT_EQ(fault.Message, FieldLabel(edit, QString()) + QStringLiteral("只能精确到分（最多两位小数），请重新输入。"));
+            edit->setText(QStringLiteral("0.010"));
+            EXPECT_TRUE(CheckTypedFields(guide.get()).Message.isEmpty());
+        } else {
+            EXPECT_TRUE(fault.Message.isEmpty()) << fault.Message.toStdString();
+        }
+        edit->setText(before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GuideCentTest, ::testing::ValuesIn(Guides));
+
+} // namespace
+} // namespace guide_cent_test
