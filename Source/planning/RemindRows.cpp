@@ -10,6 +10,7 @@
 #include "PageHost.h"
 #include "PlainText.h"
 
+#include "BusinessUT.h"
 #include "DBAccess.h"
 #include "Reminder.h"
 #include "Schedule.h"
@@ -182,7 +183,7 @@ bool Stop(const QTreeWidgetItem *Row, TReminder &Engine)
     if (!CanStop(kind))
         return false;
     if (!Engine.DeleteRemind(kind, IDOf(Row))) {
-        planning::Refuse(QStringLiteral("操作失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("操作失败！")));
         return false;
     }
     return true;

@@ -9,7 +9,9 @@
 #include "JetDate.h"
 #include "PlanList.h"
 #include "PlanUDG.h"
+#include "RemindRows.h"
 #include "RemindSetDlg.h"
+#include "Reminder.h"
 
 #include "RefusingDisk.h"
 
@@ -24,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace planning_refused_disk_test {
 
@@ -191,6 +195,17 @@ const PlanningWrite PlanningWrites[] = {
          EXPECT_EQ(d.edName->text(), QStringLiteral("交学费"));
      },
      "保存失败"},
+    {"StopReminding",
+     [](int, const std::function<void()> &Refuse) {
+         TReminder *own = nullptr;
+         TReminder &engine = remindrows::Engine(own);
+         const std::unique_ptr<TReminder> made(own);
+         const std::unique_ptr<QTreeWidget> list(remindrows::MakeList(nullptr, QStringLiteral("RemindList")));
+         remindrows::AddRow(list.get(), 5, 0, QString(), QString(), QStringLiteral("预算超支"), QString());
+         Refuse();
+         EXPECT_FALSE(remindrows::Stop(list->topLevelItem(0), engine));
+     },
+     "操作失败！"},
     {"SkipPlan", onPlanList(&TPlanListFm::actCancel), "跳过失败！"},
     {"EndPlan", onPlanList(&TPlanListFm::actEnd), "保存失败"},
     {"DeletePlan", onPlanList(&TPlanListFm::actDel), "删除失败！"},

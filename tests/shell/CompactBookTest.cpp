@@ -108,7 +108,7 @@ TEST_F(CompactBookTest, AFailedBackupStopsTheCompaction)
     testenv::writeAll(RemoveBackslash(settings->BackupPath()), "not a folder");
     auto dialog = shown();
     dialog->BtnOk()->click();
-    EXPECT_EQ(lastBox(), QStringLiteral("备份失败！"));
+    EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n%1 不是文件夹").arg(RemoveBackslash(settings->BackupPath())));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QFileInfo(home).size(), sizeBefore) << "nothing compacted";
     EXPECT_TRUE(openBook().IsOpen());

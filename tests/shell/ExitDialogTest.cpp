@@ -214,7 +214,8 @@ TEST_F(ExitQuestionTest, AFailedBackupAsksBeforeLeaving)
     });
     EXPECT_FALSE(form->CloseQuery()) << "a failed backup never leaves as if backed up";
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, QStringLiteral("账簿备份失败，是否不备份直接退出？"));
+    EXPECT_EQ(boxes.back().text, QStringLiteral("账簿备份失败，是否不备份直接退出？\n%1 不是文件夹")
+                                     .arg(QDir::toNativeSeparators(QDir::cleanPath(RemoveBackslash(backupFolder())))));
     EXPECT_TRUE(openBook().IsOpen()) << "the book is open again when the user stays";
 
     answerYes = true;

@@ -456,7 +456,8 @@ TEST_F(MainFormTest, ABackupThatFailsAsksBeforeTheExit)
     answerYes = false;
     EXPECT_FALSE(form->CloseQuery());
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, QStringLiteral("账簿备份失败，是否不备份直接退出？"));
+    EXPECT_EQ(boxes.back().text, QStringLiteral("账簿备份失败，是否不备份直接退出？\n%1 不是文件夹")
+                                     .arg(QDir::toNativeSeparators(QDir::cleanPath(RemoveBackslash(settings->BackupPath())))));
     EXPECT_TRUE(openBook().IsOpen()) << "the book is open again when the user stays";
     answerYes = true;
     EXPECT_TRUE(form->CloseQuery());
