@@ -320,8 +320,8 @@ const Walk Walks[] = {
     // by a row), sent to the list that lay over the spot: read once the list has closed, it is the
     // click on the new row's date that it was.
     {"ClicksGivenWhileTheListWasOpen",
-     "c:TransDate s:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,c=TransDate@18,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret,"
-     "c=TransDate@14,Tab,z,w,w,c,Ret,Tab,3,Tab,@午饭,Ret",
+     "c:TransDate s:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,c=TransDate@20,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret,"
+     "c=TransDate@15,Tab,z,w,w,c,Ret,Tab,3,Tab,@午饭,Ret",
      "- ; - ; -1000000|ok|111 ; -250000|x|129 ; -30000|午饭|111"},
     {"RowsTabOutOfTheListPaced", "c:TransDate s:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret,c=TransDate,Tab,y,f,k,z,Tab,2,5,Ret",
      "- ; - ; -1000000|ok|111 ; -250000||129"},
