@@ -390,8 +390,12 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     // The register's window and the boxes: a box that has closed still gets the keys the window
     // system had sent it, and they are the user's keys for the register.
     const bool box = qobject_cast<const TPopupWindow *>(top);
-    // A key held once is held where it first arrives, not again on its way to the parents.
-    if ((top != window() && !box) || (key && top == window() && QApplication::focusWidget() && widget != QApplication::focusWidget()))
+    // A key held once is held where it first arrives, not again on its way to the parents. A key a
+    // closed box hands on first arrives where its window sends it, which need not be the focus (the
+    // box's search field can have it still): it waits there, behind the keys given before it.
+    if ((top != window() && !box)
+        || (key && top == window() && QApplication::focusWidget() && widget != QApplication::focusWidget()
+            && !TPopupWindow::PassingOnKeys()))
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     if (type != QEvent::KeyRelease)
         m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});

@@ -242,8 +242,8 @@ protected:
     // window that had the keyboard when it was typed (the category's list while it was open, also
     // when the list has closed before the key is read). Once the keys are taken the book holds that
     // row exactly, or (refused with a word) no new row at all; a row it holds otherwise is told in
-    // Faults.
-    void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults)
+    // Faults. Paced: each key is read after the program's work for the one before (see Burst).
+    void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults, bool Paced)
     {
         const QString initials = Row.section(QLatin1Char('/'), 0, 0), amount = Row.section(QLatin1Char('/'), 1, 1),
                       memo = Row.section(QLatin1Char('/'), 2);
@@ -282,7 +282,7 @@ protected:
             m_page->DBGrid->setFocus();
             *before = bookCount();
         });
-        User.Burst(keys, true);
+        User.Burst(keys, true, Paced);
         // The row is in the book, or said to be refused, once the grid has taken every key (a box
         // that says why is up until the walk answers it).
         User.Until([this] {
@@ -331,9 +331,11 @@ protected:
         TUserScript user(m_page->DBGrid, [this](const QString &Field) { return m_page->DBGrid->ColumnOf(Field); });
         bool ok = true;
         QStringList typedRows;
+        int burstRows = 0;
         for (const QString &token : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            // Every other row read key by key after the program's work for the key before.
             if (token.startsWith(QLatin1String("r:")))
-                typeRowInOneBurst(user, token.mid(2), typedRows);
+                typeRowInOneBurst(user, token.mid(2), typedRows, ++burstRows % 2 == 0);
             else
                 ok = user.Script(token) && ok;
         }

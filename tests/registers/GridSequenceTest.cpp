@@ -354,6 +354,24 @@ const Walk Walks[] = {
      "- ; - ; -1000000|ok|111 ; 250000||109"},
     {"IncomeThenExpenseRowInOneBurst", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Ret,Tab,z,w,w,c,Ret,Tab,2,5,Tab,x,Ret",
      "- ; - ; 1000000||109 ; -250000|x|111"},
+    // Each key and click of such a burst read only after the program's work for the one before (a
+    // list opened or closed, a row posted and the next offered): a key sent to a list's window while
+    // it was open, and a click sent to the window under its cell when typed, still go where typed.
+    {"RowInOneBurstPaced", "c:TransDate s:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowWithItsClickPaced", "s:c=TransDate,Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowsWithTheirClicksPaced",
+     "c:TransDate s:c=TransDate,Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,c=TransDate,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret,"
+     "c=TransDate,Tab,z,w,w,c,Ret,Tab,3,Tab,@午饭,@两份,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000|x|129 ; -30000|午饭两份|111"},
+    // The next row's click given while the row's category list was still open (the program behind
+    // by a row), sent to the list that lay over the spot: read once the list has closed, it is the
+    // click on the new row's date that it was.
+    {"ClicksGivenWhileTheListWasOpen",
+     "c:TransDate s:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,c=TransDate@20,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret,"
+     "c=TransDate@15,Tab,z,w,w,c,Ret,Tab,3,Tab,@午饭,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000|x|129 ; -30000|午饭|111"},
+    {"RowsTabOutOfTheListPaced", "c:TransDate s:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret,c=TransDate,Tab,y,f,k,z,Tab,2,5,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000||129"},
     {"BurstAfterTheCategory", "c:TransDate k:Tab t:zwwc k:Ret p:Tab,3,0,0,Tab,a,b,c,Ret", "- ; - ; -3000000|abc|111"},
     {"BurstIntoAStoredRow", "c0:Exp p:2,5,Tab,o,k,Ret,Ret", "-250000|ok|111 ; -"},
     // Text an input method commits at once, several characters in one event, alone or in a burst.

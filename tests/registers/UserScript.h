@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -117,36 +119,68 @@ public:
     //
     // Ahead: each key is addressed, as a window system addresses a key when it is typed, to the
     // window that had the keyboard when the key before it was read (typed while that one waited),
-    // and goes there even if that window has closed meanwhile; a window gone by then takes none.
-    TUserScript &Burst(const QStringList &Keys, bool Ahead = false)
+    // and goes there even if that window has closed meanwhile; a window gone by then takes none. A
+    // click is addressed the same way to the program's window that lay under the pointer then (an
+    // open list over the cell takes it), at the cell where it lies when the click is read.
+    //
+    // Paced: each key and click is read in a pass of its own, after the work the program queued
+    // while it handled the one before (a list it opened, a row it moved to): what opens, closes or
+    // goes between two keys does so before the second is read, as when the window system hands on
+    // a queue of keys while the program answers each.
+    TUserScript &Burst(const QStringList &Keys, bool Ahead = false, bool Paced = false)
     {
-        m_steps.push_back([this, Keys, Ahead] {
+        m_steps.push_back([this, Keys, Ahead, Paced] {
             auto addressed = std::make_shared<QPointer<QWindow>>();
             auto first = std::make_shared<bool>(true);
+            // Where the next input goes, as the window system addresses it once the one before is read.
+            const auto address = [this, Ahead, addressed, first](QPointer<QWindow> Now) {
+                if (!Ahead)
+                    return Now;
+                if (!std::exchange(*first, false))
+                    std::swap(Now, *addressed);
+                *addressed = keyWindow();
+                return Now;
+            };
+            std::vector<std::function<void()>> inputs;
+            // For a click: the window under its cell when the input before it was read.
+            std::vector<std::tuple<int, int, std::shared_ptr<TClickSpot>>> clicks;
             for (const QString &k : Keys) {
                 if (k.startsWith(QLatin1Char('@'))) {
-                    queueInput([this, text = k.mid(1)] { commitText(text); });
+                    inputs.push_back([this, address, text = k.mid(1)] {
+                        address(keyWindow());
+                        commitText(text);
+                    });
                     continue;
                 }
                 if (k.startsWith(QLatin1String("c=")) && m_columnOf) {
-                    queueInput([this, field = k.mid(2)] { clickCell(-1, m_columnOf(field)); });
+                    auto under = std::make_shared<TClickSpot>();
+                    const int column = m_columnOf(k.mid(2).section(QLatin1Char('@'), 0, 0));
+                    under->lag = k.section(QLatin1Char('@'), 1).toInt();
+                    clicks.emplace_back(int(inputs.size()), column, under);
+                    inputs.push_back([this, column, Ahead, Paced, under, address] {
+                        address(keyWindow());
+                        if (Ahead)
+                            clickCellThrough(-1, column, *under, Paced);
+                        else
+                            clickCell(-1, column);
+                    });
                     continue;
                 }
                 const bool named = keyNames().contains(k);
                 if (!named && k.size() != 1)
                     continue;
                 for (const bool press : {true, false})
-                    queueInput([this, k, named, press, Ahead, addressed, first] {
-                        QPointer<QWindow> window = keyWindow();
-                        if (Ahead && press) {
-                            if (!std::exchange(*first, false))
-                                std::swap(window, *addressed);
-                            *addressed = keyWindow();
-                        } else if (Ahead) {
-                            window = *addressed; // the release follows its press
-                        }
+                    inputs.push_back([this, k, named, press, Ahead, Paced, addressed, address] {
+                        const QPointer<QWindow> window = press ? address(keyWindow()) : Ahead ? *addressed : QPointer<QWindow>(keyWindow());
                         if (!window)
                             return;
+                        if (Paced) {
+                            // Handed over alone: the program's work runs in the passes between keys.
+                            const Qt::Key key = named ? keyNames().value(k) : QTest::asciiToKey(k.at(0).toLatin1());
+                            const QString text = named ? QString(QLatin1Char(QTest::keyToAscii(key))).remove(QChar()) : k;
+                            qt_handleKeyEvent(window, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modsOf(key), text);
+                            return;
+                        }
                         if (named) {
                             const Qt::Key key = keyNames().value(k);
                             press ? QTest::keyPress(window, key, modsOf(key)) : QTest::keyRelease(window, key, modsOf(key));
@@ -156,6 +190,44 @@ public:
                         }
                     });
             }
+            // A click is typed right after the input before it: the window system sends it to the
+            // window under its cell then.
+            // (Or, for "c=Field@N", when the input N places before it was read: a click given while
+            // the program was N inputs behind, at the spot where the row that a post in between
+            // offers then lies, one row below the last.)
+            for (const auto &[at, column, under] : clicks) {
+                const int typed = at - std::max(1, under->lag);
+                const auto look = [this, column = column, under = under] {
+                    under->window = windowUnderCell(-1, column, under->lag > 0 ? 1 : 0, &under->spot);
+                };
+                if (typed < 0) {
+                    look();
+                    continue;
+                }
+                inputs[typed] = [before = std::move(inputs[typed]), look] {
+                    before();
+                    look();
+                };
+            }
+            if (!Paced) {
+                for (auto &input : inputs)
+                    queueInput(std::move(input));
+                return;
+            }
+            auto chain = std::make_shared<std::vector<std::function<void()>>>(std::move(inputs));
+            auto next = std::make_shared<std::function<void(std::size_t)>>();
+            *next = [this, chain, next](std::size_t At) {
+                if (At >= chain->size()) {
+                    *next = nullptr; // ends the cycle
+                    return;
+                }
+                queueInput([chain, next, At] {
+                    (*chain)[At]();
+                    if (*next)
+                        (*next)(At + 1);
+                });
+            };
+            (*next)(0);
         });
         return *this;
     }
@@ -209,6 +281,61 @@ public:
         m_steps.push_back([this, Row, Column] { clickCell(Row, Column); });
         return *this;
     }
+    // Where a click was given: the window under it then and, when fixed then, the screen point.
+    struct TClickSpot
+    {
+        QPointer<QWindow> window;
+        std::optional<QPoint> spot;
+        int lag = 0;
+    };
+    // The program's shown window under the centre of the grid's cell (Row, Column) as it lies now:
+    // an open list over it, else the grid's window.
+    // Below: so many rows further down; Spot: the screen point.
+    QPointer<QWindow> windowUnderCell(int Row, int Column, int Below = 0, std::optional<QPoint> *Spot = nullptr) const
+    {
+        if (!m_grid || Column < 0)
+            return nullptr;
+        const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
+        const QRect cell = m_grid->visualRect(m_grid->model()->index(row, Column)).translated(0, Below * m_grid->rowHeight(row));
+        const QPoint at = m_grid->viewport()->mapToGlobal(cell.center() - QPoint(cell.width() / 4, 0));
+        if (Spot && Below > 0)
+            *Spot = at;
+        if (TPopupWindow *box = TPopupWindow::Current(); box && box->isVisible() && box->frameGeometry().contains(at) && box->windowHandle())
+            return box->windowHandle();
+        return m_grid->window()->windowHandle();
+    }
+    // A click typed for the cell (Row, Column) that the window system sent to Window: at the cell
+    // where it lies when the click is read, in Window's coordinates; a window gone by then takes
+    // none, and one hidden meanwhile gets it all the same.
+    // Alone: handed over without running the program's queued work (see Burst's Paced).
+    void clickCellThrough(int Row, int Column, const TClickSpot &Typed, bool Alone)
+    {
+        QWindow *Window = Typed.window;
+        if (!m_grid || !Window || Column < 0 || m_grid->isColumnHidden(Column))
+            return;
+        if (Window == m_grid->window()->windowHandle() && !Alone && !Typed.spot) {
+            clickCell(Row, Column);
+            return;
+        }
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != m_grid->window())
+            return;
+        const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
+        const QModelIndex index = m_grid->model()->index(row, Column);
+        m_grid->scrollTo(index);
+        const QRect cell = m_grid->visualRect(index);
+        const QPointF global = Typed.spot ? QPointF(*Typed.spot) : m_grid->viewport()->mapToGlobal(cell.center() - QPoint(cell.width() / 4, 0));
+        const QPointF local = Window->mapFromGlobal(global);
+        if (!Alone) {
+            QTest::mouseClick(Window, Qt::LeftButton, Qt::NoModifier, local.toPoint());
+            return;
+        }
+        static int timestamp = 0;
+        timestamp += 10000; // never two clicks taken for a double click
+        const QPointer<QWindow> window(Window);
+        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+        if (window) // a window gone with the press takes no release
+            qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, timestamp + 1);
+    }
     void clickCell(int Row, int Column)
     {
         if (!m_grid || m_grid->isColumnHidden(Column))
@@ -228,8 +355,8 @@ public:
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, STab, Ret, Esc, Bs, F4, Up, Down), t:text (typed key by key), q:text (keys that
     // arrive before the program has answered the first of them), a:Key,Key,... (see KeysAtOnce),
-    // f:Key,Key,... (see TypeFast), p:Key,Key,... (see Burst), i:text (see Commit) and b:ok (see
-    // AnswerBox). False on a token it does not know (or
+    // f:Key,Key,... (see TypeFast), p:Key,Key,... (see Burst), s:Key,Key,... (a burst addressed ahead and
+    // paced, see Burst), i:text (see Commit) and b:ok (see AnswerBox). False on a token it does not know (or
     // a column that is not shown).
     bool Script(const QString &Line)
     {
@@ -249,6 +376,10 @@ public:
             }
             if (token.startsWith(QLatin1String("p:"))) {
                 Burst(token.mid(2).split(QLatin1Char(',')));
+                continue;
+            }
+            if (token.startsWith(QLatin1String("s:"))) {
+                Burst(token.mid(2).split(QLatin1Char(',')), true, true);
                 continue;
             }
             if (token.startsWith(QLatin1String("i:"))) {

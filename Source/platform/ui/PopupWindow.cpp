@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -148,9 +149,12 @@ bool TPopupWindow::relay(QObject *watched, QEvent *event)
 
 bool TPopupWindow::passOn(QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
+        || type == QEvent::MouseMove)
+        return passOnClick(static_cast<QMouseEvent *>(event));
     // A key that reaches the popup once it has closed was typed for the window it was opened from
     // (or the popup open now): it goes there, in its turn, instead of into the closed list.
-    const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod)
         return false;
     QWidget *to = current() && current() != this && current()->isVisible() ? static_cast<QWidget *>(current()) : nullptr;
@@ -165,6 +169,28 @@ bool TPopupWindow::passOn(QEvent *event)
         return false;
     const bool was = std::exchange(passingOn, true);
     QCoreApplication::sendEvent(target, event);
+    passingOn = was;
+    return true;
+}
+
+bool TPopupWindow::passOnClick(QMouseEvent *event)
+{
+    // A click the window system sent to the popup because it lay over the spot when the click was
+    // given, read once the popup has closed: it was meant for what lies there now, the window the
+    // popup was opened from (which hands it to a popup open there now, as any click). Taken by the
+    // closed popup's widgets it would be lost, or give the keyboard to a hidden button.
+    if (event->type() == QEvent::MouseMove)
+        return true;
+    QWidget *to = m_focusBefore ? m_focusBefore->window() : parentWidget() ? parentWidget()->window() : nullptr;
+    QWindow *window = to && to != this && to->isVisible() ? to->windowHandle() : nullptr;
+    if (!window)
+        return true;
+    const QPointF global = event->globalPosition();
+    QMouseEvent there(event->type(), window->mapFromGlobal(global), global, global, event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    there.setTimestamp(event->timestamp());
+    const bool was = std::exchange(passingOn, true);
+    QCoreApplication::sendEvent(window, &there);
     passingOn = was;
     return true;
 }

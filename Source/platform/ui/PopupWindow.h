@@ -7,6 +7,7 @@
 #include <QRect>
 
 class QEventLoop;
+class QMouseEvent;
 
 class TPopupWindow : public QFrame
 {
@@ -41,8 +42,9 @@ public:
 
     // The popup that is running now (the innermost one), nullptr when none.
     static TPopupWindow *Current();
-    // True while a key that reached a closed popup is handed on to the window that has the keyboard
-    // now: it is the user's key as much as one from the window system.
+    // True while a key or click that reached a closed popup is handed on to the window that has the
+    // keyboard now (a click to the window it was opened from): it is the user's input as much as one
+    // from the window system.
     static bool PassingOnKeys();
 
 signals:
@@ -59,7 +61,7 @@ private:
     QPointer<QEventLoop> m_loop;
     TPopupWindow *m_outer = nullptr;
     QPointer<QWidget> m_focusBefore; // where the keyboard was when the popup opened
-    // Hands on the keys and committed text that reach the popup's window when it is closed, and
+    // Hands on the keys, clicks and committed text that reach the popup's window when it is closed, and
     // committed text meant for the popup while it is open (a filter of its own: subclasses filter
     // their own widgets' events).
     class TKeyRelay;
@@ -67,4 +69,5 @@ private:
     friend class TKeyRelay;
     bool relay(QObject *watched, QEvent *event);
     bool passOn(QEvent *event);
+    bool passOnClick(QMouseEvent *event);
 };

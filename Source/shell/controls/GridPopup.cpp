@@ -186,11 +186,13 @@ void ShowColumnChooser(TLsBrowseGrid *Grid, const QPoint &ScreenPoint)
 {
     if (!Grid || CustColumnFm)
         return;
-    TCustColumnFm form(Grid);
-    CustColumnFm = &form;
-    form.Fill(Grid);
-    form.ExecAt(TCustColumnFm::PlaceAt(ScreenPoint, form.size(), TPopupWindow::WorkAreaAt(ScreenPoint)));
+    // Kept a while after it closes: see TPopupWindow::Retire.
+    auto *form = new TCustColumnFm(Grid);
+    CustColumnFm = form;
+    form->Fill(Grid);
+    form->ExecAt(TCustColumnFm::PlaceAt(ScreenPoint, form->size(), TPopupWindow::WorkAreaAt(ScreenPoint)));
     CustColumnFm = nullptr;
+    TPopupWindow::Retire(form);
 }
 
 } // namespace shell

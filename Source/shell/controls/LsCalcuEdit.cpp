@@ -129,19 +129,23 @@ void TLsCalcuEdit::DropDown()
     m_holdChange = true;
     setText(QString(text()).remove(QLatin1Char(',')));
     do {
-        TCalcuFm form(this);
+        // Kept a while after it closes: see TPopupWindow::Retire.
+        auto *form = new TCalcuFm(this);
         if (text().isEmpty())
             setText(QStringLiteral("0"));
         // The calculator writes its entries into the edit; only its result ("=") may stay there.
         const QString before = text();
-        form.Calculator()->Associate(this);
-        form.Error = false;
-        const int result = ShowFormBelow(&form, QRect(mapToGlobal(QPoint(0, 0)), size()));
-        if (form.Error)
+        form->Calculator()->Associate(this);
+        form->Error = false;
+        const int result = ShowFormBelow(form, QRect(mapToGlobal(QPoint(0, 0)), size()));
+        const bool error = form->Error;
+        form->Calculator()->Associate(nullptr); // a late key is handed on, never typed into the edit by it
+        TPopupWindow::Retire(form);
+        if (error)
             setText(QStringLiteral("0"));
         else if (result != TPopupWindow::mrOk)
             setText(before); // Esc, Up or a click outside: the value it had
-        m_retry = form.Error;
+        m_retry = error;
     } while (m_retry);
     m_holdChange = false;
     if (OnChange)
