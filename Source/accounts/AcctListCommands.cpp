@@ -243,7 +243,12 @@ bool SetAccountGroup(int AcctId, int Tag)
     acct->GroupIDs.clear();
     if (Tag > 0)
         acct->GroupIDs << QString::number(Tag);
-    return acct->Save();
+    ClearLastDiskFailure();
+    if (!acct->Save()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        return false;
+    }
+    return true;
 }
 
 bool DeleteGroup(int Id, const QString &Name)

@@ -415,11 +415,11 @@ void TCategoryListFm::SortModeClick()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool manual = miSortManual->isChecked();
-    actMoveUp->setVisible(manual);
-    actMoveDown->setVisible(manual);
+    QString refused;
     {
         // The listed top categories from the bottom up get 1, 2, 3 …: the order shown stays, the
         // numbers become distinct. All of them or none.
+        ClearLastDiskFailure();
         TSaveUnit unit(Category->Query);
         bool ok = unit.Started();
         int n = 0;
@@ -429,11 +429,22 @@ void TCategoryListFm::SortModeClick()
             if (List->Query->GetRecNo() <= 1)
                 break;
         }
-        if (ok && unit.Commit() && Settings)
-            Settings->SetCateSortMode(manual ? 1 : 0);
+        if (ok && unit.Commit()) {
+            if (Settings)
+                Settings->SetCateSortMode(manual ? 1 : 0);
+        } else {
+            // Undone before the box waits for the user; the mode stays as it was.
+            refused = SaveFailureText(QStringLiteral("保存失败！"));
+            unit.Rollback();
+            (manual ? miSortByFreq : miSortManual)->setChecked(true);
+        }
     }
+    actMoveUp->setVisible(miSortManual->isChecked());
+    actMoveDown->setVisible(miSortManual->isChecked());
     ReloadTree(-1);
     QApplication::restoreOverrideCursor();
+    if (!refused.isEmpty())
+        ShowMsgBox(refused);
 }
 
 void TCategoryListFm::CellRelease(int Id)

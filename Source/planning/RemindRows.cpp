@@ -182,6 +182,7 @@ bool Stop(const QTreeWidgetItem *Row, TReminder &Engine)
     const int kind = KindOf(Row);
     if (!CanStop(kind))
         return false;
+    ClearLastDiskFailure();
     if (!Engine.DeleteRemind(kind, IDOf(Row))) {
         planning::Refuse(SaveFailureText(QStringLiteral("操作失败！")));
         return false;
@@ -204,8 +205,9 @@ bool Skip(const QTreeWidgetItem *Row)
     if (!CanSkip(KindOf(Row)))
         return false;
     TSchedule plan;
+    ClearLastDiskFailure();
     if (!plan.Load(IDOf(Row)) || !plan.MarkExecuted()) {
-        planning::Refuse(QStringLiteral("跳过失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("跳过失败！")));
         return false;
     }
     return true;

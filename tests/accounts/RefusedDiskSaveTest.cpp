@@ -295,6 +295,35 @@ const ListCommand ListCommands[] = {
          return listed;
      },
      "TBCategory", "保存失败！"},
+    // The order of the categories turned to the manual one: it stays as it was.
+    {"CategorySortMode", nullptr, [] {}, "select 114 as ID",
+     [](int Id) {
+         SetCategorySortModeSource([] { return 0; });
+         TCategoryListFm page;
+         page.show();
+         page.miSortManual->trigger();
+         SetCategorySortModeSource({});
+         EXPECT_TRUE(page.miSortByFreq->isChecked()) << "the order stays by frequency";
+         EXPECT_FALSE(page.actMoveUp->isVisible());
+         return page.SelectId(Id);
+     },
+     "TBCategory", "保存失败！"},
+    // The account the refused delete above left in place, put into the group left in place.
+    {"SetAccountGroup", nullptr, [] {}, "select ID from TBStdAcct where Name=\"零钱包\"",
+     [](int Id) {
+         TAccountManagerFm page;
+         page.show();
+         EXPECT_TRUE(page.SelectAccount(Id));
+         QAction *group = nullptr;
+         for (QAction *a : page.miGroups->actions())
+             if (a->data().toInt() > 0 && !group)
+                 group = a;
+         EXPECT_NE(group, nullptr);
+         if (group)
+             group->trigger();
+         return page.SelectAccount(Id);
+     },
+     "TBStdAcct", "保存失败！"},
 };
 
 TEST_P(WizardOnRefusingDisk, EveryListCommandSaysWhyAndKeepsTheRow)

@@ -206,6 +206,14 @@ const PlanningWrite PlanningWrites[] = {
          EXPECT_FALSE(remindrows::Stop(list->topLevelItem(0), engine));
      },
      "操作失败！"},
+    {"SkipDuePlan",
+     [](int Plan, const std::function<void()> &Refuse) {
+         const std::unique_ptr<QTreeWidget> list(remindrows::MakeList(nullptr, QStringLiteral("RemindList")));
+         remindrows::AddRow(list.get(), 6, Plan, QStringLiteral("房租"), QString(), QString(), QString());
+         Refuse();
+         EXPECT_FALSE(remindrows::Skip(list->topLevelItem(0)));
+     },
+     "跳过失败！"},
     {"SkipPlan", onPlanList(&TPlanListFm::actCancel), "跳过失败！"},
     {"EndPlan", onPlanList(&TPlanListFm::actEnd), "保存失败"},
     {"DeletePlan", onPlanList(&TPlanListFm::actDel), "删除失败！"},
