@@ -811,9 +811,9 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
         FileName.clear();
         return -1;
     }
-    // The restored book keeps the access rights of the book it replaces when that is the user's own
-    // (a work file starts private); its owner may always write it, or it would not open.
-    workHold->setMode(ReplacementMode(QFileInfo::exists(Name) ? Name : shadow, 0600) | 0600);
+    // The restored book keeps the access rights of the book it replaces (a work file starts
+    // private); the writer may always write it, or it would not open.
+    workHold->setMode(SameBookMode(QFileInfo::exists(Name) ? Name : shadow));
     const auto cannotMoveAside = [&] {
         workHold->remove();
         ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);

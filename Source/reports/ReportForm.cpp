@@ -763,6 +763,9 @@ bool TReportFormFm::PeriodAccepted()
 
 void TReportFormFm::RebuildWithWarning()
 {
+    // A preset period ("所有", "本月", ...) covers the book as it is now: an entry dated later than
+    // the last build is counted.
+    WorkOutPeriod();
     if (!PeriodAccepted())
         return;
     m_hasData = true;

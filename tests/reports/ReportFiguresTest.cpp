@@ -1031,6 +1031,13 @@ TEST_F(Figures, APresetPeriodIsWorkedOutAtEachBuild)
         reporttest::pump();
         EXPECT_GE(page->ReportSet->GetEndDate(), entry) << jetdate::toDate(page->ReportSet->GetEndDate()).toString(Qt::ISODate).toStdString();
         EXPECT_EQ(page->ReportSet->DateSectIndex, PeriodAll);
+        // And when the user presses 刷新 on the built page.
+        const TDateTime pressed = day(2024, 2, 1) + 31 * ++later;
+        incExp(cash, Salary, pressed, 1);
+        page->SprefurbishClick();
+        reporttest::pump();
+        EXPECT_GE(page->ReportSet->GetEndDate(), pressed) << "刷新";
+        EXPECT_EQ(page->ReportSet->DateSectIndex, PeriodAll);
         page->hide();
     }
     // The sheet counts the later entries in what it prints.

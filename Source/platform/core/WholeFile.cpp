@@ -522,6 +522,14 @@ unsigned ReplacementMode(const QString &Old, unsigned Fallback)
     return ReplacementMode(info.st_mode, info.st_uid, Fallback);
 }
 
+unsigned SameBookMode(const QString &Book)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(Book).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0600;
+    return (info.st_mode & 0666) | 0600;
+}
+
 int RemoveWholeFileLeftovers(const QString &Folder)
 {
     const int dirFd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -113,6 +113,10 @@ bool SyncDescriptor(int Fd, const QString &Path);
 unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback);
 // The same for the file under the name Old (not followed when it is a link); Fallback when none.
 unsigned ReplacementMode(const QString &Old, unsigned Fallback);
+// The access rights of a book written again in place of itself (compacted, recovered): its read and
+// write bits, whoever owns it, and always the writer's own read and write. The same contents lend
+// nobody more than they had; a family's book shared through its group stays open to the others.
+unsigned SameBookMode(const QString &Book);
 
 // Removes the named temporary files that killed writers left in Folder (any target), leaving those
 // a running writer holds. Returns how many went.

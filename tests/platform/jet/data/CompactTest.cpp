@@ -9,6 +9,9 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace compact_test {
 
 using jettest::JetDbTest;
@@ -143,5 +146,26 @@ TEST_F(CompactTest, TheCompactedFileKeepsItsAccess)
     jet::compactFile(fileName);
     EXPECT_EQ(QFileInfo(fileName).permissions(), shared);
     EXPECT_EQ(itemCount(), 100);
+}
+
+// A family's book that another member compacts (on the way out) stays open to its owner through
+// the group: the same contents lend nobody more than they had, and never a set-ID bit.
+TEST_F(CompactTest, ABookOfAnotherMemberKeepsItsReadAndWriteBits)
+{
+    const struct
+    {
+        mode_t before, after;
+    } cases[] = {{0660, 0660}, {0640, 0640}, {06770, 0660}, {0600, 0600}};
+    const QByteArray name = QFile::encodeName(fileName);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_EQ(::chown(name.constData(), 12345, 12345), 0);
+        ASSERT_EQ(::chmod(name.constData(), c.before), 0);
+        jet::compactFile(fileName);
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after | 0600);
+        EXPECT_EQ(itemCount(), 100);
+    }
 }
 } // namespace compact_test
