@@ -82,7 +82,7 @@ TRead readIncExp(const TXmlNode &Record, const TXmlNode &IncExp, TOnlineIncExp &
     if (!Currency::parse(IncExp.AttrText(QStringLiteral("SUM")).trimmed(), Out.Sum))
         Out.Sum = Currency::fromDouble(sum);
     // Money is kept to the cent, as every register shows it.
-    Out.Sum = centMoney(Out.Sum.toDouble());
+    Out.Sum = CentsHalfEven(Out.Sum);
     const bool positive = Out.Sum >= Currency();
     if (Out.CategoryType == 1)
         (positive ? Out.Inc : Out.Exp) = positive ? Out.Sum : -Out.Sum;

@@ -122,7 +122,6 @@ bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &erro
 // read-only connection cannot apply, and which any connection that writes would apply anyway).
 void openReadOnly(TDBConnect &Temp, const QString &File)
 {
-    jet::checkBesideFiles(File);
     jet::settleJournals(File);
     Temp.SetDatabase(File);
     jet::OpenOptions options;

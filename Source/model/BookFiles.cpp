@@ -685,15 +685,10 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
 
     // A folder the user chose is used as it is; one made here (maybe inside a shared folder) only
     // when it came out the user's alone.
+    // Anything else under the folder's name (a link, a file) is refused with what it is.
     const QString folder = QFileInfo(target).absolutePath();
-    struct stat there {};
-    if (::lstat(QFile::encodeName(folder).constData(), &there) != 0) {
-        if (!win::UsableOwnFolder(folder, &m_lastFileFailure))
-            throw ELsError(MsgCannotMakeFolder.arg(folder));
-    } else if (!QFileInfo(folder).isDir()) {
-        win::UsableOwnFolder(folder, &m_lastFileFailure); // it says what is there instead (a link, a file)
+    if (!QFileInfo(folder).isDir() && !win::UsableOwnFolder(folder, &m_lastFileFailure))
         throw ELsError(MsgCannotMakeFolder.arg(folder));
-    }
     RemoveStaleBookWorkFiles(source, target);
     // The backup of the same name is replaced only when the new one is complete. A link planted under
     // the name is no backup to ask about: it is replaced like a new name.

@@ -1,5 +1,7 @@
 #include "StdTransaction.h"
 
+#include "DecimalRound.h"
+
 #include "AcctObjBalance.h"
 #include "ClockToday.h"
 #include "ErrProcess.h"
@@ -45,18 +47,6 @@ QString MoneySql(Currency Value)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-// Rounded to two decimals, half to even like the book's currency columns.
-Currency RoundToCents(Currency Value)
-{
-    qint64 cents = Value.raw / 100;
-    const qint64 rest = Value.raw % 100;
-    if (rest > 50 || (rest == 50 && (cents & 1)))
-        ++cents;
-    else if (rest < -50 || (rest == -50 && (cents & 1)))
-        --cents;
-    return Currency::fromRaw(cents * 100);
 }
 
 } // namespace
@@ -361,7 +351,7 @@ bool TStdTransaction::Save()
     if (Description.size() * 2 > DescLimit)
         Description = SafeCopy(Description, 1, DescLimit);
     const TDateTime updateTime = KeepUpdateTime ? UpdateTime : jetdate::now();
-    TotalFee = RoundToCents(TotalFee);
+    TotalFee = CentsHalfEven(TotalFee);
     TDate = std::trunc(TDate);
 
     const bool recorded = OnRecordedTables();

@@ -24,14 +24,15 @@ double truncSteps(double Value, int Decimals) { return std::trunc(cleanSteps(Val
 
 } // namespace decimalround
 
-double RoundToCent(double Units)
+Currency CentsHalfEven(Currency Value)
 {
-    const qint64 raw = Currency::fromDouble(Units).raw;
-    qint64 cents = raw / 100;
-    const qint64 rest = raw % 100;
+    qint64 cents = Value.raw / 100;
+    const qint64 rest = Value.raw % 100;
     if (rest > 50 || (rest == 50 && cents % 2 != 0))
         ++cents;
     else if (rest < -50 || (rest == -50 && cents % 2 != 0))
         --cents;
-    return Currency::fromRaw(cents * 100).toDouble();
+    return Currency::fromRaw(cents * 100);
 }
+
+double RoundToCent(double Units) { return CentsHalfEven(Currency::fromDouble(Units)).toDouble(); }

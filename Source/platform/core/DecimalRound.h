@@ -1,4 +1,6 @@
 #pragma once
+#include "Currency.h"
+
 // Rounding of amounts worked out in binary floating point to a number of decimals. Rates and prices
 // are not exact in binary, so a product that stands for a decimal tie or a whole amount arrives a
 // hair off it (35,050 x 0.0003 is 10.514999..., 4.35 x 100 is 434.99999999999994); a rounding rule
@@ -19,6 +21,8 @@ double truncSteps(double Value, int Decimals);
 
 } // namespace decimalround
 
-// An amount rounded to the cent as the book keeps money: exact to the ten-thousandth first, then to
-// the cent, half to even (2.345 gives 2.34, 2.355 gives 2.36, 0.001 gives 0).
+// An amount rounded to the cent, half to even like the book's currency columns.
+Currency CentsHalfEven(Currency Value);
+// The same for an amount in binary floating point: exact to the ten-thousandth first, then to the
+// cent (2.345 gives 2.34, 2.355 gives 2.36, 0.001 gives 0).
 double RoundToCent(double Units);

@@ -488,6 +488,8 @@ void Connection::copyInto(const WorkFile &work)
 
 void settleJournals(const QString &fileName)
 {
+    // It applies whatever stands beside the file: only files of the user's.
+    checkBesideFiles(fileName);
     const auto hasContent = [](const QString &file) {
         const QFileInfo info(file);
         return info.isFile() && info.size() > 0;

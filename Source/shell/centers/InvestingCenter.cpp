@@ -311,8 +311,6 @@ void TInvestingCenterFm::RefreshIncomePanel()
     ShowSignedAmount(LbActu, Realised);
     ShowSignedAmount(LbPAL, Floating);
     ShowSignedAmount(LbProfit, Total);
-    // Wider figures may need the section laid out again.
-    ArrangePanels();
 }
 
 bool TInvestingCenterFm::pieHasValues() const { return ChartProperty->PointCount() > 0; }
