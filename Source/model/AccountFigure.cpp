@@ -17,7 +17,7 @@ qint64 roundedQuotient(__int128 Numerator, qint64 Denominator)
 
 } // namespace
 
-Currency RoundToCents(Currency Value)
+Currency CentsHalfAway(Currency Value)
 {
     const qint64 step = Currency::Scale / 100;
     return Currency::fromRaw(roundedQuotient(Value.raw, step) * step);
@@ -25,7 +25,7 @@ Currency RoundToCents(Currency Value)
 
 Currency AccountFigure(Currency Own, double Rate)
 {
-    const Currency own = RoundToCents(Own);
+    const Currency own = CentsHalfAway(Own);
     if (Rate == 1.0)
         return own;
     const qint64 step = Currency::Scale / 100;

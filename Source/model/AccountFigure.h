@@ -4,8 +4,10 @@
 // day's net worth is one figure on every page and every total the sum of the accounts' figures.
 #include "Currency.h"
 
-// To the cent as the pages print an amount: half away from zero, from the exact ten-thousandths.
-Currency RoundToCents(Currency Value);
+// To the cent as the pages print an amount: half away from zero, from the exact ten-thousandths
+// (as Currency's text shows it). Not the book's own money rounding, which takes a tie to the even
+// cent (CentsHalfEven): a printed figure keeps the text the page has always shown.
+Currency CentsHalfAway(Currency Value);
 
 // Own, an account's value in its own currency, taken to the cent, converted at Rate and taken to the
 // cent once, from the exact product (0.03 dollars at 6.8317 are 0.204951 yuan: 0.20, never first

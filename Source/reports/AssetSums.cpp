@@ -25,7 +25,7 @@ bool isSecuAccount(int Kind) { return Kind == 8 || Kind == 10; }
 
 double RoundAmount(double Value) { return RoundCurrency(Value); }
 
-Currency RoundCents(Currency Value) { return RoundToCents(Value); }
+Currency RoundCents(Currency Value) { return CentsHalfAway(Value); }
 
 double CentsIn(double Quant, double Rate) { return AccountFigure(Currency::fromDouble(Quant), Rate).toDouble(); }
 
