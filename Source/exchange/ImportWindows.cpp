@@ -160,7 +160,8 @@ void TImport::PrepareAccountWindows()
             continue;
         // The earlier online adjustment gives way only to a new one: a record without a balance (the
         // plug-in could not read all of the statement) leaves the balance the book had.
-        const bool keepOnline = !KeepOnlineBalance && !BringsOnlineBalance(child.get());
+        const bool online = HasOnlineState(child.get());
+        const bool keepOnline = !KeepOnlineBalance && !online;
         if (!KeepOnlineBalance && !keepOnline)
             DeleteAcctTransactions(acct, 0, 0, TDeleted::OnlineAdjustments);
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
@@ -168,7 +169,7 @@ void TImport::PrepareAccountWindows()
         // balances stay as they are (a statement file) a whole statement still brings its own opening or
         // closing balance; otherwise it brings the bank's balance of today.
         const bool incomplete =
-            PluginResult && (KeepOnlineBalance ? !HasOnlineState(child.get()) && !BringsStatementBalance(window) : keepOnline);
+            PluginResult && (KeepOnlineBalance ? !online && !BringsStatementBalance(window) : keepOnline);
         if (!window || (AddTransType != 2 && AddTransType != 3))
             continue;
         TDateTime begin = 0, end = 0;
