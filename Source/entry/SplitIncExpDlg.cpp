@@ -120,9 +120,7 @@ QString lineAmountFault(int Col, const QString &Text)
         return QStringLiteral("请输入正确的收支金额!");
     Currency value;
     const QString field = Col == TSplitIncExpDlgFm::ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
-    if (QString bad = entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value); !bad.isEmpty())
-        return bad;
-    return entrycheck::CheckCents(Text, field);
+    return entrycheck::CheckCentAmount(Text, field, entrycheck::TSign::Any, value);
 }
 
 } // namespace

@@ -74,6 +74,17 @@ QString CheckCents(const QString &Text, const QString &Field)
     return QString();
 }
 
+QString CheckCentAmount(const QString &Text, const QString &Field, TSign Sign, Currency &Out)
+{
+    Currency value;
+    QString message = CheckAmount(Text, Field, Sign, value);
+    if (message.isEmpty())
+        message = CheckCents(Text, Field);
+    if (message.isEmpty())
+        Out = value;
+    return message;
+}
+
 QString CheckAmountValue(Currency Value, const QString &Field, TSign Sign)
 {
     if (Value > MaxAmount() || Value < -MaxAmount())

@@ -29,6 +29,8 @@ QString CheckAmount(const QString &Text, const QString &Field, TSign Sign, Curre
 // A money amount of the field Field kept to the cent: a written figure below the cent (a third or
 // later decimal that is not 0) is refused; the book would keep it while every page shows the cent.
 QString CheckCents(const QString &Text, const QString &Field);
+// CheckAmount, then CheckCents: a money amount of the field Field, given and kept to the cent.
+QString CheckCentAmount(const QString &Text, const QString &Field, TSign Sign, Currency &Out);
 // A number of the field Field between Min and Max (both included).
 QString CheckNumber(const QString &Text, const QString &Field, double Min, double Max, double &Out);
 // A whole count (share quantities, pieces) of the field Field between Min and Max.

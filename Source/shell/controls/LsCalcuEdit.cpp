@@ -94,13 +94,7 @@ bool TLsCalcuEdit::WholeUnits() const
 
 QString TLsCalcuEdit::CheckAmount(const QString &Field, Currency &Out) const
 {
-    Currency value;
-    QString message = entrycheck::CheckAmount(text(), Field, Sign, value);
-    if (message.isEmpty() && Cents)
-        message = entrycheck::CheckCents(text(), Field);
-    if (message.isEmpty())
-        Out = value;
-    return message;
+    return Cents ? entrycheck::CheckCentAmount(text(), Field, Sign, Out) : entrycheck::CheckAmount(text(), Field, Sign, Out);
 }
 
 void TLsCalcuEdit::SetValue(double Value)
