@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QLayout>
-#include <QMap>
 #include <QTabBar>
 
 #include <algorithm>
@@ -44,6 +43,20 @@ int exchangeCurrency()
 {
     const int curr = Settings ? Settings->ExchangeCurrency() : 0;
     return curr > 0 ? curr : 2;
+}
+
+// Each account's money in its own currency, by account: the cash lines First to Last converted into
+// the account's currency and added in their order, kept to the ten-thousandth.
+using TAcctMoney = std::map<int, std::pair<int, double>>; // account -> its currency, its money there
+template <typename Iter>
+TAcctMoney moneyPerAccount(Iter First, Iter Last, TRateBook &Rates)
+{
+    TAcctMoney accts;
+    for (; First != Last; ++First) {
+        auto &[curr, quant] = accts.try_emplace(First->Acct, First->LocalCurr, 0.0).first->second;
+        quant = RoundAmount(quant + Rates.Convert(First->Quant, First->Object, curr));
+    }
+    return accts;
 }
 
 constexpr int FundUseColKind = 0, FundUseColAcct = 180, FundUseColCurr = 360, FundUseColValue = 480, FundUseValueWidth = 160;
@@ -163,12 +176,10 @@ void TRptFundUseFm::BuildReport()
         const int kind = lines[i].Kind;
         // The kind's total in the exchange-total currency for foreign exchange, else in the base.
         const int typeCurr = kind == 12 ? exchange : base;
-        std::map<int, std::pair<int, double>> accts; // account -> its currency, its money there
-        for (; i < lines.size() && lines[i].Kind == kind; ++i) {
-            const TCashLine &l = lines[i];
-            auto &[curr, quant] = accts.try_emplace(l.Acct, l.LocalCurr, 0.0).first->second;
-            quant = RoundAmount(quant + rates.Convert(l.Quant, l.Object, curr));
-        }
+        const qsizetype first = i;
+        while (i < lines.size() && lines[i].Kind == kind)
+            ++i;
+        const TAcctMoney accts = moneyPerAccount(lines.cbegin() + first, lines.cbegin() + i, rates);
         Currency kindSum;
         if (byAcct)
             Report.AddRow(MakeRow({TextCell(fundUseKindName(kind), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal)}));
@@ -214,18 +225,11 @@ void TRptFundUseFm::BuildChart()
     // Per account in the base currency, in account order.
     TRateBook rates;
     TNameBook names;
-    QMap<int, std::pair<int, double>> perAcct; // account -> its currency, its money there
-    for (const TCashLine &l : std::as_const(lines)) {
-        auto it = perAcct.find(l.Acct);
-        if (it == perAcct.end())
-            it = perAcct.insert(l.Acct, {l.LocalCurr, 0.0});
-        it->second = RoundAmount(it->second + rates.Convert(l.Quant, l.Object, l.LocalCurr));
-    }
     // Each slice the account's figure as the report adds it.
     QList<TChartPoint> points;
-    for (auto it = perAcct.cbegin(); it != perAcct.cend(); ++it)
-        if (const double value = CentsIn(it->second, rates.Rate(it->first, base)); value > 0)
-            points << TChartPoint{names.Acct(it.key()), value};
+    for (const auto &[acct, money] : moneyPerAccount(lines.cbegin(), lines.cend(), rates))
+        if (const double value = CentsIn(money.second, rates.Rate(money.first, base)); value > 0)
+            points << TChartPoint{names.Acct(acct), value};
     // The eight largest as slices, the rest as "其它".
     Chart->ShowPie(points);
 }
