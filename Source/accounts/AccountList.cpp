@@ -337,22 +337,7 @@ void TAccountManagerFm::ReloadAccounts(int SelectId)
 }
 
 double TAccountManagerFm::SumBalances(int CurrType)
-{
-    SumList.Clear();
-    // Each account's figure as the balance sheet prints it (to the cent), added.
-    Currency total;
-    if (!Accounts->Query->GetActive())
-        return 0;
-    for (Accounts->Query->First(); !Accounts->Query->Eof(); Accounts->Query->Next()) {
-        const int id = Accounts->Query->FieldByName(u"ID")->AsInteger();
-        const double balance =
-            AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
-        SumList.Add(id, balance);
-        total += AccountFigureIn(id, balance, CurrType);
-    }
-    Accounts->Query->First();
-    return total.toDouble();
-}
+{ return acctlist::SumAccountFigures(*Accounts->Query, QStringLiteral("ID"), CurrType, &SumList); }
 
 void TAccountManagerFm::ReloadAcctTypes()
 {

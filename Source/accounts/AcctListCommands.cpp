@@ -1,4 +1,5 @@
 #include "AcctListCommands.h"
+#include "RefusedWrite.h"
 
 #include "AccountList.h"
 
@@ -6,6 +7,7 @@
 #include "LsGridModel.h"
 #include "MainCtrl.h"
 
+#include "AccountFigure.h"
 #include "AcctObjBalance.h"
 #include "Book.h"
 #include "BusinessUT.h"
@@ -25,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace acctlist {
@@ -119,6 +122,25 @@ QString DeleteQuestion(const QString &Name, bool Affects)
            + QStringLiteral("您是否真的要删除此账户？");
 }
 
+double SumAccountFigures(TLsQuery &Rows, const QString &KeyField, int CurrType, TSumList *Sums)
+{
+    if (Sums)
+        Sums->Clear();
+    if (!Rows.GetActive())
+        return 0;
+    Currency total;
+    for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+        const int id = Rows.FieldByName(KeyField)->AsInteger();
+        const double balance =
+            AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
+        if (Sums)
+            Sums->Add(id, balance);
+        total += AccountFigureIn(id, balance, CurrType);
+    }
+    Rows.First();
+    return total.toDouble();
+}
+
 bool DeleteAccount(int Id, const QString &Question, bool CloseRegister)
 {
     if (Id <= 0 || !AskYesNo(Question))
@@ -128,28 +150,18 @@ bool DeleteAccount(int Id, const QString &Question, bool CloseRegister)
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    ClearLastDiskFailure();
-    if (!acct->Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
-        return false;
-    }
-    return true;
+    return WriteOrSay(QStringLiteral("删除失败！"), [&] { return acct->Delete(); });
 }
 
 bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRegister)
 {
     if (Id <= 0)
         return false;
-    ClearLastDiskFailure();
     if (WrittenOff) {
         std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(Id);
         if (!acct)
             return false;
-        if (!acct->CancelWriteOff()) {
-            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
-            return false;
-        }
-        return true;
+        return WriteOrSay(QStringLiteral("保存失败！"), [&] { return acct->CancelWriteOff(); });
     }
     // The unrounded balance: even a fraction of a cent keeps the account open.
     if (AcctObjBalance && AcctObjBalance->GetAcctBalance(Id, true) != 0) {
@@ -165,12 +177,7 @@ bool WriteOffOrReopen(int Id, bool WrittenOff, const QString &Name, bool CloseRe
         return false;
     if (CloseRegister && MainCtrl)
         MainCtrl->CloseAccountRegister(Id, acct->GetAcctType());
-    ClearLastDiskFailure();
-    if (!acct->WriteOff()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
-        return false;
-    }
-    return true;
+    return WriteOrSay(QStringLiteral("保存失败！"), [&] { return acct->WriteOff(); });
 }
 
 bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
@@ -181,12 +188,7 @@ bool ToggleHidden(int Id, QString &Name, bool &NowHidden)
     acct->HideFlag = !acct->HideFlag;
     Name = acct->Name;
     NowHidden = acct->HideFlag;
-    ClearLastDiskFailure();
-    if (!acct->Save()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
-        return false;
-    }
-    return true;
+    return WriteOrSay(QStringLiteral("保存失败！"), [&] { return acct->Save(); });
 }
 
 void ShowHiddenNotice(const QString &Name)
@@ -243,12 +245,7 @@ bool SetAccountGroup(int AcctId, int Tag)
     acct->GroupIDs.clear();
     if (Tag > 0)
         acct->GroupIDs << QString::number(Tag);
-    ClearLastDiskFailure();
-    if (!acct->Save()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
-        return false;
-    }
-    return true;
+    return WriteOrSay(QStringLiteral("保存失败！"), [&] { return acct->Save(); });
 }
 
 bool DeleteGroup(int Id, const QString &Name)
@@ -259,12 +256,7 @@ bool DeleteGroup(int Id, const QString &Name)
         return false;
     TStdGroup group;
     group.ID = Id;
-    ClearLastDiskFailure();
-    if (!group.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
-        return false;
-    }
-    return true;
+    return WriteOrSay(QStringLiteral("删除失败！"), [&] { return group.Delete(); });
 }
 
 TAcctCellDelegate::TAcctCellDelegate(const TSumList *Sums, int KeyColumn, QHash<int, Cell> Cells, QObject *Parent)

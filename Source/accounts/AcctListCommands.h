@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QWidget;
 class TDicList;
+class TLsQuery;
 class TSumList;
 
 namespace shell {
@@ -44,6 +45,12 @@ int BaseCurrency(QString &ChineseName);
 
 // The total label: "%.2n", red below 0, else the page's window-text colour.
 void ShowTotal(QLabel *Label, double Total, const QWidget *Page);
+
+// The total in CurrType of the accounts of Rows (their ID in the field KeyField), as the balance
+// sheet prints each: the cached balance exact to the ten-thousandth, to the cent in its own
+// currency, converted and taken to the cent (AccountFigureIn), added. Sums, when given, gets each
+// account's balance. Rows is left on its first row; a closed query adds to 0.
+double SumAccountFigures(TLsQuery &Rows, const QString &KeyField, int CurrType, TSumList *Sums = nullptr);
 
 // Asks Question (Yes/No); on Yes closes the account's register page (when CloseRegister) and deletes
 // the account with everything recorded on it. True when it was deleted.

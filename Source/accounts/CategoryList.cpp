@@ -1,4 +1,5 @@
 #include "CategoryList.h"
+#include "RefusedWrite.h"
 
 #include "EditCategory.h"
 #include "FindDlg.h"
@@ -366,11 +367,8 @@ void TCategoryListFm::DeleteClick()
         return;
     if (Category->ID != id && !Category->Load(id))
         return;
-    ClearLastDiskFailure();
-    if (!Category->Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return Category->Delete(); }))
         return;
-    }
     ReloadTree(-1);
 }
 
@@ -379,11 +377,8 @@ void TCategoryListFm::HideClick()
     const int id = CurrentId();
     if (id <= 0)
         return;
-    ClearLastDiskFailure();
-    if (!Category->ToggleHidden(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return Category->ToggleHidden(id); }))
         return;
-    }
     ReloadTree(0);
 }
 
@@ -396,14 +391,13 @@ void TCategoryListFm::MoveClick(bool Up)
         return;
     const int cFreq = cellInt(Model, current, colFreq);
     const int sFreq = cellInt(Model, current.siblingAtRow(current.row() + (Up ? -1 : 1)), colFreq);
-    // Both numbers change or neither does.
-    ClearLastDiskFailure();
-    TSaveUnit unit(Category->Query);
-    if (!unit.Started() || !Category->SetFreq(c, sFreq) || !Category->SetFreq(s, cFreq) || !unit.Commit()) {
-        // Undone before the box waits for the user.
-        const QString said = SaveFailureText(QStringLiteral("保存失败！"));
-        unit.Rollback();
-        ShowMsgBox(said);
+    // Both numbers change or neither does; a refused change is undone before the box waits for the user.
+    const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] {
+        TSaveUnit unit(Category->Query);
+        return unit.Started() && Category->SetFreq(c, sFreq) && Category->SetFreq(s, cFreq) && unit.Commit();
+    });
+    if (said) {
+        ShowMsgBox(*said);
         return;
     }
     ReloadTree(c);
@@ -418,24 +412,25 @@ void TCategoryListFm::SortModeClick()
     QString refused;
     {
         // The listed top categories from the bottom up get 1, 2, 3 …: the order shown stays, the
-        // numbers become distinct. All of them or none.
-        ClearLastDiskFailure();
-        TSaveUnit unit(Category->Query);
-        bool ok = unit.Started();
-        int n = 0;
-        for (List->Query->Last(); ok && !List->Query->Bof(); List->Query->Prior()) {
-            if (List->Query->FieldByName(u"ID1")->AsInteger() == 0)
-                ok = Category->SetFreq(List->Query->FieldByName(u"ID")->AsInteger(), ++n);
-            if (List->Query->GetRecNo() <= 1)
-                break;
-        }
-        if (ok && unit.Commit()) {
+        // numbers become distinct. All of them or none: a refused change is undone before the box
+        // waits for the user, and the mode stays as it was.
+        const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] {
+            TSaveUnit unit(Category->Query);
+            bool ok = unit.Started();
+            int n = 0;
+            for (List->Query->Last(); ok && !List->Query->Bof(); List->Query->Prior()) {
+                if (List->Query->FieldByName(u"ID1")->AsInteger() == 0)
+                    ok = Category->SetFreq(List->Query->FieldByName(u"ID")->AsInteger(), ++n);
+                if (List->Query->GetRecNo() <= 1)
+                    break;
+            }
+            return ok && unit.Commit();
+        });
+        if (!said) {
             if (Settings)
                 Settings->SetCateSortMode(manual ? 1 : 0);
         } else {
-            // Undone before the box waits for the user; the mode stays as it was.
-            refused = SaveFailureText(QStringLiteral("保存失败！"));
-            unit.Rollback();
+            refused = *said;
             (manual ? miSortByFreq : miSortManual)->setChecked(true);
         }
     }

@@ -1,4 +1,5 @@
 #include "EditCategory.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "ui_TEditCategoryFm.h"
@@ -115,10 +116,8 @@ bool TEditCategoryFm::OkClick()
         Category->CType = form->rbIncome->isChecked() ? 1 : 2;
     }
     // A refused save keeps the editor open, so that the entry is not lost unseen.
-    if (!Category->Save()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return Category->Save(); }))
         return false;
-    }
     Tag = Category->ID;
     return true;
 }

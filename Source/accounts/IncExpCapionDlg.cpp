@@ -1,4 +1,5 @@
 #include "IncExpCapionDlg.h"
+#include "RefusedWrite.h"
 
 #include "ui_TIncExpCapionDlgFm.h"
 #include "ui_TIncExpCapionEditDlgFm.h"
@@ -78,10 +79,8 @@ void TIncExpCapionDlgFm::btnSaveClick()
         return;
     caption.Name = name;
     // A refused save keeps the editor open with the name, and says why.
-    if (!caption.Save()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return caption.Save(); }))
         return;
-    }
     m_id = caption.ID;
     m_text = caption.Name;
     accept();
@@ -189,11 +188,8 @@ void TIncExpCapionEditDlgFm::btnDeleteClick()
     TIncExpCaption caption;
     if (!caption.Load(item->data(IdRole).toInt()))
         return;
-    ClearLastDiskFailure();
-    if (!caption.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return caption.Delete(); }))
         return;
-    }
     delete item;
 }
 

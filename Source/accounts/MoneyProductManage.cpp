@@ -324,16 +324,7 @@ void TMoneyProductManagefm::Reload()
 
     // Each product's and each income's figure as the balance sheet prints an account (to the cent in
     // its own currency, converted and taken to the cent), added.
-    Currency held;
-    TLsQuery *q = Products->Query;
-    if (q->GetActive() && AcctObjBalance) {
-        for (q->First(); !q->Eof(); q->Next()) {
-            const int id = q->FieldByName(u"AcctID")->AsInteger();
-            held += AccountFigureIn(id, AcctObjBalance->GetAcctBalance(id, true), base);
-        }
-        q->First();
-    }
-    HeldTotal = held.toDouble();
+    HeldTotal = acctlist::SumAccountFigures(*Products->Query, QStringLiteral("AcctID"), base);
     Currency income;
     TLsQuery *t = Trans->Query;
     if (t->GetActive()) {

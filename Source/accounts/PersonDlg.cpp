@@ -1,4 +1,5 @@
 #include "PersonDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "TypedFields.h"
 
@@ -135,11 +136,9 @@ void TPersonDlg::SaveExitClick()
 {
     if (!Validate())
         return;
-    const int id = SaveEntry();
-    if (id < 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = -1;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveEntry()) >= 0; }))
         return;
-    }
     LastId = id;
     Saved = true;
     accept();
@@ -149,11 +148,9 @@ void TPersonDlg::SaveNewClick()
 {
     if (!Validate())
         return;
-    const int id = SaveEntry();
-    if (id < 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = -1;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveEntry()) >= 0; }))
         return;
-    }
     NotifyDataChanged();
     LastId = id;
     Saved = true;

@@ -1,4 +1,5 @@
 #include "PersonList.h"
+#include "RefusedWrite.h"
 
 #include "BusinessUT.h"
 #include "PersonDlg.h"
@@ -224,20 +225,16 @@ void TPersonListFm::DelClick()
         person = std::make_unique<TFamilies>();
         question = QStringLiteral("您是否确定要删除该家庭成员");
     }
-    if (!person->Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败!")));
+    if (!WriteOrSay(QStringLiteral("删除失败!"), [&] { return person->Load(id); }))
         return;
-    }
     if (person->IsUsed()) {
         ShowMsgBox(QStringLiteral("该人员机构已经被使用,不能删除"));
         return;
     }
     if (!AskYesNo(question))
         return;
-    if (!person->Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败!")));
+    if (!WriteOrSay(QStringLiteral("删除失败!"), [&] { return person->Delete(); }))
         return;
-    }
     Reload();
 }
 

@@ -297,22 +297,7 @@ void TSavingAccountListFm::ReloadDeposits(int SelectId)
 }
 
 double TSavingAccountListFm::SumBalances(int CurrType)
-{
-    SumList.Clear();
-    // Each deposit's figure as the balance sheet prints it (to the cent), added.
-    Currency total;
-    if (!Deposits->Query->GetActive())
-        return 0;
-    for (Deposits->Query->First(); !Deposits->Query->Eof(); Deposits->Query->Next()) {
-        const int id = Deposits->Query->FieldByName(u"AcctID")->AsInteger();
-        const double balance =
-            AcctObjBalance ? std::round(AcctObjBalance->GetAcctBalance(id, true) * 10000.0) / 10000.0 : 0.0;
-        SumList.Add(id, balance);
-        total += AccountFigureIn(id, balance, CurrType);
-    }
-    Deposits->Query->First();
-    return total.toDouble();
-}
+{ return acctlist::SumAccountFigures(*Deposits->Query, QStringLiteral("AcctID"), CurrType, &SumList); }
 
 void TSavingAccountListFm::ReloadAcctGroups()
 {

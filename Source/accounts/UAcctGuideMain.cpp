@@ -1,4 +1,5 @@
 #include "UAcctGuideMain.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "TypedFields.h"
@@ -137,10 +138,10 @@ void TAcctGuideMain::WizardCtrlFinishClick(TWizardCtrl *)
     }
     if (!Validate())
         return;
-    if (!Save()) {
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return Save(); })) {
         // Nothing of the account stays in the book; the user may correct the pages and try again.
         NewAcctID = 0;
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+        ShowMsgBox(*said);
         return;
     }
     accept();

@@ -1,4 +1,5 @@
 #include "RecordFm.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "EntryLists.h"
@@ -248,8 +249,8 @@ void TRecordFm::btnSaveClick()
     m_trans->PersonID = PersonID;
     m_book.GetDefaultAcctID();
     m_trans->Description = Description;
-    if (!m_trans->Save()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")), KobbinHintTitle(), MB_ICONWARNING);
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] { return m_trans->Save(); })) {
+        ShowMsgBox(*said, KobbinHintTitle(), MB_ICONWARNING);
         return;
     }
     ShowMsgBox(QStringLiteral("添加成功。"), KobbinAppTitle(), MB_ICONINFORMATION);

@@ -1,4 +1,5 @@
 #include "SettingFm.h"
+#include "RefusedWrite.h"
 
 #include "EntryLists.h"
 #include "KobbinBook.h"
@@ -201,22 +202,21 @@ bool TSettingFm::btnSaveClick()
     }
     // A home or book that refuses a value: the window stays with what was chosen, says why, and the
     // next press tries again (a refused setting was not taken up).
+    const QString message = QStringLiteral("设置没有保存。");
     ClearWholeFileFailure();
-    ClearLastDiskFailure();
     bool kept = m_settings.SetRemindDays(rseDays->value());
     if (const int type = rrgRemindType->ItemIndex(); type >= 0)
         kept = m_settings.SetRemindType(type) && kept;
     if (const int rule = rrgDefTransDate->ItemIndex(); rule >= 0)
         kept = m_settings.SetDefTransDate(rule) && kept;
     const int account = ddlDefaultAcct->Key() > 0 ? ddlDefaultAcct->Key() : 1;
-    const bool accountKept = m_book.SetDefaultAcctID(account);
+    const auto bookRefused = RefusedWrite(message, [&] { return m_book.SetDefaultAcctID(account); });
     kept = m_settings.SetAutoExce(cbAutoExce->isChecked()) && kept;
     if (const int frequency = rrgRemindFrequency->ItemIndex(); frequency >= 0)
         kept = m_settings.SetRemindFrequency(frequency) && kept;
     kept = m_settings.SetRemindMinutes(rseMinutes->value()) && kept;
-    if (!kept || !accountKept) {
-        const QString message = QStringLiteral("设置没有保存。");
-        kobbin::ShowMsgBox(accountKept ? WithReason(message, LastWholeFileFailure()) : SaveFailureText(message), KobbinHintTitle(),
+    if (!kept || bookRefused) {
+        kobbin::ShowMsgBox(bookRefused ? *bookRefused : WithReason(message, LastWholeFileFailure()), KobbinHintTitle(),
                            MB_ICONWARNING);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "DebtRateChangeDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "DebtRateSetDlg.h"
@@ -132,10 +133,8 @@ void TRateChangeDlg::editRate(TDateTime Date, qint64 Rate)
 {
     if (!RateSetHook()(Date, Rate))
         return;
-    if (!DebtAcct->SaveRate(double(Rate) / 100.0 / 10000.0, Date)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return DebtAcct->SaveRate(double(Rate) / 100.0 / 10000.0, Date); }))
         return;
-    }
     SetRateRow(Rate, Date);
 }
 
@@ -170,10 +169,8 @@ void TRateChangeDlg::btnDelClick()
         if (!jetdate::parseDate(item->text(ColDate), date))
             return;
         // The row leaves the list only when the book let the change go.
-        if (!DebtAcct->DeleteRate(date)) {
-            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+        if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return DebtAcct->DeleteRate(date); }))
             return;
-        }
         delete item;
     } catch (const std::exception &) {
     }

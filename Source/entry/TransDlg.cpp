@@ -1,4 +1,5 @@
 #include "TransDlg.h"
+#include "RefusedWrite.h"
 
 #include "ui_TTransDlgFm.h"
 
@@ -167,26 +168,27 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
         LogEntityError(e, ClassName() + QStringLiteral(".ControlsToTrans"));
     }
     bool stored = false;
-    bool saved = false;
-    ClearLastDiskFailure();
     const int changeCount = DataChangeCount;
     const int planExecuted = PlanTrans ? PlanTrans->ExcutedTimes : 0;
     const TDateTime planLastDate = PlanTrans ? PlanTrans->LastDate : 0;
-    try {
-        // The transaction, its side writes, whatever follows the save and the plan's count of
-        // entered occurrences stand or fall together.
-        TSaveUnit unit(ATrans->Query);
-        if (unit.Started()) {
+    const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+        try {
+            // The transaction, its side writes, whatever follows the save and the plan's count of
+            // entered occurrences stand or fall together.
+            TSaveUnit unit(ATrans->Query);
+            if (!unit.Started())
+                return false;
             stored = BeforeSave() && ATrans->Save();
-            saved = stored && SaveSideWrites() && AfterSave() && markPlanExecuted(ATrans) && unit.Commit();
+            const bool saved = stored && SaveSideWrites() && AfterSave() && markPlanExecuted(ATrans) && unit.Commit();
             if (!saved)
                 unit.Rollback();
+            return saved;
+        } catch (const std::exception &e) {
+            LogEntityError(e, ClassName() + QStringLiteral(".SaveTrans"));
+            return false;
         }
-    } catch (const std::exception &e) {
-        LogEntityError(e, ClassName() + QStringLiteral(".SaveTrans"));
-        saved = false;
-    }
-    if (!saved) {
+    });
+    if (said) {
         if (PlanTrans) {
             PlanTrans->ExcutedTimes = planExecuted;
             PlanTrans->LastDate = planLastDate;
@@ -199,7 +201,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
             DataChangeCount = changeCount;
         }
         SaveUndone();
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+        ShowMsgBox(*said);
         return -1;
     }
     if (TMainForm::Hooks().PlayEventSound)

@@ -1,4 +1,5 @@
 #include "CurrDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
@@ -165,11 +166,9 @@ void TCurrDlg::SaveNewClick()
 {
     if (!Validate())
         return;
-    const int id = SaveCurrency();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveCurrency()) > 0; }))
         return;
-    }
     NotifyDataChanged();
     Saved = true;
     LastId = id;
@@ -180,11 +179,9 @@ void TCurrDlg::SaveExitClick()
 {
     if (!Validate())
         return;
-    const int id = SaveCurrency();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveCurrency()) > 0; }))
         return;
-    }
     Saved = true;
     LastId = id;
     accept();
@@ -325,11 +322,9 @@ void TExchangeRateDlg::SaveNewClick()
 {
     if (!Validate())
         return;
-    const int id = SaveRate();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveRate()) > 0; }))
         return;
-    }
     NotifyDataChanged();
     Saved = true;
     LastId = id;
@@ -340,11 +335,9 @@ void TExchangeRateDlg::SaveExitClick()
 {
     if (!Validate())
         return;
-    const int id = SaveRate();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveRate()) > 0; }))
         return;
-    }
     Saved = true;
     LastId = id;
     accept();

@@ -1,4 +1,5 @@
 #include "CurrList.h"
+#include "RefusedWrite.h"
 
 #include "BusinessUT.h"
 #include "CurrDlg.h"
@@ -386,20 +387,16 @@ void TCurrListFm::actDelExecute()
     if (id <= 3) // the preset currencies stay
         return;
     TCurrencyObj currency;
-    if (!currency.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return currency.Load(id); }))
         return;
-    }
     if (currency.IsUsed()) {
         ShowMsgBox(QStringLiteral("该货币已经使用，不能删除！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("你是否确定要删除该货币？")))
         return;
-    if (!currency.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return currency.Delete(); }))
         return;
-    }
     LoadCurrencies();
     LoadRates();
     UpdateActions();
@@ -441,10 +438,8 @@ void TCurrListFm::actRateDelExecute()
     }
     if (!AskYesNo(QStringLiteral("你是否确定要删除该外汇汇率？")))
         return;
-    if (!rate.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return rate.Delete(); }))
         return;
-    }
     LoadRates();
     UpdateActions();
 }

@@ -1,4 +1,5 @@
 #include "EditNMarketBond.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
@@ -207,8 +208,8 @@ bool TEditNMarketBondFm::RzButtonOKClick()
     m_bond->PayDate2 = pay2;
     m_bond->ParValue = Currency::fromDouble(std::round(par * 10000) / 10000);
     m_bond->TaxFlag = RzCheckBoxNoTax->isChecked();
-    if (!m_bond->Save())
-        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditName);
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_bond->Save(); }))
+        return RefuseField(*said, RzEditName);
     Result = m_bond->ID;
     accept();
     return true;

@@ -1,4 +1,5 @@
 #include "EditOpenFund.h"
+#include "RefusedWrite.h"
 
 #include "MasterDialogKit.h"
 
@@ -137,8 +138,8 @@ bool TEditOpenFundFm::RzButtonOKClick()
     m_fund->CurrType = LsDDLCurrType->Key();
     m_fund->SGRate = RzEditBuyFee->text().trimmed().isEmpty() ? 0 : RzEditBuyFee->Value() / 100;
     m_fund->SHRate = RzEditSellFee->text().trimmed().isEmpty() ? 0 : RzEditSellFee->Value() / 100;
-    if (!m_fund->Save())
-        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditSimpleName);
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_fund->Save(); }))
+        return RefuseField(*said, RzEditSimpleName);
     Result = m_fund->ID;
     accept();
     return true;

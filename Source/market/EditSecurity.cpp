@@ -1,4 +1,5 @@
 #include "EditSecurity.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
@@ -141,8 +142,8 @@ bool TEditSecurityFm::RzButtonOKClick()
     m_security->SecuCode = code;
     m_security->SecuType = type;
     m_security->CurrType = type == 11 ? edtCurrType->Key() : SecuCurrency(type, 0);
-    if (!m_security->Save())
-        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditName);
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_security->Save(); }))
+        return RefuseField(*said, RzEditName);
     Result = m_security->ID;
     accept();
     return true;
@@ -198,8 +199,8 @@ bool TSecurityCodeConvertFm::RzButtonOKClick()
     const int other = m_security->FindByCode(code);
     if (other == 0) {
         m_security->SecuCode = code;
-        if (!m_security->Save())
-            return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditCode2);
+        if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_security->Save(); }))
+            return RefuseField(*said, RzEditCode2);
         Result = 1;
     } else if (other != m_security->ID) {
         if (!m_security->MergeInto(other))

@@ -1,4 +1,5 @@
 #include "EditSecurityPrice.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
@@ -188,17 +189,17 @@ void TEditSecurityPriceFm::RzButtonOkClick()
         return;
     }
     int id = 0;
-    if (auto *s = dynamic_cast<TSecuritiesObj *>(m_object.get()))
-        id = s->AddPrice(nullptr, day, price);
-    else if (auto *f = dynamic_cast<TOpenFundObj *>(m_object.get()))
-        id = f->AddPrice(day, price);
-    else
-        id = static_cast<TNMarketBondObject *>(m_object.get())->AddPrice(day, price);
-    if (id <= 0) {
-        // The dialog stays open with what was typed, so nothing is lost.
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存") + m_label + QStringLiteral("失败，请重试！")));
+    // A refusal keeps the dialog open with what was typed, so nothing is lost.
+    if (!WriteOrSay(QStringLiteral("保存") + m_label + QStringLiteral("失败，请重试！"), [&] {
+            if (auto *s = dynamic_cast<TSecuritiesObj *>(m_object.get()))
+                id = s->AddPrice(nullptr, day, price);
+            else if (auto *f = dynamic_cast<TOpenFundObj *>(m_object.get()))
+                id = f->AddPrice(day, price);
+            else
+                id = static_cast<TNMarketBondObject *>(m_object.get())->AddPrice(day, price);
+            return id > 0;
+        }))
         return;
-    }
     m_result = id;
     accept();
 }

@@ -1,4 +1,5 @@
 #include "MasterLists.h"
+#include "RefusedWrite.h"
 
 #include "BusinessUT.h"
 #include "EditNMarketBond.h"
@@ -392,20 +393,16 @@ void TSecurityListFm::actDeleteSecurityExecute()
     if (id <= 0)
         return;
     TSecuritiesObj security;
-    if (!security.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return security.Load(id); }))
         return;
-    }
     if (security.IsUsed()) {
         ShowMsgBox(QStringLiteral("您不能删除已经使用的证券！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("您是否真的要删除此证券？")))
         return;
-    if (!security.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return security.Delete(); }))
         return;
-    }
     RefreshData();
 }
 
@@ -515,20 +512,16 @@ void TOpenFundsListFm::actDeleteSecurityExecute()
     if (id <= 0)
         return;
     TOpenFundObj fund;
-    if (!fund.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return fund.Load(id); }))
         return;
-    }
     if (fund.IsUsed()) {
         ShowMsgBox(QStringLiteral("您不能删除已经使用的基金！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("您是否真的要删除此基金？")))
         return;
-    if (!fund.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return fund.Delete(); }))
         return;
-    }
     RefreshData();
 }
 
@@ -627,20 +620,16 @@ void TNMarketBondListFm::actDeleteSecurityExecute()
     if (id <= 0)
         return;
     TNMarketBondObject bond;
-    if (!bond.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return bond.Load(id); }))
         return;
-    }
     if (bond.IsUsed()) {
         ShowMsgBox(QStringLiteral("您不能删除已经使用的国债！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("您是否真的要删除此国债？")))
         return;
-    if (!bond.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return bond.Delete(); }))
         return;
-    }
     RefreshData();
 }
 

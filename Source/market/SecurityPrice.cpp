@@ -1,4 +1,5 @@
 #include "SecurityPrice.h"
+#include "RefusedWrite.h"
 
 #include "BusinessUT.h"
 #include "CleanPrice.h"
@@ -351,16 +352,14 @@ void TSecurityPriceFm::actDeleteSecurityPriceExecute()
     if (!AskYesNo(fund ? QStringLiteral("您是否真的要删除此基金净值？") : QStringLiteral("您是否真的要删除此证券价格？")))
         return;
     const TDateTime day = activeList()->Query->GetADOQuery()->FieldByName(u"PriceDate")->AsDateTime();
-    bool done = false;
-    if (fund) {
-        TOpenFundObj f;
-        done = f.Load(id) && f.DeletePrice(day);
-    } else {
+    WriteOrSay(fund ? QStringLiteral("删除基金净值失败！") : QStringLiteral("删除证券价格失败！"), [&] {
+        if (fund) {
+            TOpenFundObj f;
+            return f.Load(id) && f.DeletePrice(day);
+        }
         TSecuritiesObj s;
-        done = s.Load(id) && s.DeletePrice(day);
-    }
-    if (!done)
-        ShowMsgBox(SaveFailureText(fund ? QStringLiteral("删除基金净值失败！") : QStringLiteral("删除证券价格失败！")));
+        return s.Load(id) && s.DeletePrice(day);
+    });
     ReloadGrid(true);
 }
 

@@ -1,4 +1,5 @@
 #include "SecurityPriceHistory.h"
+#include "RefusedWrite.h"
 
 #include "EditSecurityPrice.h"
 #include "PriceCells.h"
@@ -204,19 +205,18 @@ void TSecurityPriceHistoryFm::actDeleteSecurityExecute()
     if (!AskYesNo(QStringLiteral("您是否真的要删除此") + m_label + QStringLiteral("？")))
         return;
     const TDateTime day = currentDay();
-    bool done = false;
-    if (m_kind == 1) {
-        TSecuritiesObj s;
-        done = s.Load(m_id) && s.DeletePrice(day);
-    } else if (m_kind == 2) {
-        TOpenFundObj f;
-        done = f.Load(m_id) && f.DeletePrice(day);
-    } else {
+    WriteOrSay(QStringLiteral("删除") + m_label + QStringLiteral("失败！"), [&] {
+        if (m_kind == 1) {
+            TSecuritiesObj s;
+            return s.Load(m_id) && s.DeletePrice(day);
+        }
+        if (m_kind == 2) {
+            TOpenFundObj f;
+            return f.Load(m_id) && f.DeletePrice(day);
+        }
         TNMarketBondObject b;
-        done = b.Load(m_id) && b.DeletePrice(day);
-    }
-    if (!done)
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除") + m_label + QStringLiteral("失败！")));
+        return b.Load(m_id) && b.DeletePrice(day);
+    });
     FillList();
 }
 

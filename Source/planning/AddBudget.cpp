@@ -1,4 +1,5 @@
 #include "AddBudget.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "PlanningKit.h"
@@ -110,14 +111,14 @@ bool TAddBudgetFm::btnOKClick()
     m_budget->CurrTypeID = CbCurrtype->currentData().toInt();
     if (m_new)
         m_budget->SetBudgetWay(1);
-    if (!m_saver || !m_saver(*m_budget, m_new ? Option() : 0)) {
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_saver && m_saver(*m_budget, m_new ? Option() : 0); })) {
         // Nothing was stored: the budget is as it was.
         m_budget->Name = oldName;
         m_budget->Description = oldDescription;
         m_budget->CurrTypeID = oldCurrency;
         m_budget->SetBudgetWay(oldWay);
         m_budget->ID = oldID;
-        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")), edtName);
+        return planning::Refuse(*said, edtName);
     }
     accept();
     return true;

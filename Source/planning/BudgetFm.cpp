@@ -1,4 +1,5 @@
 #include "BudgetFm.h"
+#include "RefusedWrite.h"
 
 #include "AddBudget.h"
 #include "DebtBudgetGuidunit.h"
@@ -706,9 +707,9 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     }
     RecalcRow(Row);
     RecalcTotals();
-    if (!SaveRow(Row)) {
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return SaveRow(Row); })) {
         // The typed value stays in its cell and the page still counts as edited.
-        planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
+        planning::Refuse(*said);
         return;
     }
     m_edited = false;
@@ -863,9 +864,9 @@ void TBudgetFM::SetPeriodView(int Tag)
         return;
     }
     m_budget.SetBudgetWay(Tag);
-    if (!m_budget.Save()) {
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return m_budget.Save(); })) {
         m_budget.SetBudgetWay(old);
-        planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
+        planning::Refuse(*said);
         checkWay(old);
         return;
     }
@@ -896,9 +897,9 @@ void TBudgetFM::ChooseBudget(int ID)
     if (ID == m_budget.ID)
         return;
     if (m_edited && AskYesNo(QStringLiteral("预算表已经改变，是否保存？"))) {
-        if (!SaveAllRows()) {
+        if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return SaveAllRows(); })) {
             // The edits stay on the page: nothing is lost by a refused save.
-            planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
+            planning::Refuse(*said);
             return;
         }
     }
@@ -958,8 +959,8 @@ void TBudgetFM::sbDeleteClick()
         return;
     if (!AskOkCancel(QStringLiteral("你确定删除预算“%1”吗？").arg(m_budget.Name), QStringLiteral("询问")))
         return;
-    if (!m_budget.Delete()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+    if (const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] { return m_budget.Delete(); })) {
+        planning::Refuse(*said);
         return;
     }
     MarkBookChanged();

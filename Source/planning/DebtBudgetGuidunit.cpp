@@ -1,4 +1,5 @@
 #include "DebtBudgetGuidunit.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "PlanningKit.h"
@@ -156,21 +157,24 @@ void TDebtBudgetGuidfm::AccountsChanged()
 
 bool TDebtBudgetGuidfm::btnOKClick()
 {
-    TLsQuery q;
-    TSaveUnit unit(&q);
-    bool ok = unit.Started();
-    for (int g = 0; ok && g < 3; ++g) {
-        TBudgetItem item;
-        item.Clear();
-        item.ID = 0; // the save finds the budget's line of the category or adds one
-        item.BudgetID = m_budgetID;
-        item.categoryID = GroupCategory[g];
-        for (int m = 1; m <= 12; ++m)
-            item.Sum(m) = Currency::fromUnits(cell(Row(g, 2), m));
-        ok = item.Save();
-    }
-    if (!ok || !unit.Commit())
-        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
+    const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] {
+        TLsQuery q;
+        TSaveUnit unit(&q);
+        bool ok = unit.Started();
+        for (int g = 0; ok && g < 3; ++g) {
+            TBudgetItem item;
+            item.Clear();
+            item.ID = 0; // the save finds the budget's line of the category or adds one
+            item.BudgetID = m_budgetID;
+            item.categoryID = GroupCategory[g];
+            for (int m = 1; m <= 12; ++m)
+                item.Sum(m) = Currency::fromUnits(cell(Row(g, 2), m));
+            ok = item.Save();
+        }
+        return ok && unit.Commit();
+    });
+    if (said)
+        return planning::Refuse(*said);
     accept();
     return true;
 }

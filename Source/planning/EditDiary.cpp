@@ -1,4 +1,5 @@
 #include "EditDiary.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "PlanningKit.h"
@@ -154,14 +155,14 @@ bool TEditDiaryFm::SaveNote(TDateTime Day)
     const QString text = RzMemo->toPlainText();
     if (!text.trimmed().isEmpty()) {
         m_diary.Content = text;
-        if (!m_diary.Save())
-            return planning::Refuse(SaveFailureText(QStringLiteral("日记保存失败，请重试。")), RzMemo);
+        if (const auto said = RefusedWrite(QStringLiteral("日记保存失败，请重试。"), [&] { return m_diary.Save(); }))
+            return planning::Refuse(*said, RzMemo);
         m_changed = true;
         return true;
     }
     if (m_diary.ID > 0) {
-        if (!m_diary.Delete())
-            return planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")), RzMemo);
+        if (const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] { return m_diary.Delete(); }))
+            return planning::Refuse(*said, RzMemo);
         m_diary.Clear();
         m_diary.ID = -1;
         m_changed = true;
@@ -229,8 +230,8 @@ void TEditDiaryFm::RzBtnDeleteNoteClick(bool Ask)
     if (Ask && !AskYesNo(QStringLiteral("您是否确定要删除该日记？")))
         return;
     if (m_diary.ID > 0) {
-        if (!m_diary.Delete()) {
-            planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+        if (const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] { return m_diary.Delete(); })) {
+            planning::Refuse(*said);
             return;
         }
         m_changed = true;

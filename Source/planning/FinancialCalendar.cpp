@@ -1,4 +1,5 @@
 #include "FinancialCalendar.h"
+#include "RefusedWrite.h"
 
 #include "CnCalendar.h"
 #include "EditDiary.h"
@@ -420,20 +421,19 @@ void TFinancialCalendarFm::RzbtnDeleteClick()
     if (!node || !RzbtnEdit->isEnabled())
         return;
     const int id = node->text(colID).toInt();
-    bool ok = false;
-    if (node->text(colType).toInt() == 3) {
-        if (!AskYesNo(QStringLiteral("您是否真的要删除此计划？")))
-            return;
-        TPlanTrans plan;
-        ok = plan.Load(id) && plan.Delete();
-    } else {
-        if (!AskYesNo(QStringLiteral("您是否真的要删除此提醒？")))
-            return;
+    const bool planned = node->text(colType).toInt() == 3;
+    if (!AskYesNo(planned ? QStringLiteral("您是否真的要删除此计划？") : QStringLiteral("您是否真的要删除此提醒？")))
+        return;
+    const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] {
+        if (planned) {
+            TPlanTrans plan;
+            return plan.Load(id) && plan.Delete();
+        }
         TSchedule plan;
-        ok = plan.Load(id) && plan.Delete();
-    }
-    if (!ok) {
-        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+        return plan.Load(id) && plan.Delete();
+    });
+    if (said) {
+        planning::Refuse(*said);
         return;
     }
     afterChange();

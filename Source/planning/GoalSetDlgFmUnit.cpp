@@ -1,4 +1,5 @@
 #include "GoalSetDlgFmUnit.h"
+#include "RefusedWrite.h"
 
 #include "PlanningKit.h"
 
@@ -328,8 +329,8 @@ bool TGoalSetDlgFm::WriteGoal(int Row, const QString &Name, Currency Value, TDat
     const int id = RowID(Row);
     TLsQuery q;
     int goalID = id;
-    {
-        // The goal, its new ID and its accounts as one unit: the ID read is the goal's own.
+    // The goal, its new ID and its accounts as one unit: the ID read is the goal's own.
+    const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
         TSaveUnit unit(&q);
         if (!unit.Started())
             return false;
@@ -345,10 +346,10 @@ bool TGoalSetDlgFm::WriteGoal(int Row, const QString &Name, Currency Value, TDat
             if (ok)
                 goalID = TGoal::GetMaxID(&q);
         }
-        ok = ok && goalID > 0 && WriteAccounts(goalID) && unit.Commit();
-        if (!ok)
-            return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), GoalSetGrid);
-    }
+        return ok && goalID > 0 && WriteAccounts(goalID) && unit.Commit();
+    });
+    if (said)
+        return planning::Refuse(*said, GoalSetGrid);
     MarkBookChanged();
     m_written = true;
     m_loading = true;
@@ -379,10 +380,13 @@ bool TGoalSetDlgFm::PostCurrent()
     if (HasAccounts() && m_acctsChanged && RowID(row) > 0) {
         if (!AnyAccountChecked())
             return planning::Refuse(QStringLiteral("请选择账户！"), GoalAcctList);
-        TLsQuery q;
-        TSaveUnit unit(&q);
-        if (!unit.Started() || !WriteAccounts(RowID(row)) || !unit.Commit())
-            return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), GoalAcctList);
+        const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+            TLsQuery q;
+            TSaveUnit unit(&q);
+            return unit.Started() && WriteAccounts(RowID(row)) && unit.Commit();
+        });
+        if (said)
+            return planning::Refuse(*said, GoalAcctList);
         m_acctsChanged = false;
         m_written = true;
     }
@@ -461,11 +465,14 @@ void TGoalSetDlgFm::btndelClick()
     }
     if (!AskYesNo(QStringLiteral("您是否真的要删除此目标？")))
         return;
-    TLsQuery q;
-    TSaveUnit unit(&q);
-    if (!unit.Started() || !TGoal::DeleteAcctRelations(&q, id) || !q.ExecSQL(QStringLiteral("delete from TBGoalSetting where ID=%1").arg(id))
-        || !unit.Commit()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+    const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] {
+        TLsQuery q;
+        TSaveUnit unit(&q);
+        return unit.Started() && TGoal::DeleteAcctRelations(&q, id)
+               && q.ExecSQL(QStringLiteral("delete from TBGoalSetting where ID=%1").arg(id)) && unit.Commit();
+    });
+    if (said) {
+        planning::Refuse(*said);
         return;
     }
     MarkBookChanged();

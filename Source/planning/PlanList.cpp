@@ -1,4 +1,5 @@
 #include "PlanList.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "EditDiary.h"
@@ -465,20 +466,21 @@ void TPlanListFm::actDelExecute()
     const int type = r->Type;
     if (!AskYesNo(QStringLiteral("您是否确定要删除该%1？").arg(type == 1 ? QStringLiteral("日记") : QStringLiteral("计划"))))
         return;
-    bool ok = false;
-    if (type == 3) {
-        TPlanTrans plan;
-        ok = plan.Load(id) && plan.Delete();
-    } else if (type == 2) {
-        TSchedule plan;
-        ok = plan.Load(id) && plan.Delete();
-    } else {
+    const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] {
+        if (type == 3) {
+            TPlanTrans plan;
+            return plan.Load(id) && plan.Delete();
+        }
+        if (type == 2) {
+            TSchedule plan;
+            return plan.Load(id) && plan.Delete();
+        }
         TDiary note;
         note.ID = id;
-        ok = note.Delete();
-    }
-    if (!ok) {
-        planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+        return note.Delete();
+    });
+    if (said) {
+        planning::Refuse(*said);
         return;
     }
     Reload();
@@ -490,9 +492,8 @@ void TPlanListFm::actCancelExecute()
     if (!r || !actCancel->isEnabled())
         return;
     TSchedule plan;
-    ClearLastDiskFailure();
-    if (!plan.Load(r->ID) || !plan.MarkExecuted()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("跳过失败！")));
+    if (const auto said = RefusedWrite(QStringLiteral("跳过失败！"), [&] { return plan.Load(r->ID) && plan.MarkExecuted(); })) {
+        planning::Refuse(*said);
         return;
     }
     Reload();
@@ -519,8 +520,8 @@ void TPlanListFm::actEndExecute(bool End)
         return;
     }
     plan.EndFlag = End;
-    if (!plan.Save()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] { return plan.Save(); })) {
+        planning::Refuse(*said);
         return;
     }
     Reload();

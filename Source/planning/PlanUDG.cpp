@@ -1,4 +1,5 @@
 #include "PlanUDG.h"
+#include "RefusedWrite.h"
 
 #include "PlanningKit.h"
 
@@ -552,8 +553,8 @@ void TPlanDlg::btnSaveClick()
 {
     if (!CheckFields())
         return;
-    if (!Save()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] { return Save(); })) {
+        planning::Refuse(*said);
         return;
     }
     m_saved = true;

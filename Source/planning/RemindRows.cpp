@@ -1,4 +1,5 @@
 #include "RemindRows.h"
+#include "RefusedWrite.h"
 
 #include "PlanUDG.h"
 #include "PlanningKit.h"
@@ -182,9 +183,8 @@ bool Stop(const QTreeWidgetItem *Row, TReminder &Engine)
     const int kind = KindOf(Row);
     if (!CanStop(kind))
         return false;
-    ClearLastDiskFailure();
-    if (!Engine.DeleteRemind(kind, IDOf(Row))) {
-        planning::Refuse(SaveFailureText(QStringLiteral("操作失败！")));
+    if (const auto said = RefusedWrite(QStringLiteral("操作失败！"), [&] { return Engine.DeleteRemind(kind, IDOf(Row)); })) {
+        planning::Refuse(*said);
         return false;
     }
     return true;
@@ -205,9 +205,8 @@ bool Skip(const QTreeWidgetItem *Row)
     if (!CanSkip(KindOf(Row)))
         return false;
     TSchedule plan;
-    ClearLastDiskFailure();
-    if (!plan.Load(IDOf(Row)) || !plan.MarkExecuted()) {
-        planning::Refuse(SaveFailureText(QStringLiteral("跳过失败！")));
+    if (const auto said = RefusedWrite(QStringLiteral("跳过失败！"), [&] { return plan.Load(IDOf(Row)) && plan.MarkExecuted(); })) {
+        planning::Refuse(*said);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "RemindSetDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "PlanningKit.h"
@@ -362,26 +363,26 @@ bool TRemindSetDlgFm::WriteRow(int Kind, int Row, int ObjectID, Currency MinValu
     const int id = box->property(RowIDProperty).toInt();
     const QString low = MinValue.toString();
     const QString high = MaxValue.toString();
-    TLsQuery q;
-    bool ok = false;
-    if (id > 0) {
-        ok = q.ExecSQL(QStringLiteral("update TBRemindSetting set RemindType=%1, ObjectID=%2, MinValue=%3, MaxValue=%4 where ID=%5")
-                           .arg(Kind).arg(ObjectID).arg(low, high).arg(id));
-    } else {
+    const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+        TLsQuery q;
+        if (id > 0)
+            return q.ExecSQL(QStringLiteral("update TBRemindSetting set RemindType=%1, ObjectID=%2, MinValue=%3, MaxValue=%4 where ID=%5")
+                                 .arg(Kind).arg(ObjectID).arg(low, high).arg(id));
         TSaveUnit unit(&q);
         QString newID;
-        ok = unit.Started()
-             && q.ExecSQL(QStringLiteral("insert into TBRemindSetting (RemindType, ObjectID, MinValue, MaxValue) values (%1, %2, %3, %4)")
-                              .arg(Kind).arg(ObjectID).arg(low, high));
+        bool ok = unit.Started()
+                  && q.ExecSQL(QStringLiteral("insert into TBRemindSetting (RemindType, ObjectID, MinValue, MaxValue) values (%1, %2, %3, %4)")
+                                   .arg(Kind).arg(ObjectID).arg(low, high));
         if (ok) {
             q.GetSQLValue(QStringLiteral("select Max(ID) as MID from TBRemindSetting"), QStringLiteral("MID"), newID);
             ok = newID.toInt() > 0 && unit.Commit();
         }
         if (ok)
             box->setProperty(RowIDProperty, newID.toInt());
-    }
-    if (!ok)
-        return RefuseRow(Kind, Row, 0, SaveFailureText(QStringLiteral("保存失败")));
+        return ok;
+    });
+    if (said)
+        return RefuseRow(Kind, Row, 0, *said);
     box->setProperty(DirtyProperty, false);
     const bool loading = m_loading;
     m_loading = true;
@@ -457,8 +458,10 @@ void TRemindSetDlgFm::btndelClick()
     const int id = objectBox(g, row)->property(RowIDProperty).toInt();
     if (id > 0) {
         TLsQuery q;
-        if (!q.ExecSQL(QStringLiteral("delete from TBRemindSetting where ID=%1").arg(id))) {
-            planning::Refuse(SaveFailureText(QStringLiteral("删除失败！")));
+        if (const auto said = RefusedWrite(QStringLiteral("删除失败！"), [&] {
+                return q.ExecSQL(QStringLiteral("delete from TBRemindSetting where ID=%1").arg(id));
+            })) {
+            planning::Refuse(*said);
             return;
         }
         MarkBookChanged();
@@ -474,8 +477,8 @@ bool TRemindSetDlgFm::StorePercent()
         return planning::Refuse(message, edtPercent);
     value = std::abs(value);
     edtPercent->setText(QLocale(QLocale::English).toString(value, 'f', 2).remove(QLatin1Char(',')));
-    if (!Reminder().SetBudgetTolerance(value / 100))
-        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), edtPercent);
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] { return Reminder().SetBudgetTolerance(value / 100); }))
+        return planning::Refuse(*said, edtPercent);
     return true;
 }
 
@@ -524,8 +527,10 @@ void TRemindSetDlgFm::btnSaveClick()
         if (!PostKind(kind))
             return;
     for (int i = 0; i < 5; ++i)
-        if (!Reminder().SetKindOn(i + 1, RemindSetList->item(i)->checkState() == Qt::Checked)) {
-            planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
+        if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+                return Reminder().SetKindOn(i + 1, RemindSetList->item(i)->checkState() == Qt::Checked);
+            })) {
+            planning::Refuse(*said);
             return;
         }
     MarkBookChanged();

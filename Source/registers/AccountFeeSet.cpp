@@ -1,4 +1,5 @@
 #include "AccountFeeSet.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "EntryCheck.h"
 
@@ -232,10 +233,8 @@ void TAccountFeeSetFm::btnOkClick()
 {
     if (!ValidateFees())
         return;
-    if (!SaveFeeValues()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return SaveFeeValues(); }))
         return;
-    }
     accept();
 }
 

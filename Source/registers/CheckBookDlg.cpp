@@ -1,4 +1,5 @@
 #include "CheckBookDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "TypedFields.h"
@@ -138,8 +139,7 @@ void TCheckBookDlg::RzButtonOkClick()
     }
     const QString bookFile = m_book.FileName;
     RzButtonCancel->setEnabled(false);
-    bool settled = false;
-    {
+    const auto said = RefusedWrite(QStringLiteral("结算失败，账簿未作任何改动！"), [&] {
         TBusyGuard busy(ProgressBar);
         ProgressBar->setRange(0, 1);
         ProgressBar->setValue(0);
@@ -148,7 +148,7 @@ void TCheckBookDlg::RzButtonOkClick()
             check.SetSettleDate(date);
             // SettleBook backs up and reads the backup back before anything is deleted, and settles
             // all or nothing; the cause of a refusal is in the error log.
-            settled = check.SettleBook(m_book, backupFile, [this](int Done, int Total) {
+            return check.SettleBook(m_book, backupFile, [this](int Done, int Total) {
                 ProgressBar->setRange(0, Total);
                 ProgressBar->setValue(Done);
                 ProgressBar->show();
@@ -157,12 +157,12 @@ void TCheckBookDlg::RzButtonOkClick()
         } catch (const std::exception &e) {
             NoteDiskFailure(e);
             TErrProcess::WriteLog(QStringLiteral("账簿结算：") + QString::fromUtf8(e.what()));
-            settled = false;
+            return false;
         }
-    }
-    if (!settled) {
+    });
+    if (said) {
         RzButtonCancel->setEnabled(true);
-        ShowMsgBox(SaveFailureText(QStringLiteral("结算失败，账簿未作任何改动！")));
+        ShowMsgBox(*said);
         return;
     }
     // Closed and reopened so that every cache and page is built from the settled book.

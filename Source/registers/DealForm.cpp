@@ -1,4 +1,5 @@
 #include "DealForm.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "DealtPrice.h"
@@ -1395,10 +1396,8 @@ void TDealFm::DeleteCurrentRow()
         if (!trans)
             return;
         // A delete the book refused leaves the row where it is (nothing was removed) and says why.
-        if (!trans->Delete()) {
-            ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+        if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return trans->Delete(); }))
             return;
-        }
     }
     if (isSubscriptionKind(kind)) {
         RefreshGrid();

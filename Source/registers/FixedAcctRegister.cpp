@@ -1,4 +1,5 @@
 #include "FixedAcctRegister.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "EntryCheck.h"
 
@@ -350,8 +351,10 @@ void TFixedAcctRegisterFm::statEdited(QTreeWidgetItem *Row)
 {
     if (Row != StatRow(srFinished) || !Acct())
         return;
-    if (!Acct()->SetFinished(isTrue(Row->text(TtvInspector::ColValue))))
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    if (const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+            return Acct()->SetFinished(isTrue(Row->text(TtvInspector::ColValue)));
+        }))
+        ShowMsgBox(*said);
 }
 
 bool TFixedAcctRegisterFm::CheckAttr(QTreeWidgetItem *Row)

@@ -1,4 +1,5 @@
 #include "FundConvertDlg.h"
+#include "RefusedWrite.h"
 #include "TypedFields.h"
 
 #include "EntryKit.h"
@@ -305,27 +306,29 @@ bool TFundConvertDlgFm::SaveConversion()
 
     // Both transactions or neither: a refused subscription undoes the redemption too.
     const int changeCount = DataChangeCount;
-    bool saved = false;
     bool touched = false;
-    try {
-        TSaveUnit unit(sell.Query);
-        if (unit.Started()) {
+    const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
+        try {
+            TSaveUnit unit(sell.Query);
+            if (!unit.Started())
+                return false;
             touched = true;
-            saved = sell.Save() && buy.Save() && unit.Commit();
+            const bool saved = sell.Save() && buy.Save() && unit.Commit();
             if (!saved)
                 unit.Rollback();
+            return saved;
+        } catch (const std::exception &e) {
+            LogEntityError(e, QStringLiteral("TFundConvertDlgFm.SaveConversion"));
+            return false;
         }
-    } catch (const std::exception &e) {
-        LogEntityError(e, QStringLiteral("TFundConvertDlgFm.SaveConversion"));
-        saved = false;
-    }
-    if (!saved) {
+    });
+    if (said) {
         if (touched) {
             // The parts moved the balance cache and the change counter before the unit was undone.
             ReloadAcctObjBalance();
             DataChangeCount = changeCount;
         }
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+        ShowMsgBox(*said);
         return false;
     }
     SellId = sell.ID;

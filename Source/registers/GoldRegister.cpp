@@ -1,4 +1,5 @@
 #include "GoldRegister.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "EntryCheck.h"
 
@@ -328,18 +329,19 @@ void TGoldRegisterFm::btnSaveClick()
         m_price = std::make_unique<TGoldPrice>();
     m_price->LoadPrice();
     m_price->MessureQuant = Currency::fromRaw(qint64(std::llround(value * 10000)));
-    bool saved = false;
-    try {
-        saved = m_price->Save();
-    } catch (const std::exception &e) {
-        NoteDiskFailure(e);
-        saved = false;
-    }
-    if (saved) {
+    const auto said = RefusedWrite(QStringLiteral("价格保存失败，请咨询技术支持。"), [&] {
+        try {
+            return m_price->Save();
+        } catch (const std::exception &e) {
+            NoteDiskFailure(e);
+            return false;
+        }
+    });
+    if (!said) {
         entrykit::PlainMessage(QStringLiteral("价格已保存。"));
         return;
     }
-    entrykit::PlainMessage(SaveFailureText(QStringLiteral("价格保存失败，请咨询技术支持。")));
+    entrykit::PlainMessage(*said);
     showStoredPrice();
     edtPrice->setFocus();
 }

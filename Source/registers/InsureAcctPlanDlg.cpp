@@ -1,4 +1,5 @@
 #include "InsureAcctPlanDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
@@ -182,10 +183,8 @@ void TInsureAcctPlanDlg::btnOKClick()
     if (!CheckInput())
         return;
     // The plan is written here so that a refused save keeps what the user chose on screen.
-    if (Target && !SavePlan(Target)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    if (Target && !WriteOrSay(QStringLiteral("保存失败"), [&] { return SavePlan(Target); }))
         return;
-    }
     done(1);
 }
 

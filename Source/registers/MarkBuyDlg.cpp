@@ -1,4 +1,5 @@
 #include "MarkBuyDlg.h"
+#include "RefusedWrite.h"
 #include "TypedFields.h"
 
 #include "EntryKit.h"
@@ -254,9 +255,6 @@ void TMarkBuyDlgFm::btnSaveExitClick()
     if (!ValidateAllotment())
         return;
     StoreAllotment();
-    ClearLastDiskFailure();
-    if (Operat().Save())
+    if (WriteOrSay(QStringLiteral("保存失败"), [&] { return Operat().Save(); }))
         accept();
-    else
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
 }

@@ -1,4 +1,5 @@
 #include "PracDepDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
@@ -104,10 +105,10 @@ void TPracDepDlgFm::btnSaveClick()
         return;
     const Currency before = Item->Value;
     Item->Value = Currency::fromRaw(std::llround(EdPrice->Value() * 10000));
-    if (!SaveHook()(*Item)) {
+    if (const auto said = RefusedWrite(QStringLiteral("物品现价修改失败！"), [&] { return SaveHook()(*Item); })) {
         // The book refused the value: say so, and keep the dialog open with the old value known.
         Item->Value = before;
-        ShowMsgBox(SaveFailureText(QStringLiteral("物品现价修改失败！")));
+        ShowMsgBox(*said);
         return;
     }
     ShowMsgBox(QStringLiteral("物品现价修改成功。"));

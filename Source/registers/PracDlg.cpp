@@ -1,4 +1,5 @@
 #include "PracDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "TypedFields.h"
 
@@ -138,11 +139,9 @@ void TPracDlg::SaveNewClick()
 {
     if (!Validate())
         return;
-    const int id = SaveItem();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveItem()) > 0; }))
         return;
-    }
     NotifyDataChanged();
     Saved = true;
     LastId = id;
@@ -153,11 +152,9 @@ void TPracDlg::SaveExitClick()
 {
     if (!Validate())
         return;
-    const int id = SaveItem();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return (id = SaveItem()) > 0; }))
         return;
-    }
     Saved = true;
     LastId = id;
     accept();

@@ -1,4 +1,5 @@
 #include "PracList.h"
+#include "RefusedWrite.h"
 
 #include "BusinessUT.h"
 #include "PracDlg.h"
@@ -315,20 +316,16 @@ void TPracListFm::DelGroupClick()
     if (id <= 1)
         return;
     TPracType type;
-    if (!type.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return type.Load(id); }))
         return;
-    }
     if (type.IsUsed()) {
         ShowMsgBox(QStringLiteral("此物品分类已经被使用，不能删除！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("你是否真的要删除该分类？")))
         return;
-    if (!type.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return type.Delete(); }))
         return;
-    }
     RefreshData();
 }
 
@@ -359,20 +356,16 @@ void TPracListFm::DelClick()
     if (id <= 0)
         return;
     TPracObject item;
-    if (!item.Load(id)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return item.Load(id); }))
         return;
-    }
     if (item.IsUsed()) {
         ShowMsgBox(QStringLiteral("此实物已经被使用，不能删除！"));
         return;
     }
     if (!AskYesNo(QStringLiteral("你是否真的要删除该物品？")))
         return;
-    if (!item.Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return item.Delete(); }))
         return;
-    }
     RefreshGoods();
     UpdateActions();
 }

@@ -1,4 +1,5 @@
 #include "PracTypeDlg.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 #include "TypedFields.h"
 
@@ -74,11 +75,9 @@ void TPracTypeDlg::SaveNewClick()
 {
     if (!Validate())
         return;
-    const int id = SaveType();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return (id = SaveType()) > 0; }))
         return;
-    }
     NotifyDataChanged();
     Saved = true;
     LastId = id;
@@ -89,11 +88,9 @@ void TPracTypeDlg::SaveExitClick()
 {
     if (!Validate())
         return;
-    const int id = SaveType();
-    if (id <= 0) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    int id = 0;
+    if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return (id = SaveType()) > 0; }))
         return;
-    }
     Saved = true;
     LastId = id;
     accept();

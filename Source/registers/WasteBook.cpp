@@ -1,4 +1,5 @@
 #include "WasteBook.h"
+#include "RefusedWrite.h"
 #include "EntryCheck.h"
 
 #include "DealForm.h"
@@ -708,10 +709,8 @@ void TWasteBookFm::DeleteCurrent()
     std::unique_ptr<TStdTransaction> trans = TStdTransaction::LoadByID(id, TransTableRecorded);
     if (!trans)
         return;
-    if (!trans->Delete()) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("删除失败！")));
+    if (!WriteOrSay(QStringLiteral("删除失败！"), [&] { return trans->Delete(); }))
         return;
-    }
     trans.reset();
     // Reloaded at once (the page need not be the controller's current one): totals anew, the
     // cursor on the last row, an active search dropped.

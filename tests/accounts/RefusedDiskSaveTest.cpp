@@ -9,7 +9,16 @@
 #include "EditCategory.h"
 #include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
+#include "PersonList.h"
 #include "UMoneyGuide.h"
+
+#include "CurrList.h"
+#include "LsBrowseGrid.h"
+
+#include "Currency.h"
+#include "TransObject.h"
+#include "BusiSetting.h"
+#include "TestEnv.h"
 
 #include "IncExpCaption.h"
 
@@ -353,6 +362,108 @@ TEST_P(WizardOnRefusingDisk, EveryListCommandSaysWhyAndKeepsTheRow)
         EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, failedWith(row.said, GetParam()));
         EXPECT_TRUE(listed) << "the page still lists the row";
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
+    }
+}
+
+// A delete that fails for a cause of its own (another window deleted the entry meanwhile), after a
+// write the disk refused for its reason: the delete's box says its own failure alone, never the
+// reason the earlier refusal left behind. Each entry is made through its editor or writer and
+// listed on its page; a second page deletes it; then the first page's delete is pressed.
+struct GoneEntry
+{
+    const char *name;
+    std::function<int()> make;                            // the entry's ID
+    std::function<std::unique_ptr<QWidget>(int Id)> open; // its page, shown, on the entry
+    std::function<void(QWidget &Page)> remove;            // the page's delete, Yes to its question
+    const char *table, *key;
+    const char *said;
+};
+
+const GoneEntry GoneEntries[] = {
+    {"Person",
+     [] {
+         TPersonDlg dlg;
+         dlg.findChild<QComboBox *>(QStringLiteral("cbType"))->setCurrentIndex(1);
+         dlg.ResetFields();
+         dlg.show();
+         dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("赵六"));
+         dlg.findChild<QPushButton *>(QStringLiteral("btnSaveExit"))->click();
+         return dlg.LastId;
+     },
+     [](int Id) -> std::unique_ptr<QWidget> {
+         auto page = std::make_unique<TPersonListFm>();
+         page->show();
+         page->SetPage(0);
+         EXPECT_TRUE(page->Grid->DataSet()->Locate(QStringLiteral("ID"), Id));
+         return page;
+     },
+     [](QWidget &Page) { static_cast<TPersonListFm &>(Page).DelClick(); }, "TBPerson", "ID", "删除失败!"},
+    {"Currency",
+     [] {
+         TCurrencyObj c;
+         c.ChineseName = QStringLiteral("瑞士法郎");
+         c.EnglishAbbr = QStringLiteral("CHF");
+         c.RMBPrice = Currency::fromUnits(8);
+         return c.Save() ? c.ID : 0;
+     },
+     [](int Id) -> std::unique_ptr<QWidget> {
+         auto page = std::make_unique<market::TCurrListFm>();
+         page->show();
+         jet::DataSet *set = page->DBGRID->DataSet();
+         for (set->First(); !set->Eof(); set->Next())
+             if (set->FieldByName(u"TransObjID")->AsInteger() == Id)
+                 break;
+         page->DBGRID->ShowCurrentRecord();
+         page->UpdateActions();
+         EXPECT_EQ(page->CurrentCurrency(), Id);
+         return page;
+     },
+     [](QWidget &Page) { static_cast<market::TCurrListFm &>(Page).actDelExecute(); }, "TBCurrency", "TransObjID", "删除失败！"},
+};
+
+// The currency page's "设为本币" on a disk that refuses the write: the book keeps its base currency.
+// (The command says nothing of the refusal; the disk's reason stays behind as the last one.)
+void baseCurrencyRefused(const testenv::RefusingDisk &Disk, const std::function<std::unique_ptr<QWidget>(int)> &Open)
+{
+    TBusiSetting setting;
+    TBusiSetting *const kept = TheBusiSetting;
+    TheBusiSetting = &setting;
+    const int base = setting.GetBaseCurrency();
+    {
+        std::unique_ptr<QWidget> page = Open(2);
+        Disk.failNextWrite(ENOSPC);
+        static_cast<market::TCurrListFm &>(*page).actLocalCurrExecute();
+        Disk.failNothing();
+    }
+    EXPECT_EQ(TBusiSetting().GetBaseCurrency(), base);
+    TheBusiSetting = kept;
+}
+
+TEST_F(AccountsTest, ADeleteOfAnEntryGoneMeanwhileSaysItsOwnFailureNotAnEarlierDisksReason)
+{
+    SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+        boxes.push_back({text, caption, flags});
+        return IDYES;
+    });
+    for (const GoneEntry &row : GoneEntries) {
+        SCOPED_TRACE(row.name);
+        const int id = row.make();
+        ASSERT_GT(id, 0) << (boxes.empty() ? std::string() : boxes.back().text.toStdString());
+        const QString where = QStringLiteral("from %1 where %2=%3").arg(QLatin1String(row.table), QLatin1String(row.key)).arg(id);
+        testenv::RefusingDisk disk(conn, book);
+        std::unique_ptr<QWidget> page = row.open(id);
+        {
+            // Another window deletes it.
+            std::unique_ptr<QWidget> other = row.open(id);
+            row.remove(*other);
+        }
+        ASSERT_EQ(count(where), 0);
+        baseCurrencyRefused(disk, GoneEntries[1].open);
+        boxes.clear();
+        row.remove(*page);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString::fromUtf8(row.said));
+        page.reset();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FeeSetUFM.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "ui_TFeeSetFm.h"
@@ -213,10 +214,8 @@ void TFeeSetFm::btnOKClick()
         m_calc->SetFeeRec(rec);
     }
     // 4.
-    if (!m_calc->SaveFees(0)) {
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+    if (!WriteOrSay(QStringLiteral("保存失败"), [&] { return m_calc->SaveFees(0); }))
         return;
-    }
     accept();
 }
 

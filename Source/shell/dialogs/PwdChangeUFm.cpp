@@ -1,4 +1,5 @@
 #include "PwdChangeUFm.h"
+#include "RefusedWrite.h"
 #include "BusinessUT.h"
 
 #include "ui_TPwdChangeFm.h"
@@ -67,15 +68,16 @@ void TPwdChangeFm::BtnOkClick()
         pwdUi->edNew1->setFocus();
         return;
     }
-    bool stored = false;
-    try {
-        stored = m_book.SetPassword(pwdUi->edNew1->text().trimmed());
-    } catch (const std::exception &e) {
-        NoteDiskFailure(e);
-        stored = false;
-    }
-    if (!stored) {
-        ShowErrorBox(SaveFailureText(QStringLiteral("密码修改失败！")), QStringLiteral("E_00801"));
+    const auto said = RefusedWrite(QStringLiteral("密码修改失败！"), [&] {
+        try {
+            return m_book.SetPassword(pwdUi->edNew1->text().trimmed());
+        } catch (const std::exception &e) {
+            NoteDiskFailure(e);
+            return false;
+        }
+    });
+    if (said) {
+        ShowErrorBox(*said, QStringLiteral("E_00801"));
         return;
     }
     ShowMsgBox(QStringLiteral("密码修改成功！"), QString(), MB_ICONINFORMATION);
