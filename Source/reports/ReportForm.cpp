@@ -50,7 +50,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace reports {
 
@@ -374,10 +373,6 @@ void TReportFormFm::LoadReportSettings()
         ReportSet->SetBeginDate(begin);
         ReportSet->SetEndDate(end);
     }
-    // Good for a build that follows at once; once the event loop turns, the book or the day may have
-    // moved on.
-    m_periodJustWorkedOut = true;
-    QMetaObject::invokeMethod(this, [this] { m_periodJustWorkedOut = false; }, Qt::QueuedConnection);
 }
 
 void TReportFormFm::WorkOutPeriod()
@@ -425,9 +420,7 @@ void TReportFormFm::SetPage(int Value)
 void TReportFormFm::RefreshData()
 {
     CreateReport();
-    // A page created in this same pass has its preset period worked out already (LoadReportSettings).
-    if (!std::exchange(m_periodJustWorkedOut, false))
-        WorkOutPeriod();
+    WorkOutPeriod();
     m_hasData = true;
     RzTabControl->setVisible(HasChart);
     SetCaptionText(windowTitle());

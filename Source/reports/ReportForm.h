@@ -236,7 +236,6 @@ private:
     int PreviewPage() const;
 
     bool m_reportCreated = false;
-    bool m_periodJustWorkedOut = false; // LoadReportSettings worked the period out in this pass
     bool m_built = false; // the first RefreshData has run
     // The pages painted into the preview (0-based; the others are blank until they come into view).
     int m_paintedFirst = 0;
