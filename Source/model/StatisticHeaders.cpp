@@ -10,6 +10,8 @@ namespace {
 
 // The most IDs a dense table covers (8 bytes each, 16 MiB); a wider span goes into the hash.
 constexpr qint64 MaxDenseSpan = qint64(1) << 21;
+// The widest span of IDs counted row by row before the whole table is counted by its pages.
+constexpr qint64 NarrowSpan = qint64(1) << 16;
 
 } // namespace
 
@@ -53,13 +55,19 @@ void THeaderIds::Read(jet::Connection *Db, QString &SQL, qint64 First, qint64 La
         }
         return st.step() && !st.columnIsNull(0) ? st.columnInt(0) : qint64(-1);
     };
-    const qint64 lowest = one(QStringLiteral("SELECT min(ID) FROM TBTransaction"), 0, -1);
-    const qint64 highest = one(QStringLiteral("SELECT max(ID) FROM TBTransaction"), 0, -1);
-    if (lowest >= 0 && highest >= lowest && one(QStringLiteral("SELECT count(*) FROM TBTransaction"), 0, -1) == highest - lowest + 1) {
-        m_whole = true;
-        m_first = lowest;
-        m_last = highest;
-        return;
+    // A narrow span (a short period's) is counted row by row at once: counting a large table by
+    // its pages reads every one of them.
+    const bool narrow = Last - First < NarrowSpan;
+    if (!narrow) {
+        const qint64 lowest = one(QStringLiteral("SELECT min(ID) FROM TBTransaction"), 0, -1);
+        const qint64 highest = one(QStringLiteral("SELECT max(ID) FROM TBTransaction"), 0, -1);
+        if (lowest >= 0 && highest >= lowest
+            && one(QStringLiteral("SELECT count(*) FROM TBTransaction"), 0, -1) == highest - lowest + 1) {
+            m_whole = true;
+            m_first = lowest;
+            m_last = highest;
+            return;
+        }
     }
     m_whole = one(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE ID>=?1 AND ID<=?2"), First, Last) == Last - First + 1;
     if (m_whole)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -46,15 +47,48 @@ struct TSumKey
 };
 
 // A line of the period as the walk holds it while the headers are read.
+// Every field is set as the line is read (no defaults: its blocks are not filled before).
 struct TWalkLine
 {
-    qint64 Header = 0;
-    double Date = 0;
-    qint64 Amount = 0; // ten-thousandths; 0 for a NULL amount, which adds nothing
-    int Acct = 0, Object = 0, Category = 0;
+    qint64 Header;
+    double Date;
+    qint64 Amount; // ten-thousandths; 0 for a NULL amount, which adds nothing
+    int Acct, Object, Category;
     // Covered by the checkpoint: its header, when it exists, has a person the filter keeps, so only
     // its existence and its kind are wanted (Checked: the counts show it exists).
-    enum : quint8 { Uncovered, Covered, Checked } Cover = Uncovered;
+    enum : quint8 { Uncovered, Covered, Checked } Cover;
+};
+
+// The lines of a walk in the order they were read, held in blocks of a fixed size: a growing vector
+// of a large book's lines would copy them as it grows and take fresh memory twice over.
+class TWalkLines
+{
+public:
+    void push_back(const TWalkLine &Line)
+    {
+        if (m_last == BlockLines) {
+            m_blocks.push_back(std::make_unique_for_overwrite<TWalkLine[]>(BlockLines));
+            m_last = 0;
+        }
+        m_blocks.back()[m_last++] = Line;
+    }
+    bool empty() const { return m_blocks.empty(); }
+    // Work on every line, in order.
+    template <class F>
+    void forEach(F &&Work)
+    {
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            TWalkLine *block = m_blocks[b].get();
+            const size_t n = b + 1 == m_blocks.size() ? m_last : BlockLines;
+            for (size_t i = 0; i < n; ++i)
+                Work(block[i]);
+        }
+    }
+
+private:
+    static constexpr size_t BlockLines = 8192;
+    std::vector<std::unique_ptr<TWalkLine[]>> m_blocks;
+    size_t m_last = BlockLines; // lines in the last block
 };
 
 // The covered lines of one account and object: as many as the checkpoint counts (each with its
@@ -121,7 +155,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         // The lines of one account, day, header, object and category come one after the other in
         // the index's order, which the select's grouping keeps as one row. They are read once and
         // held (with the span of header IDs they refer to) while the headers of that span are read.
-        std::vector<TWalkLine> period;
+        TWalkLines period;
         qint64 firstHeader = std::numeric_limits<qint64>::max(), lastHeader = std::numeric_limits<qint64>::min();
         sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID ") + lines
             + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
@@ -181,7 +215,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         // object was read and has a header (the counts agree); the other covered lines' headers are
         // looked up by ID alone, the rest read.
         qint64 firstCovered = std::numeric_limits<qint64>::max(), lastCovered = std::numeric_limits<qint64>::min();
-        for (TWalkLine &line : period) {
+        period.forEach([&](TWalkLine &line) {
             if (line.Cover == TWalkLine::Covered && wholePeriod) {
                 const auto count = covered.find({line.Acct, line.Object});
                 if (count != covered.end() && count->second.Read == count->second.Kept)
@@ -194,7 +228,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 firstHeader = std::min(firstHeader, line.Header);
                 lastHeader = std::max(lastHeader, line.Header);
             }
-        }
+        });
         // The kinds that count apart (instalments, no kind), by the kind index.
         QHash<qint64, qint16> specialKinds;
         if (useMark) {
@@ -254,7 +288,22 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         bool open = false;
         qint64 groupHeader = 0;
         int groupCategory = 0;
-        for (const TWalkLine &walked : period) {
+        // The categories by ID in a table (their IDs are few and small), looked up for every line.
+        std::vector<const TCategoryOfWalk *> categoryAt;
+        constexpr int MaxTabledCategory = 1 << 16;
+        for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+            if (it.key() >= 0 && it.key() < MaxTabledCategory) {
+                if (size_t(it.key()) >= categoryAt.size())
+                    categoryAt.resize(size_t(it.key()) + 1, nullptr);
+                categoryAt[size_t(it.key())] = &it.value();
+            }
+        auto categoryOf = [&](int ID) -> const TCategoryOfWalk * {
+            if (ID >= 0 && ID < MaxTabledCategory)
+                return size_t(ID) < categoryAt.size() ? categoryAt[size_t(ID)] : nullptr;
+            const auto it = categories.constFind(ID);
+            return it == categories.cend() ? nullptr : &*it;
+        };
+        period.forEach([&](const TWalkLine &walked) {
             const qint64 headerID = walked.Header;
             const statisticwalk::THeader *header = &coveredHeader;
             if (walked.Cover == TWalkLine::Uncovered)
@@ -264,10 +313,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             else
                 coveredHeader.Kind = specialKinds.value(headerID, 0);
             if (!header)
-                continue;
+                return;
             const int categoryID = walked.Category;
-            const auto category = categories.constFind(categoryID);
-            const bool hasCategory = category != categories.cend();
+            const TCategoryOfWalk *category = categoryOf(categoryID);
+            const bool hasCategory = category != nullptr;
             const int acctID = walked.Acct;
             const int object = walked.Object;
             const double date = walked.Date;
@@ -279,14 +328,14 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 // An instalment (or a header without a kind) counts under its kind when it has a category.
                 if (header->Kind == InstalmentPaid || header->Kind == InstalmentReceived || header->Kind == statisticwalk::NullKind) {
                     if (categoryID <= 0)
-                        continue;
+                        return;
                     line.CType = header->Kind == InstalmentPaid ? 2 : 1;
                     line.CategoryID = header->Kind == statisticwalk::NullKind && hasCategory ? categoryID : 0;
                     const auto name = kindNames.constFind(header->Kind);
                     line.Name = name == kindNames.cend() ? &noName : &*name;
                 } else {
                     if (!hasCategory || (category->CType != 1 && category->CType != 2))
-                        continue;
+                        return;
                     line.CType = category->CType;
                     line.ParentID = category->ParentID;
                     line.CategoryID = categoryID;
@@ -308,7 +357,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 open = true;
             }
             group.Sum += walked.Amount;
-        }
+        });
         if (open)
             hand(group);
         flush();

@@ -59,6 +59,34 @@ private:
     TDealtPrices m_dealtPrices;
 };
 
+// The rates into one measure of the objects of a walk of lines, each asked of Book once; the lines
+// of one object mostly follow one another, so the last object's rate is kept at hand.
+class TWalkRates
+{
+public:
+    TWalkRates(TRateBook &Book, int Measure) : m_book(Book), m_measure(Measure) {}
+    double Of(int Object)
+    {
+        if (m_known && Object == m_object)
+            return m_rate;
+        auto it = m_rates.constFind(Object);
+        if (it == m_rates.cend())
+            it = m_rates.insert(Object, m_book.Rate(Object, m_measure));
+        m_object = Object;
+        m_rate = *it;
+        m_known = true;
+        return m_rate;
+    }
+
+private:
+    TRateBook &m_book;
+    int m_measure;
+    QHash<int, double> m_rates;
+    int m_object = 0;
+    double m_rate = 1;
+    bool m_known = false;
+};
+
 struct TAcctSum
 {
     int AcctId = 0;

@@ -48,6 +48,25 @@ private:
     std::map<std::pair<bool, TRow>, Currency> m_sums; // spent, row
 };
 
+// What a page groups its printed rows by (each off: that part of a row's key is 0).
+struct TPrintedRowKeys
+{
+    bool Descriptions = false, Accts = false, Persons = false;
+    bool Parents = false;  // the parent categories are listed (also when their children are)
+    bool Children = false; // the child categories are listed
+};
+
+// The printed row of a line, outermost first: its description (a place standing for the text),
+// account and person as far as the page groups by them, its kind, and its parent and category as
+// far as the page lists them. Every page that adds its lines into printed rows keys them here, so
+// the figures of one setting tie across the pages.
+inline TPrintedIncExp::TRow PrintedRowOf(const TPrintedRowKeys &Keys, int CType, int ParentID, int CategoryID, int AcctID,
+                                         int PersonID, int Description = 0)
+{
+    return {Keys.Descriptions ? Description : 0, Keys.Accts ? AcctID : 0, Keys.Persons ? PersonID : 0, CType,
+            Keys.Parents || Keys.Children ? ParentID : 0, Keys.Children ? CategoryID : 0};
+}
+
 class TIncExpGraphList
 {
 public:

@@ -71,6 +71,19 @@ QString cellText(QString Text)
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
 
+// What the report's printed rows are told apart by, as it is set.
+TPrintedRowKeys printedRowKeys(const TReportSet &S)
+{
+    const int mode = std::clamp(S.ListCategory, 0, 2);
+    TPrintedRowKeys keys;
+    keys.Descriptions = S.GroupByDescri;
+    keys.Accts = S.GroupByAcct;
+    keys.Persons = S.GroupByPerson;
+    keys.Parents = mode >= 1;
+    keys.Children = mode == 2;
+    return keys;
+}
+
 } // namespace
 
 TRptIncExpFm::TRptIncExpFm(QWidget *parent)
@@ -414,8 +427,8 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
     const TAmountRange range = TransAmountRange(*ReportSet);
     const int base = incExpBaseCurrency();
-    QHash<int, double> rates;
     TRateBook rateBook;
+    TWalkRates rates(rateBook, base);
     RIncExpItem r;
     std::optional<TRowProgress> progress;
     if (!Progress.isEmpty())
@@ -442,10 +455,7 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
             r.FatherID = Line.ParentID;
             r.TransObjectID = Line.TransObjectID;
             r.PersonID = Line.PersonID;
-            auto rate = rates.find(r.TransObjectID);
-            if (rate == rates.end())
-                rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
-            r.LocalQuant = ConvertCurrency(r.Quant, *rate);
+            r.LocalQuant = ConvertCurrency(r.Quant, rates.Of(r.TransObjectID));
             Take(r, Line);
         },
         IncExpWalkSelectOrder | Walk);
@@ -496,22 +506,64 @@ private:
     int m_lastPlace = 0;
 };
 
-// What the report groups a row by, outermost first (a key the options leave out is 0): rows with
-// one key print within the same group rows and differ only in their detail orderings.
-struct TRowGroupKey
+// The groups of the lines read, found by their printed row's key: open addressing over a table
+// of a power of two, each key hashed by multiplying. Every line read is looked up (most lines
+// differ in category from the one before), where a general hash of six numbers cost as much as the
+// rest of the line's work.
+class TGroupIndex
 {
-    int Descr = 0, Acct = 0, Person = 0, CType = 0, Father = 0, Category = 0;
-    bool operator==(const TRowGroupKey &o) const
+public:
+    using TKey = TPrintedIncExp::TRow;
+    static constexpr quint32 None = 0xffffffffu;
+    TGroupIndex() { resize(64); }
+    quint32 size() const { return m_count; }
+    // The group of Key; a new one numbered size() when there is none (New set).
+    quint32 FindOrAdd(const TKey &Key, bool &New)
     {
-        return Descr == o.Descr && Acct == o.Acct && Person == o.Person && CType == o.CType && Father == o.Father
-            && Category == o.Category;
+        size_t at = slotOf(Key);
+        for (; m_groups[at] != None; at = (at + 1) & m_mask)
+            if (m_keys[at] == Key) {
+                New = false;
+                return m_groups[at];
+            }
+        New = true;
+        m_keys[at] = Key;
+        m_groups[at] = m_count++;
+        if (size_t(m_count) * 2 > m_groups.size())
+            resize(m_groups.size() * 2);
+        return m_count - 1;
     }
-};
 
-size_t qHash(const TRowGroupKey &Key, size_t Seed = 0) noexcept
-{
-    return qHashMulti(Seed, Key.Descr, Key.Acct, Key.Person, Key.CType, Key.Father, Key.Category);
-}
+private:
+    size_t slotOf(const TKey &Key) const
+    {
+        quint64 h = 0;
+        for (int k : Key)
+            h = (h ^ quint32(k)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & m_mask;
+    }
+    void resize(size_t Slots)
+    {
+        std::vector<TKey> keys(Slots);
+        std::vector<quint32> groups(Slots, None);
+        m_mask = Slots - 1;
+        for (size_t i = 0; i < m_groups.size(); ++i)
+            if (m_groups[i] != None) {
+                size_t at = slotOf(m_keys[i]);
+                while (groups[at] != None)
+                    at = (at + 1) & m_mask;
+                keys[at] = m_keys[i];
+                groups[at] = m_groups[i];
+            }
+        m_keys.swap(keys);
+        m_groups.swap(groups);
+    }
+
+    std::vector<TKey> m_keys;
+    std::vector<quint32> m_groups; // None: a free slot
+    size_t m_mask = 0;
+    quint32 m_count = 0;
+};
 
 // Order (places of rows) re-ordered stably by Key of each place, every key below Count: a counting sort.
 void stableByKey(std::vector<quint32> &Order, const std::vector<quint32> &Key, size_t Count)
@@ -634,7 +686,6 @@ void TRptIncExpFm::LoadRows()
 {
     auto lines = std::make_shared<TIncExpLines>();
     const TReportSet &s = *ReportSet;
-    const int mode = std::clamp(s.ListCategory, 0, 2);
     const bool detail = s.ListDetail;
     // Descriptions are read only where the report shows them: as groups, or beside the listed lines.
     const bool descriptions = s.GroupByDescri || (detail && s.Showdescribe);
@@ -645,8 +696,9 @@ void TRptIncExpFm::LoadRows()
     std::vector<RIncExpItem> &rows = lines->Rows;
     // With details each row's group; without, the groups are the rows, each line summed into its own.
     std::vector<quint32> groupOf;
-    QHash<TRowGroupKey, quint32> groups;
-    TRowGroupKey lastKey;
+    TGroupIndex groups;
+    const TPrintedRowKeys keys = printedRowKeys(s);
+    TPrintedIncExp::TRow lastKey{};
     quint32 lastGroup = 0;
     bool hasLast = false;
     // Persons are read where the report shows them: as groups, or beside the listed lines.
@@ -654,33 +706,27 @@ void TRptIncExpFm::LoadRows()
     WalkLines(
         descriptions ? IncExpWalkDescriptions : persons ? IncExpWalkSums : IncExpWalkNoPersons,
         [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
-            Item.CName = names(Line.Name);
             Item.Description = descriptions ? descriptionTexts(Line.Description) : noDescription;
-            TRowGroupKey key;
-            key.Descr = s.GroupByDescri ? Item.Description : 0;
-            key.Acct = s.GroupByAcct ? Item.AcctID : 0;
-            key.Person = s.GroupByPerson ? Item.PersonID : 0;
-            key.CType = Item.CType;
-            key.Father = mode >= 1 ? Item.FatherID : 0;
-            key.Category = mode == 2 ? Item.CategoryID : 0;
-            if (!hasLast || !(key == lastKey)) {
-                auto it = groups.constFind(key);
-                if (it == groups.cend()) {
-                    it = groups.insert(key, quint32(groups.size()));
-                    if (!detail)
-                        rows.push_back(Item);
-                } else if (!detail) {
-                    rows[*it].LocalQuant += Item.LocalQuant;
-                }
+            const TPrintedIncExp::TRow key = PrintedRowOf(keys, Item.CType, Item.FatherID, Item.CategoryID, Item.AcctID,
+                                                          Item.PersonID, Item.Description);
+            if (!hasLast || key != lastKey) {
+                bool added = false;
+                lastGroup = groups.FindOrAdd(key, added);
                 lastKey = key;
-                lastGroup = *it;
                 hasLast = true;
-            } else if (!detail) {
-                rows[lastGroup].LocalQuant += Item.LocalQuant;
+                if (added && !detail) {
+                    // A group's row is its first line: its names are looked up once.
+                    Item.CName = names(Line.Name);
+                    rows.push_back(Item);
+                    return;
+                }
             }
             if (detail) {
+                Item.CName = names(Line.Name);
                 rows.push_back(Item);
                 groupOf.push_back(lastGroup);
+            } else {
+                rows[lastGroup].LocalQuant += Item.LocalQuant;
             }
         },
         QStringLiteral("准备报表数据..."));
@@ -831,29 +877,13 @@ void TRptIncExpFm::ManualBuild()
     const std::vector<RIncExpItem> &rows = lines->Rows;
     auto entries = std::make_shared<std::vector<TIncExpEntry>>();
     auto sums = std::make_shared<std::vector<Currency>>();
-    // Persons are grouped by the name they show.
-    QHash<int, int> personKey;
-    auto personOf = [&](int ID) {
-        auto it = personKey.find(ID);
-        if (it == personKey.end()) {
-            const QString name = lines->PersonName(ID);
-            int key = int(personKey.size());
-            for (auto k = personKey.cbegin(); k != personKey.cend(); ++k)
-                if (lines->PersonName(k.key()) == name) {
-                    key = k.value();
-                    break;
-                }
-            it = personKey.insert(ID, key);
-        }
-        return *it;
-    };
     // Levels: 0 description, 1 account, 2 person, 3 kind, 4 parent, 5 category.
     auto sameAt = [&](const RIncExpItem &a, const RIncExpItem &b, int Level) {
         if (s.GroupByDescri && a.Description != b.Description)
             return false;
         if (Level >= 1 && s.GroupByAcct && a.AcctID != b.AcctID)
             return false;
-        if (Level >= 2 && s.GroupByPerson && personOf(a.PersonID) != personOf(b.PersonID))
+        if (Level >= 2 && s.GroupByPerson && a.PersonID != b.PersonID)
             return false;
         if (Level >= 3 && a.CType != b.CType)
             return false;
@@ -1052,25 +1082,17 @@ void TRptIncExpFm::BuildChart()
     // person as far as the report groups by them, its kind, and its parent or category as far as
     // the report lists them), income and expense told apart by the category's kind.
     const TReportSet &s = *ReportSet;
-    const int mode = std::clamp(s.ListCategory, 0, 2);
+    // Descriptions by their text ("无" for a blank one), as the report groups them.
     QHash<QString, int> textKey;
-    QHash<int, int> personKey; // persons are grouped by the name they show
-    auto keyOf = [](QHash<QString, int> &Keys, const QString &Text) {
-        return *Keys.insert(Text, Keys.value(Text, int(Keys.size())));
-    };
+    const TPrintedRowKeys keys = printedRowKeys(s);
     auto rowOf = [&](const TReadLine &Line) {
         const RIncExpItem &r = Line.Item;
-        TPrintedIncExp::TRow row{r.CType, mode >= 1 ? r.FatherID : 0, mode == 2 ? r.CategoryID : 0,
-                                 s.GroupByAcct ? r.AcctID : 0, 0, 0};
-        if (s.GroupByPerson) {
-            auto person = personKey.constFind(r.PersonID);
-            if (person == personKey.cend())
-                person = personKey.insert(r.PersonID, keyOf(textKey, personName(r.PersonID)));
-            row[4] = *person;
+        int description = 0;
+        if (s.GroupByDescri) {
+            const QString text = Line.Description.trimmed().isEmpty() ? QStringLiteral("无") : Line.Description;
+            description = *textKey.insert(text, textKey.value(text, int(textKey.size())));
         }
-        if (s.GroupByDescri)
-            row[5] = keyOf(textKey, Line.Description.trimmed().isEmpty() ? QStringLiteral("无") : Line.Description);
-        return row;
+        return PrintedRowOf(keys, r.CType, r.FatherID, r.CategoryID, r.AcctID, r.PersonID, description);
     };
     QHash<const TIncExpGraphItem *, TPrintedIncExp> printedBars;
     TPrintedIncExp printed;

@@ -180,8 +180,8 @@ void TRptIncExpTideFm::BuildChart()
     TStatistic statistic;
     TIncExpGraphList months;
     TRateBook rates;
-    QHash<int, double> rateOf;
     const int base = BaseCurrencyId();
+    TWalkRates rateOf(rates, base);
     // A day's month bucket is looked up once (the lines of a month share few days, and lines of
     // one day mostly come one after the other).
     QHash<int, TIncExpGraphItem *> bucketOfDay;
@@ -193,25 +193,17 @@ void TRptIncExpTideFm::BuildChart()
     // by the category's kind (a refund into an expense category lessens the expense).
     QHash<const TIncExpGraphItem *, TPrintedIncExp> printed;
     const TReportSet &s = *ReportSet;
-    const bool children = s.GroupByCategory && s.ListChild;
-    int lastObject = 0;
-    double lastRate = 1;
-    bool haveRate = false;
+    TPrintedRowKeys keys;
+    keys.Accts = s.GroupByAcct;
+    keys.Persons = s.GroupByPerson;
+    keys.Parents = s.GroupByCategory;
+    keys.Children = s.GroupByCategory && s.ListChild;
     // The lines read, then the rows handed on: one count that only grows.
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     statistic.OnLinesRead = [&](int Read) { progress.Step(done = Read); };
     statistic.WalkIncExpLines(*ReportSet, false, [&](const TIncExpLineSum &Line) {
         progress.Step(done++);
-        // Rows of one account mostly share one currency: its rate is looked up once.
-        if (!haveRate || Line.TransObjectID != lastObject) {
-            auto rate = rateOf.find(Line.TransObjectID);
-            if (rate == rateOf.end())
-                rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
-            lastObject = Line.TransObjectID;
-            lastRate = *rate;
-            haveRate = true;
-        }
         const int day = int(std::floor(Line.TransDate));
         if (!lastBucket || day != lastDay) {
             auto bucket = bucketOfDay.find(day);
@@ -224,12 +216,10 @@ void TRptIncExpTideFm::BuildChart()
             lastDay = day;
             lastBucket = *bucket;
         }
-        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), lastRate);
+        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), rateOf.Of(Line.TransObjectID));
         lastBucket->Add(local, true);
         printed[lastBucket].AddToRow(Line.CType != 1,
-                                     {Line.CType, s.GroupByCategory ? Line.ParentID : 0,
-                                      children && Line.CategoryID != Line.ParentID ? Line.CategoryID : 0,
-                                      s.GroupByAcct ? Line.AcctID : 0, s.GroupByPerson ? Line.PersonID : 0, 0},
+                                     PrintedRowOf(keys, Line.CType, Line.ParentID, Line.CategoryID, Line.AcctID, Line.PersonID),
                                      local);
     }, s.GroupByPerson ? IncExpWalkSums : IncExpWalkNoPersons);
     progress.Finish();

@@ -315,7 +315,7 @@ void TRptYearIncExpFm::LoadRows()
     const int base = BaseCurrencyId();
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
-    QHash<int, double> rateOf;
+    TWalkRates rateOf(rates, base);
     // Each line is converted and rounded to a ten-thousandth once, then added exactly.
     auto add = [](YearIncExpTSums &Sums, int Slot, Currency Value) {
         if (Slot >= 0)
@@ -382,9 +382,6 @@ void TRptYearIncExpFm::LoadRows()
         }
         return monthOfDays;
     };
-    int rateObject = 0;
-    double rate = 0;
-    bool rateKnown = false;
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     // The lines read, then the rows handed on: one count that only grows.
@@ -398,15 +395,7 @@ void TRptYearIncExpFm::LoadRows()
         const int category = Line.CategoryID, object = Line.TransObjectID, father = Line.ParentID;
         const int month = monthOf(Line.TransDate);
         const int slot = grouping == 0 ? month - 1 : grouping == 1 ? (month - 1) / 3 : -1;
-        if (!rateKnown || object != rateObject) {
-            auto known = rateOf.find(object);
-            if (known == rateOf.end())
-                known = rateOf.insert(object, rates.Rate(object, base));
-            rateObject = object;
-            rate = *known;
-            rateKnown = true;
-        }
-        const Currency value = ConvertCurrency(quant, rate);
+        const Currency value = ConvertCurrency(quant, rateOf.Of(object));
         add(m_all, slot, value);
         // The kind, then the person, the parent and the category as far as they apply: -1 where a
         // level stops, so that the groups sort as they print, each before those within it.
@@ -608,31 +597,28 @@ void TRptYearIncExpFm::BuildChart()
     const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     TRateBook rates;
-    QHash<int, double> rateOf;
+    TWalkRates rateOf(rates, base);
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
     // Each month's income and expense as the report prints them for its setting: each line in the
     // printed row it is added into (its kind, then its person, its parent and its category as far
     // as the report lists them), income and expense told apart by the category's kind.
     std::array<TPrintedIncExp, 12> printed;
     const TReportSet &s = *ReportSet;
-    const bool children = s.GroupByCategory && s.ListChild;
+    TPrintedRowKeys keys;
+    keys.Persons = s.GroupByPerson;
+    keys.Parents = s.GroupByCategory;
+    keys.Children = s.GroupByCategory && s.ListChild;
     TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
     const auto linesRead = [&](int Read) { progress.Step(done = Read); };
     WalkRows([&](const TIncExpLineSum &Line) {
         progress.Step(done++);
         const int object = Line.TransObjectID;
-        auto rate = rateOf.find(object);
-        if (rate == rateOf.end())
-            rate = rateOf.insert(object, rates.Rate(object, base));
-        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), *rate);
+        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), rateOf.Of(object));
         const int month = jetdate::toDate(Line.TransDate).month();
         if (month >= 1 && month <= 12)
-            printed[size_t(month - 1)].AddToRow(Line.CType != 1,
-                                                {Line.CType, s.GroupByPerson ? Line.PersonID : 0,
-                                                 s.GroupByCategory ? Line.ParentID : 0,
-                                                 children && Line.CategoryID != Line.ParentID ? Line.CategoryID : 0, 0, 0},
-                                                local);
+            printed[size_t(month - 1)].AddToRow(
+                Line.CType != 1, PrintedRowOf(keys, Line.CType, Line.ParentID, Line.CategoryID, 0, Line.PersonID), local);
         const int kind = Line.CType;
         const int father = Line.ParentID;
         const qint64 key = qint64(kind) << 32 | quint32(father);

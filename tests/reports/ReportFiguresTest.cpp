@@ -27,6 +27,7 @@
 #include "ReportSet.h"
 #include "RptBignessAsset.h"
 #include "RptFundUse.h"
+#include "Person.h"
 #include "UReportDateSelOptionFrame.h"
 
 #include "tvDatetimePicker.h"
@@ -433,6 +434,52 @@ protected:
         Set.SetBeginDate(day(2024, 1, 1));
         Set.SetEndDate(day(2024, 1, 31));
     }
+    // A report's January (or a chart's month) in cents: income, expense and balance.
+    static QList<qint64> inCents(double Income, double Expense, double Balance)
+    {
+        return QList<qint64>{qRound64(Income * 100), qRound64(Expense * 100), qRound64(Balance * 100)};
+    }
+    // The printed income and expense (positive) of a report's rows, in cents; the balance their difference.
+    static QList<qint64> printedOf(TReportDoc &Doc, const QString &Income, const QString &Expense, int Column)
+    {
+        QList<qint64> out;
+        for (const QString &total : {Income, Expense}) {
+            const QList<QStringList> rows = rowsOf(Doc, total);
+            out << (rows.isEmpty() ? 0 : amountsOf(rows[0]).value(Column));
+        }
+        out[1] = -out[1];
+        out << out[0] - out[1];
+        return out;
+    }
+    // The page's chart tab, built.
+    static void chartOf(TReportFormFm &Page)
+    {
+        Page.show();
+        Page.RzTabControl->setCurrentIndex(1);
+        reporttest::pump();
+        Page.BuildChart();
+    }
+    // The trend over the report's month (January unless given), grouped as the report is (by parent
+    // or by kind alone, by account, by person): its income, expense and balance in cents.
+    QList<qint64> trendOf(int Year, bool ByParent, bool ByChild, const TReportSet &Report, int Month = 1)
+    {
+        auto *trend = newPage<TRptIncExpTideFm>();
+        TReportSet &s = *trend->ReportSet;
+        s.DateSectIndex = 11;
+        s.SetBeginDate(day(Year, Month, 1));
+        s.SetEndDate(day(Year, Month, QDate(Year, Month, 1).daysInMonth()));
+        s.GroupByCategory = ByParent;
+        s.ListChild = ByChild;
+        s.GroupByAcct = Report.GroupByAcct;
+        s.GroupByPerson = Report.GroupByPerson;
+        trend->OptionsChanged();
+        trend->show();
+        trend->RefreshData();
+        reporttest::pump();
+        EXPECT_EQ(trend->Income().size(), 1);
+        return trend->Income().isEmpty() ? QList<qint64>{}
+                                         : inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]);
+    }
     // The monthly income and expense trend over January 2024, drawn.
     TRptIncExpTideFm *januaryTrend()
     {
@@ -664,27 +711,6 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
 TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
 {
     refundMonth();
-    auto inCents = [](double Income, double Expense, double Balance) {
-        return QList<qint64>{qRound64(Income * 100), qRound64(Expense * 100), qRound64(Balance * 100)};
-    };
-    // The printed income and expense (positive) of a report's rows, in cents; the balance their difference.
-    auto printedOf = [](TReportDoc &Doc, const QString &Income, const QString &Expense, int Column) {
-        QList<qint64> out;
-        for (const QString &total : {Income, Expense}) {
-            const QList<QStringList> rows = rowsOf(Doc, total);
-            out << (rows.isEmpty() ? 0 : amountsOf(rows[0]).value(Column));
-        }
-        out[1] = -out[1];
-        out << out[0] - out[1];
-        return out;
-    };
-    // The page's chart tab, built.
-    auto chartOf = [](TReportFormFm &Page) {
-        Page.show();
-        Page.RzTabControl->setCurrentIndex(1);
-        reporttest::pump();
-        Page.BuildChart();
-    };
     struct TChartCase
     {
         const char *Page;
@@ -704,26 +730,6 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
             s.ListChild = ListChild;
             s.GroupByPerson = ByPerson;
         };
-    };
-    // The trend over the report's January, grouped as the report is (by parent or by kind alone, by
-    // account, by person): its income, expense and balance in cents.
-    auto trendOf = [&](int Year, bool ByParent, bool ByChild, const TReportSet &Report) {
-        auto *trend = newPage<TRptIncExpTideFm>();
-        TReportSet &s = *trend->ReportSet;
-        s.DateSectIndex = 11;
-        s.SetBeginDate(day(Year, 1, 1));
-        s.SetEndDate(day(Year, 1, 31));
-        s.GroupByCategory = ByParent;
-        s.ListChild = ByChild;
-        s.GroupByAcct = Report.GroupByAcct;
-        s.GroupByPerson = Report.GroupByPerson;
-        trend->OptionsChanged();
-        trend->show();
-        trend->RefreshData();
-        reporttest::pump();
-        EXPECT_EQ(trend->Income().size(), 1);
-        return trend->Income().isEmpty() ? QList<qint64>{}
-                                         : inCents(trend->Income()[0], trend->Expense()[0], trend->Balance()[0]);
     };
     const QList<TChartCase> cases{
         {"日报表，列子项目", 2024, daily(2, false, false)},
@@ -781,6 +787,86 @@ TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
         // The trend set as the report lists its rows (kinds alone, parents, children).
         const int listed = page->ReportSet->ListCategory;
         EXPECT_EQ(trendOf(c.Year, listed >= 1, listed == 2, *page->ReportSet), printed) << "月收支走势图";
+    }
+}
+
+// Two persons of one name are two persons. Grouped by person, the daily report prints each apart
+// (as it prints two accounts of one name apart), whether another person's lines come between them
+// or not, listed or summed; its chart's totals, its month's bars and the trend add each line into
+// the row it is printed in.
+TEST_F(TiedFigures, TwoPersonsOfOneNamePrintApartAndTheChartsAddThemAsPrinted)
+{
+    auto newPerson = [](const QString &Name) {
+        TFamilies person;
+        person.Name = Name;
+        EXPECT_TRUE(person.Save());
+        return person.ID;
+    };
+    const QString twin = QStringLiteral("王芳");
+    const int first = newPerson(twin);
+    const int between = newPerson(QStringLiteral("李强"));
+    const int second = newPerson(twin);
+    ASSERT_LT(first, between);
+    ASSERT_LT(between, second);
+    const int card = account(2, QStringLiteral("美元卡五"), Usd);
+    // 0.50 dollars of meals a person (3.41585: 3.42 a person, 6.83 for two summed together).
+    auto meal = [&](int Person, TDateTime Day) {
+        TIncExp t;
+        t.SetAcctID(card);
+        t.SetCategory(Meals);
+        t.SetSum(Currency::fromDouble(0.50));
+        t.SetTransDate(Day);
+        t.PersonID = Person;
+        ASSERT_TRUE(t.Save());
+    };
+    // March 2024: the other person's meal comes between the two; March 2025: the two alone.
+    meal(first, day(2024, 3, 5));
+    meal(between, day(2024, 3, 6));
+    meal(second, day(2024, 3, 7));
+    meal(first, day(2025, 3, 5));
+    meal(second, day(2025, 3, 7));
+    struct TCase
+    {
+        const char *Name;
+        int Year;
+        int ListCategory;
+        bool Detail;
+        qint64 Expense; // cents: 3.42 a person
+    };
+    const QList<TCase> cases{
+        {"另一人员在中间，只列收支", 2024, 0, false, 1026}, {"另一人员在中间，列父项目", 2024, 1, false, 1026},
+        {"另一人员在中间，列明细", 2024, 1, true, 1026},     {"两人相邻，只列收支", 2025, 0, false, 684},
+        {"两人相邻，列子项目", 2025, 2, false, 684},         {"两人相邻，列明细", 2025, 1, true, 684},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *page = newPage<TRptIncExpFm>();
+        TReportSet &s = *page->ReportSet;
+        s.DateSectIndex = 11;
+        s.SetBeginDate(day(c.Year, 3, 1));
+        s.SetEndDate(day(c.Year, 3, 31));
+        s.ListDetail = c.Detail;
+        s.Showdescribe = false;
+        s.ListCategory = c.ListCategory;
+        s.GroupByPerson = true;
+        page->OptionsChanged();
+        page->RefreshData();
+        const QString printedText = lines(page->Report).join(QLatin1Char('\n'));
+        const QList<QStringList> twins = rowsOf(page->Report, twin);
+        ASSERT_EQ(twins.size(), 2) << printedText.toStdString();
+        for (const QStringList &row : twins)
+            EXPECT_EQ(amountsOf(row), QList<qint64>{-342}) << printedText.toStdString();
+        const QList<qint64> printed = printedOf(page->Report, QStringLiteral("收入小计:"), QStringLiteral("支出小计:"), 0);
+        EXPECT_EQ(printed, (QList<qint64>{0, c.Expense, -c.Expense})) << printedText.toStdString();
+        chartOf(*page);
+        EXPECT_EQ((QList<qint64>{cents(page->lbTotalIncome->text()), cents(page->lbTotalExpense->text()),
+                                 cents(page->lbTotalBalance->text())}),
+                  printed)
+            << "the chart's totals";
+        ASSERT_EQ(page->BarIncome().size(), 1);
+        EXPECT_EQ(inCents(page->BarIncome()[0], page->BarExpense()[0], page->BarIncome()[0] - page->BarExpense()[0]), printed)
+            << "the month's bars";
+        EXPECT_EQ(trendOf(c.Year, c.ListCategory >= 1, c.ListCategory == 2, s, 3), printed) << "月收支走势图";
     }
 }
 
