@@ -62,6 +62,14 @@ public:
         return RemoveBackslash(settings->BackupPath()) + QStringLiteral("/Home_")
                + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".ls4k");
     }
+    // Shows Dialog and runs Press while another member's program reads the book.
+    void pressWhileTheBookIsRead(QWidget &Dialog, const std::function<void()> &Press)
+    {
+        Dialog.show();
+        OtherProgram holder(home, OtherProgram::Reading);
+        boxes.clear();
+        Press();
+    }
     QStringList boxTexts() const
     {
         QStringList list;
@@ -96,11 +104,8 @@ const Row Rows[] = {
     {"CompactTheBook",
      [](EngineRefusalBoxTest &t) {
          TCompactBookFm dialog(t.openBook());
-         dialog.show();
          dialog.chkBackup()->setChecked(false);
-         OtherProgram holder(t.home, OtherProgram::Reading);
-         t.boxes.clear();
-         dialog.BtnOk()->click();
+         t.pressWhileTheBookIsRead(dialog, [&dialog] { dialog.BtnOk()->click(); });
      },
      "错误编号：00503\r\r账薄整理失败！\n账簿正在被其他程序或用户使用"},
     // 账簿备份 of the open book, which another member has open too.
@@ -108,10 +113,7 @@ const Row Rows[] = {
      [](EngineRefusalBoxTest &t) {
          ASSERT_TRUE(QDir().mkpath(QFileInfo(t.backupOfHome()).path()));
          TBackupBookFm dialog(t.openBook());
-         dialog.show();
-         OtherProgram holder(t.home, OtherProgram::Reading);
-         t.boxes.clear();
-         dialog.BtnOk()->click();
+         t.pressWhileTheBookIsRead(dialog, [&dialog] { dialog.BtnOk()->click(); });
      },
      "错误编号：00603\r\r备份失败！\n账簿正在被其他程序或用户使用"},
     // 账簿恢复 over the open book, which another member has open too.
@@ -120,10 +122,7 @@ const Row Rows[] = {
          ASSERT_TRUE(QDir().mkpath(QFileInfo(t.backupOfHome()).path()));
          ASSERT_TRUE(t.openBook().BackupBook(t.home, t.backupOfHome(), true));
          TRestoreBookFm dialog(t.openBook());
-         dialog.show();
-         OtherProgram holder(t.home, OtherProgram::Reading);
-         t.boxes.clear();
-         dialog.RestoreFile(t.backupOfHome());
+         t.pressWhileTheBookIsRead(dialog, [&] { dialog.RestoreFile(t.backupOfHome()); });
      },
      "错误编号：00702\r\r备份账薄 %1 恢复失败！\n账簿正在被其他程序或用户使用"},
 };
