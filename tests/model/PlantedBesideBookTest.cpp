@@ -164,6 +164,39 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
 
 INSTANTIATE_TEST_SUITE_P(EveryOpen, PlantedBesideBookTest, ::testing::ValuesIn(allCases()), caseName);
 
+// While the book is open, another user puts something under the name of its rollback journal. The
+// close, which leaves WAL mode and so looks for a journal to play back, neither reads, applies nor
+// removes it: the book is as it was, the name stands as it was put there, and the next open says why
+// it refuses the book.
+class PlantedWhileOpenTest : public PlantedBesideFixture, public ::testing::WithParamInterface<Plant>
+{
+};
+
+TEST_P(PlantedWhileOpenTest, TheCloseLeavesAJournalPutBesideTheOpenBookAlone)
+{
+    const std::string where = testenv::plantName(GetParam());
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(books, testenv::SharedFolder::OpenToAll));
+    const QString journal = home + QStringLiteral("-journal");
+    ASSERT_NO_FATAL_FAILURE(scene->plant(journal, GetParam()));
+    struct stat planted {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &planted), 0);
+
+    book->CloseBook();
+
+    struct stat after {};
+    EXPECT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0) << where << ": the name was removed";
+    EXPECT_EQ(after.st_ino, planted.st_ino) << where;
+    scene->expectNothingReachedOthers(where);
+    boxes.clear();
+    EXPECT_NE(checkAndOpen(home), 0) << where;
+    EXPECT_TRUE(shown().contains(testenv::besideBookReason(journal, GetParam()))) << where << ": " << shown().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileOpen, PlantedWhileOpenTest, ::testing::ValuesIn(testenv::AllPlants),
+                         [](const ::testing::TestParamInfo<Plant> &info) { return std::string(testenv::plantName(info.param)); });
+
 // The program's own files beside a book it has open are the user's: the book opens, is backed up and
 // copied for its shadow while its log is there, and opens again after it is closed.
 TEST_F(PlantedBesideFixture, TheUsersOwnFilesBesideTheBookAreNoReasonToRefuse)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace jet {
@@ -90,7 +92,64 @@ QString problemOf(const QString &name, const struct stat *book)
     return QString();
 }
 
+// SQLite's default file layer (the one the process began with).
+sqlite3_vfs *&besideBaseVfs()
+{
+    static sqlite3_vfs *base = nullptr;
+    return base;
+}
+
+// The open of a rollback journal or a write-ahead log, under the rule above: SQLite opens them by
+// name whenever it needs them, also long after the database itself was checked (a close that leaves
+// WAL mode looks for a hot journal, and would play back and remove whatever stands under the name).
+int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, int *outFlags)
+{
+    sqlite3_vfs *base = besideBaseVfs();
+    if (zName && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0) {
+        const QString name = QFile::decodeName(zName);
+        for (const char *suffix : BesideSuffixes) {
+            if (!name.endsWith(QLatin1String(suffix)))
+                continue;
+            const QString database = name.left(name.size() - int(std::strlen(suffix)));
+            struct stat book {};
+            const bool bookThere = ::stat(QFile::encodeName(database).constData(), &book) == 0;
+            if (const QString why = problemOf(name, bookThere ? &book : nullptr); !why.isEmpty()) {
+                file->pMethods = nullptr;
+                sqlite3_log(SQLITE_CANTOPEN, "%s", why.toUtf8().constData());
+                return SQLITE_CANTOPEN;
+            }
+            break;
+        }
+    }
+    return base->xOpen(base, zName, file, flags, outFlags);
+}
+
+sqlite3_vfs &besideVfs()
+{
+    static sqlite3_vfs layer = [] {
+        sqlite3_vfs copy = *besideBaseVfs();
+        copy.zName = "larkspend-beside";
+        copy.pNext = nullptr;
+        copy.xOpen = &besideOpen;
+        return copy;
+    }();
+    return layer;
+}
+
+// Before any database of the process is opened.
+[[maybe_unused]] const bool besideLayerInstalled = (InstallBesideFileLayer(), true);
+
 } // namespace
+
+void InstallBesideFileLayer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        besideBaseVfs() = sqlite3_vfs_find(nullptr);
+        if (besideBaseVfs())
+            sqlite3_vfs_register(&besideVfs(), 1);
+    });
+}
 
 QString besideFileProblem(const QString &fileName)
 {

@@ -30,4 +30,9 @@ QString besideFileProblem(const QString &fileName);
 // Throws EBesideFile with besideFileProblem's reason, when there is one.
 void checkBesideFiles(const QString &fileName);
 
+// Makes SQLite's default file layer refuse to open a rollback journal or a write-ahead log that
+// besideFileProblem would refuse, whenever SQLite opens one (done once, before the first database
+// of the process is opened).
+void InstallBesideFileLayer();
+
 } // namespace jet
