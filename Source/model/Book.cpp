@@ -180,6 +180,14 @@ bool refusePathTooLong(const QString &File)
 // on the shadow copy, unless the book is marked for a check of every page.
 const QStringList LateCheckedTables = {QStringLiteral("TBStatement"), QStringLiteral("TBTransaction")};
 
+// Why a book does not open: the reason in the user's words when there is one, else the error's own
+// text.
+QString cannotOpenText(const std::exception &E)
+{
+    const QString reason = DatabaseFailureReason(E);
+    return MsgCannotOpen.arg(reason.isEmpty() ? ExceptionText(E) : reason);
+}
+
 // What a look at a book's own file finds.
 enum class FileState {
     Sound,   // SQLite reads every page it checked, and the book's tables are there
@@ -240,13 +248,9 @@ FileState examineBook(const QString &File, bool AllPages, QString &Why)
             Why = MsgNotABook;
             return FileState::Damaged;
         }
-    } catch (const jet::EOleException &e) {
-        const int primary = e.code() & 0xff;
-        Why = MsgCannotOpen.arg(e.message());
-        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? FileState::Damaged : FileState::Unknown;
     } catch (const jet::Error &e) {
-        Why = MsgCannotOpen.arg(e.message());
-        return FileState::Unknown;
+        Why = cannotOpenText(e);
+        return IsDamagedDatabaseError(e) ? FileState::Damaged : FileState::Unknown;
     } catch (const ELsError &e) {
         Why = MsgCannotOpen.arg(e.message);
         return FileState::Unknown;
@@ -472,8 +476,10 @@ int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QStrin
     try {
         openReadOnly(temp, File);
     } catch (const jet::Error &e) {
-        ShowErrorBox(MsgCannotOpen.arg(e.message()), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
-        return BookCheck::OpenFailed;
+        ShowErrorBox(cannotOpenText(e), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
+        // Only damage is for the recovery; any other refusal the engine gives is the file's state now.
+        const bool damage = !dynamic_cast<const jet::EOleException *>(&e) || IsDamagedDatabaseError(e);
+        return damage ? BookCheck::OpenFailed : BookCheck::NotOpened;
     } catch (const ELsError &e) {
         ShowErrorBox(MsgCannotOpen.arg(e.message), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
         return BookCheck::OpenFailed;
@@ -621,8 +627,9 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         // The shared database is no part of the book: a failure here is no reason to restore it.
         int link = -1;
         QString linkReason;
+        QString copyFailure; // why the user's own copy could not be made
         try {
-            link = SetLinkDB();
+            link = SetLinkDB(&copyFailure);
         } catch (const std::exception &e) {
             TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB")); // the error names the file
             linkReason = DiskFailureReason(e);
@@ -630,7 +637,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         if (link != 0) {
             // Why the user's own copy could not be made or attached (a full or read-only home).
             if (linkReason.isEmpty())
-                linkReason = m_linkFailure;
+                linkReason = copyFailure;
             if (link == -2)
                 ShowErrorBox(MsgLinkReadOnly, QStringLiteral("E_01302"), QString(), MB_ICONERROR);
             else
@@ -710,7 +717,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             sidecars.RemoveCreated();
             return -1;
         }
-        const int recovered = RecoverBook(Name, ExceptionText(e), DiskFailureReason(e));
+        const int recovered = RecoverBook(Name, ExceptionText(e), DatabaseFailureReason(e));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
         return recovered;
@@ -762,7 +769,8 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     if (state == FileState::Sound || state == FileState::Unknown) {
         TErrProcess::WriteLog(QStringLiteral("账簿未损坏，不从影子副本恢复：%1：%2").arg(Name, state == FileState::Sound ? Why : damage));
         FileName.clear();
-        ShowErrorBox(state == FileState::Sound ? WithReason(MsgCannotOpen.arg(Why), Disk) : damage, QStringLiteral("E_01314"),
+        const QString sound = MsgCannotOpen.arg(Disk.isEmpty() ? Why : Disk);
+        ShowErrorBox(state == FileState::Sound ? sound : damage, QStringLiteral("E_01314"),
                      QString(), MB_ICONERROR);
         return -1;
     }
@@ -881,14 +889,16 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     return result;
 }
 
-int TBook::SetLinkDB()
+int TBook::SetLinkDB(QString *Why)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("SetLinkDB"), 0, guard);
     // The user's own copy of the shared database (begun from the installation's on first use): one
     // installation serves several users, and its own copy is only read.
-    m_linkFailure.clear();
-    const QString link = Settings ? Settings->GetLinkDBFile(&m_linkFailure) : LinkFileName;
+    QString failure;
+    const QString link = Settings ? Settings->GetLinkDBFile(&failure) : LinkFileName;
+    if (Why)
+        *Why = failure;
     CheckFileExists(FileName);
     CheckFileExists(link);
     if (isReadOnlyFile(link)) {

@@ -81,6 +81,10 @@ inline constexpr int OpenFailed = -7;   // the database does not open
 inline constexpr int NoWorkgroup = -8;  // the installation marker "ls.mdw" is missing
 inline constexpr int HeldElsewhere = -9; // another running instance of the program has it open
 inline constexpr int PathTooLong = -10;  // a path longer than the database can open (BookPathMaxBytes)
+// The database does not open for a reason that is no damage: the book in use by another program or
+// user, a file beside it that is not the user's, the disk's refusal. The open does not go on to the
+// recovery, which mends only damage and would only say the same again.
+inline constexpr int NotOpened = -11;
 } // namespace BookCheck
 
 // One page that was open when the book was last closed.
@@ -174,8 +178,9 @@ public:
 
     // Attaches the shared public database (detaching every other attached one). 0, or -2 when
     // "lslink.mdb" is read-only (the connection is then closed). Raises when the book or
-    // "lslink.mdb" is missing or cannot be attached.
-    int SetLinkDB();
+    // "lslink.mdb" is missing or cannot be attached. Why, when given, gets the reason the user's own
+    // copy could not be made (a full or read-only home), when that is why.
+    int SetLinkDB(QString *Why = nullptr);
 
     // The shadow copy's name of FileName, or of the book's FileName when the argument is empty.
     QString GetShadowFileName(const QString &FileName) const;
@@ -249,7 +254,8 @@ public:
     // Puts a checked copy of BackupFile in place of BookFile (asks first when BookFile exists). False
     // when declined, when BookFile is the open book or in use, or when the backup is damaged; BookFile
     // is then unchanged. Raises ELsError when BackupFile does not exist. Declined (when given) tells
-    // whether the user said No to overwriting BookFile.
+    // whether the user said No to overwriting BookFile. The restored book keeps the rights of the one
+    // it replaces where they are the user's or the family's (BookReplacementMode).
     bool RestoreBook(const QString &BackupFile, const QString &BookFile, bool *Declined = nullptr);
     // Puts a checked copy of the closed book file Source in place of Target without asking, as a
     // restore writes it (a work file beside Target, renamed over it only when whole). False when it
@@ -286,9 +292,9 @@ private:
     int AskPassword(const QString &File, const QString &DisplayName, const QString &Stored, QString &Hash);
     // Ends an open that failed: closes the connection, drops what the open built, releases the lock.
     void AbandonOpen();
-    // The recovery from the shadow copy after an open failed (Why: the reason; Disk: the disk's
-    // reason, when it refused a write), for a book that is damaged or gone; a sound book is never
-    // replaced.
+    // The recovery from the shadow copy after an open failed (Why: the error's text; Disk: the
+    // reason in the user's words, when there is one, said in its place), for a book that is damaged
+    // or gone; a sound book is never replaced.
     int RecoverBook(const QString &Name, const QString &Why, const QString &Disk = QString());
     bool TakeBookLock(const QString &Name);
     void ReleaseBookLock();
@@ -298,7 +304,6 @@ private:
     TShadowCopy m_shadowCopy;
     bool m_recovering = false;
     QString m_lastFileFailure;
-    QString m_linkFailure; // why the last SetLinkDB found no shared database of the user's
     bool m_askPassword = true; // false while CanOpenBookUnasked runs
     // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
     struct PendingDigest

@@ -111,8 +111,6 @@ bool bookFilesRenameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-const char *const Sidecars[] = {"-wal", "-shm", "-journal"};
-
 // A raw SQLite handle for the checks and the hold, closed on every way out.
 class RawDb
 {
@@ -215,7 +213,13 @@ enum class Replaced { Done, InUse, Failed };
 // first, so that no log of the old file is ever read with the new one. A target that SQLite cannot
 // read (a damaged book) cannot be held: its journals are moved out of the way instead, and put back
 // when the rename fails. InUse: another connection has the target; nothing was changed.
-Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, QString &reason)
+// What the replaced file is to its new contents.
+enum class Target {
+    NewFile, // a backup, a copy, a new book: the old file's rights are kept only when it is the user's
+    TheBook, // the same book with other contents (a restore): a family's book stays the family's
+};
+
+Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, QString &why, QString &reason)
 {
     const QFileInfo info(target);
     struct stat old {};
@@ -236,8 +240,9 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, Q
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
         }
-        // The replacement keeps the access rights of the user's own file it replaces.
-        work.setMode(ReplacementMode(old.st_mode, old.st_uid, 0600));
+        // The replacement keeps the access rights of the user's own file it replaces (and those a
+        // family's book has through its group).
+        work.setMode(kind == Target::TheBook ? BookReplacementMode(target, 0600) : ReplacementMode(old.st_mode, old.st_uid, 0600));
     }
     if (exists && S_ISREG(old.st_mode) && old.st_nlink == 1) {
         // Nothing planted beside the old file is opened, applied or moved.
@@ -261,6 +266,7 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, Q
         }
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
             why = QStringLiteral("%1 正在使用中").arg(target);
+            reason = BookInUseReason();
             return Replaced::InUse;
         }
         if (rc != SQLITE_OK) {
@@ -318,12 +324,12 @@ void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
     }
     // A read-only open of a file in WAL mode makes its "-wal" and "-shm"; only those go afterwards.
     QStringList present;
-    for (const char *suffix : Sidecars)
+    for (const char *suffix : jet::BesideSuffixes)
         if (QFileInfo::exists(source + QLatin1String(suffix)))
             present << QLatin1String(suffix);
     const auto removeMadeSidecars = [&] {
         if (kind == CopySource::ClosedFile)
-            for (const char *suffix : Sidecars)
+            for (const char *suffix : jet::BesideSuffixes)
                 if (!present.contains(QLatin1String(suffix)))
                     QFile::remove(source + QLatin1String(suffix));
     };
@@ -342,7 +348,8 @@ void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
 
 // Puts a checked copy of Source in place of Target. Failures are written to the error log; Reason
 // gets the disk's reason of one (FileErrorReason's words), when it was the disk's.
-Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what, QString &reason)
+Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what, QString &reason,
+                        Target targetKind = Target::NewFile)
 {
     QString work;
     QString why;
@@ -356,7 +363,7 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
         copyDatabase(source, kind, *hold);
         why = checkCopy(*hold, reason);
         if (why.isEmpty())
-            result = replaceFile(*hold, target, why, reason);
+            result = replaceFile(*hold, target, targetKind, why, reason);
     } catch (const std::exception &e) {
         const int system = errno; // of the system call that failed, before anything else runs
         why = ExceptionText(e);
@@ -660,7 +667,7 @@ TDateTime TBook::GetLastBackupDate() const
 
 QString TBook::FailureReason(const std::exception &E) const
 {
-    const QString disk = DiskFailureReason(E);
+    const QString disk = DatabaseFailureReason(E);
     return disk.isEmpty() ? m_lastFileFailure : disk;
 }
 
@@ -747,7 +754,8 @@ bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile, bool
         TErrProcess::WriteLog(QStringLiteral("恢复账簿失败：账簿 %1 正在使用中").arg(BookFile));
         return false;
     }
-    return putCheckedCopy(BackupFile, CopySource::ClosedFile, BookFile, QStringLiteral("恢复账簿"), m_lastFileFailure)
+    return putCheckedCopy(BackupFile, CopySource::ClosedFile, BookFile, QStringLiteral("恢复账簿"), m_lastFileFailure,
+                          Target::TheBook)
            == Replaced::Done;
 }
 

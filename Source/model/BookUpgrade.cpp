@@ -238,7 +238,7 @@ void TBookUpgrade::MakeUpgradeBackup()
         LogEntityError(e, QStringLiteral("UpgradeBackup ") + file);
         // The disk's reason where it gave one (full, read-only, a work file swapped by another
         // program), else the error's own text.
-        QString reason = DiskFailureReason(e);
+        QString reason = DatabaseFailureReason(e);
         if (reason.isEmpty())
             reason = ExceptionText(e);
         const QString text = MsgNoBackup.arg(file.isEmpty() ? reason : file + QStringLiteral("：") + reason);

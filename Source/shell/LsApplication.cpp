@@ -1,5 +1,6 @@
 #include "LsApplication.h"
 
+#include "BusinessUT.h"
 #include "ErrProcess.h"
 #include "tvUtils.h"
 
@@ -34,7 +35,10 @@ void ReportUnexpectedError(const QString &Where)
         throw;
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, Where);
-        const QString text = ExceptionText(e);
+        // The engine's refusals in the user's words (the book in use, a full disk, ...).
+        QString text = DatabaseFailureReason(e);
+        if (text.isEmpty())
+            text = ExceptionText(e);
         if (!text.isEmpty())
             message = text;
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "tvUtils.h"
 
 #include "JetConnection.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,7 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
 
     bool success = false;
     bool backedUp = false;
+    unsigned mode = 0600; // the old book's rights, once it is backed up
     const QString backup = m_book->GetBackupFileName(File, true);
     // 5.
     SetUpgradeInfo(QStringLiteral("正在导出账簿数据"));
@@ -103,8 +105,12 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         m_book->CloseBook();
         // 8.
         SetUpgradeInfo(QStringLiteral("正在创建新账簿"));
-        if (QFile::remove(File) && m_book->CreateBook(File) && m_book->OpenBook(File, QString()) == 0
-            && m_book->GetVersion().toDouble() > 4.04) {
+        // The new book keeps the rights of the old one (a family's book stays open to the family).
+        mode = BookReplacementMode(File, 0600);
+        const bool made = QFile::remove(File) && m_book->CreateBook(File);
+        if (made)
+            SetOwnFileMode(File, mode);
+        if (made && m_book->OpenBook(File, QString()) == 0 && m_book->GetVersion().toDouble() > 4.04) {
             // 9.
             StepUpgradeProgress(-1);
             SetUpgradeInfo(QStringLiteral("正在导入账簿数据"));
@@ -133,8 +139,10 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
     }
     m_book->CloseBook();
     // The old book goes back over the new one in one step, written as the backup was.
-    if (backedUp && QFileInfo(backup).isFile() && m_book->CopyBookFile(backup, File))
+    if (backedUp && QFileInfo(backup).isFile() && m_book->CopyBookFile(backup, File)) {
+        SetOwnFileMode(File, mode);
         QFile::remove(backup);
+    }
     ShowErrorBox(failedText, QStringLiteral("E_00002"));
     return false;
 }

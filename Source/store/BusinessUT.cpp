@@ -174,6 +174,48 @@ QString DiskFailureReason(const std::exception &E)
     return db ? DatabaseDiskReason(db->code(), db->systemErrno()) : QString();
 }
 
+QString DatabaseFailureReason(const std::exception &E)
+{
+    if (QString disk = DiskFailureReason(E); !disk.isEmpty())
+        return disk;
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    if (!db)
+        return QString();
+    switch (db->code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return BookInUseReason();
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是账簿数据库");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("账簿文件已损坏");
+    case SQLITE_CANTOPEN:
+        if (QString refused = RefusalReason(db->systemErrno()); !refused.isEmpty())
+            return refused;
+        return QStringLiteral("无法打开账簿文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问权限");
+    case SQLITE_FULL:
+        return FileErrorReason(ENOSPC);
+    case SQLITE_READONLY:
+        return FileErrorReason(EROFS);
+    case SQLITE_IOERR:
+        return FileErrorReason(EIO);
+    default:
+        return QString();
+    }
+}
+
+QString BookInUseReason() { return QStringLiteral("账簿正在被其他程序或用户使用"); }
+
+bool IsDamagedDatabaseError(const std::exception &E)
+{
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    const int primary = db ? db->code() & 0xff : 0;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 QString LastDiskFailureReason() { return lastDiskFailure; }
 
 void ClearLastDiskFailure() { lastDiskFailure.clear(); }

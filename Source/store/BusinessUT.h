@@ -112,6 +112,16 @@ void LogEntityError(const std::exception &E, const QString &Details);
 QString DiskFailureReason(const std::exception &E);
 // The same for SQLite's result code Code and the errno of the failed system call (0: unknown).
 QString DatabaseDiskReason(int Code, int SystemErrno);
+// Why a database call failed, in the user's words: the disk's reason where the file layer gave one
+// (DiskFailureReason), else what the engine's result code means (the book in use by another program
+// or user, a file that is no database or is damaged, a file that cannot be opened, no access); empty
+// for an error of another kind, whose own text is then all there is to say.
+QString DatabaseFailureReason(const std::exception &E);
+// Its words for a book that another program or user has open.
+QString BookInUseReason();
+// Whether E is the engine's word that the file is damaged or no database at all: the one failure
+// of an open that a copy of the book could mend.
+bool IsDamagedDatabaseError(const std::exception &E);
 // The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure.
 QString LastDiskFailureReason();
 void ClearLastDiskFailure();

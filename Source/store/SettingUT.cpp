@@ -3,6 +3,7 @@
 #include "DBAccess.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
+#include "JetBesideFiles.h"
 #include "TrustedPath.h"
 #include "UserFolders.h"
 #include "WholeFile.h"
@@ -291,7 +292,7 @@ QString TSettings::GetLinkDBFile(QString *Why) const
     // Copied whole under a private name, then linked into place: another program of this user that
     // begins the copy at the same moment keeps its own, and nobody ever attaches half a file.
     // What a lost copy left beside it belongs to no copy now: a new one must not take it as its own.
-    for (const char *side : {"-wal", "-shm", "-journal"})
+    for (const char *side : jet::BesideSuffixes)
         QFile::remove(own + QLatin1String(side));
     QTemporaryFile part(GetUserDataPath() + QStringLiteral(".lslink-XXXXXX"));
     errno = 0;

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,8 +73,12 @@ inline QString besideBookReason(const QString &Name, Plant p)
     case Plant::SecondNameOfUsersFile:
         return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件").arg(Name);
     case Plant::TheirsSetId:
-    case Plant::TheirsOpen:
-        return QStringLiteral("账簿旁的文件 %1 的属主不是当前用户").arg(Name);
+    case Plant::TheirsOpen: {
+        // The other user has no account here: the refusal names the number.
+        const struct passwd *account = ::getpwuid(OtherUser);
+        const QString owner = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(OtherUser);
+        return QStringLiteral("账簿旁的文件 %1 的属主 %2 不是当前用户，也不能写入这个账簿").arg(Name, owner);
+    }
     case Plant::Pipe:
         return QStringLiteral("账簿旁的 %1 不是普通文件").arg(Name);
     default:

@@ -19,6 +19,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace old_book_conversion_test {
 namespace {
 
@@ -133,6 +136,23 @@ TEST_F(OldBookConversion, TheOldBookIsConvertedAndKeepsItsRows)
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("账簿升级完成！"))) << boxes[0].text.toStdString();
     EXPECT_FALSE(ExchangeBusy);
     EXPECT_TRUE(QFileInfo(ctrl->Book()->GetBackupFileName(old, true)).isFile()) << "the old book is kept";
+}
+
+// A family's old book, the book of another member open to the user's group, converted by the user:
+// the new book keeps the old one's read and write bits for the family (never a set-ID bit).
+TEST_F(OldBookConversion, AFamilysBookStaysOpenToTheFamily)
+{
+    const QString old = oldBook();
+    const QByteArray file = QFile::encodeName(old);
+    ASSERT_EQ(::chown(file.constData(), testenv::OtherUser, ::getegid()), 0);
+    ASSERT_EQ(::chmod(file.constData(), 02660), 0);
+
+    ASSERT_TRUE(ctrl->OpenBook(old, false)) << logText().toStdString();
+    EXPECT_TRUE(ctrl->CloseBook());
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << std::oct << (info.st_mode & 07777);
 }
 
 TEST_F(OldBookConversion, AnImportFailingPartWayLeavesTheNewBookEmptyAndTheOldOneBack)

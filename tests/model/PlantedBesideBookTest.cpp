@@ -13,7 +13,10 @@
 
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <vector>
+
+#include <pwd.h>
 
 namespace booktest {
 namespace planted_beside_book_test {
@@ -161,6 +164,39 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
 
 INSTANTIATE_TEST_SUITE_P(EveryOpen, PlantedBesideBookTest, ::testing::ValuesIn(allCases()), caseName);
 
+// While the book is open, another user puts something under the name of its rollback journal. The
+// close, which leaves WAL mode and so looks for a journal to play back, neither reads, applies nor
+// removes it: the book is as it was, the name stands as it was put there, and the next open says why
+// it refuses the book.
+class PlantedWhileOpenTest : public PlantedBesideFixture, public ::testing::WithParamInterface<Plant>
+{
+};
+
+TEST_P(PlantedWhileOpenTest, TheCloseLeavesAJournalPutBesideTheOpenBookAlone)
+{
+    const std::string where = testenv::plantName(GetParam());
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(books, testenv::SharedFolder::OpenToAll));
+    const QString journal = home + QStringLiteral("-journal");
+    ASSERT_NO_FATAL_FAILURE(scene->plant(journal, GetParam()));
+    struct stat planted {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &planted), 0);
+
+    book->CloseBook();
+
+    struct stat after {};
+    EXPECT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0) << where << ": the name was removed";
+    EXPECT_EQ(after.st_ino, planted.st_ino) << where;
+    scene->expectNothingReachedOthers(where);
+    boxes.clear();
+    EXPECT_NE(checkAndOpen(home), 0) << where;
+    EXPECT_TRUE(shown().contains(testenv::besideBookReason(journal, GetParam()))) << where << ": " << shown().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileOpen, PlantedWhileOpenTest, ::testing::ValuesIn(testenv::AllPlants),
+                         [](const ::testing::TestParamInfo<Plant> &info) { return std::string(testenv::plantName(info.param)); });
+
 // The program's own files beside a book it has open are the user's: the book opens, is backed up and
 // copied for its shadow while its log is there, and opens again after it is closed.
 TEST_F(PlantedBesideFixture, TheUsersOwnFilesBesideTheBookAreNoReasonToRefuse)
@@ -173,6 +209,116 @@ TEST_F(PlantedBesideFixture, TheUsersOwnFilesBesideTheBookAreNoReasonToRefuse)
     book->CloseBook();
     EXPECT_EQ(checkAndOpen(home), 0) << shown().toStdString();
 }
+
+// A family's book: the file beside the book that a killed program of another member left is that
+// member's. Whoever may write the book already (its owner, a member of its group when the group may
+// write it) gains nothing through a file beside it: the book opens. Anyone else's file is refused,
+// and the refusal names its owner.
+enum class BesideOwner { Own, BooksOwner, MemberWhileTheGroupMayWrite, MemberWhileTheGroupMayNotWrite, Stranger };
+
+struct OwnerCase
+{
+    BesideOwner Owner;
+    const char *Suffix;
+};
+
+const char *ownerName(BesideOwner o)
+{
+    switch (o) {
+    case BesideOwner::Own: return "Own";
+    case BesideOwner::BooksOwner: return "BooksOwner";
+    case BesideOwner::MemberWhileTheGroupMayWrite: return "MemberWhileTheGroupMayWrite";
+    case BesideOwner::MemberWhileTheGroupMayNotWrite: return "MemberWhileTheGroupMayNotWrite";
+    case BesideOwner::Stranger: return "Stranger";
+    }
+    return "";
+}
+
+// An account of the system other than the user, with its primary group (the family's group here).
+struct Account
+{
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    QString Name;
+};
+
+std::optional<Account> familyMember()
+{
+    std::optional<Account> found;
+    ::setpwent();
+    while (const struct passwd *pw = ::getpwent()) {
+        if (pw->pw_uid != 0 && pw->pw_gid != 0 && pw->pw_uid != testenv::OtherUser && pw->pw_gid != testenv::OtherGroup) {
+            found = Account{pw->pw_uid, pw->pw_gid, QString::fromLocal8Bit(pw->pw_name)};
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
+class BesideOwnerTest : public PlantedBesideFixture, public ::testing::WithParamInterface<OwnerCase>
+{
+};
+
+TEST_P(BesideOwnerTest, AFileOfWhoeverMayWriteTheBookIsTakenAnyOtherIsRefusedByItsOwner)
+{
+    const OwnerCase &c = GetParam();
+    const std::string where = std::string(ownerName(c.Owner)) + " " + c.Suffix;
+    const std::optional<Account> member = familyMember();
+    if (!member)
+        GTEST_SKIP() << "no account of the system to play the family's other member";
+    constexpr uid_t stranger = testenv::OtherUser + 1; // an account of no group of the family's
+    const bool groupMayWrite = c.Owner != BesideOwner::MemberWhileTheGroupMayNotWrite;
+    // The book of another member of the family, in the family's folder.
+    const QByteArray bookFile = QFile::encodeName(home);
+    ASSERT_EQ(::chown(bookFile.constData(), testenv::OtherUser, member->Gid), 0);
+    ASSERT_EQ(::chmod(bookFile.constData(), groupMayWrite ? 0660 : 0640), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(books).constData(), 0, member->Gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(books).constData(), 02770), 0);
+    uid_t owner = ::geteuid();
+    switch (c.Owner) {
+    case BesideOwner::Own: break;
+    case BesideOwner::BooksOwner: owner = testenv::OtherUser; break;
+    case BesideOwner::MemberWhileTheGroupMayWrite:
+    case BesideOwner::MemberWhileTheGroupMayNotWrite: owner = member->Uid; break;
+    case BesideOwner::Stranger: owner = stranger; break;
+    }
+    // What a killed program left: an empty log, as SQLite makes one.
+    const QString beside = home + QLatin1String(c.Suffix);
+    testenv::writeAll(beside, QByteArray());
+    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), owner, member->Gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(beside).constData(), 0660), 0);
+    boxes.clear();
+
+    const int opened = checkAndOpen(home);
+    const bool taken = c.Owner != BesideOwner::MemberWhileTheGroupMayNotWrite && c.Owner != BesideOwner::Stranger;
+    if (taken) {
+        EXPECT_EQ(opened, 0) << where << ": " << shown().toStdString();
+        EXPECT_TRUE(book->IsOpen()) << where;
+    } else {
+        const QString ownerText = owner == stranger ? QString::number(stranger) : member->Name;
+        EXPECT_NE(opened, 0) << where;
+        EXPECT_FALSE(book->IsOpen()) << where;
+        EXPECT_TRUE(shown().contains(QStringLiteral("账簿旁的文件 %1 的属主 %2 不是当前用户，也不能写入这个账簿").arg(beside, ownerText)))
+            << where << ": " << shown().toStdString();
+    }
+    book->CloseBook();
+}
+
+std::vector<OwnerCase> ownerCases()
+{
+    std::vector<OwnerCase> cases;
+    for (BesideOwner o : {BesideOwner::Own, BesideOwner::BooksOwner, BesideOwner::MemberWhileTheGroupMayWrite,
+                          BesideOwner::MemberWhileTheGroupMayNotWrite, BesideOwner::Stranger})
+        for (const char *suffix : Suffixes)
+            cases.push_back({o, suffix});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyBook, BesideOwnerTest, ::testing::ValuesIn(ownerCases()),
+                         [](const ::testing::TestParamInfo<OwnerCase> &info) {
+                             return std::string(ownerName(info.param.Owner)) + "_" + (info.param.Suffix + 1);
+                         });
 
 } // namespace
 } // namespace planted_beside_book_test

@@ -7,6 +7,7 @@
 #include "ShellBook.h"
 
 #include "FileChooser.h"
+#include "InstanceReceiver.h"
 #include "OpenBookUFM.h"
 #include "PwdChangeUFm.h"
 #include "ShellDialogs.h"
@@ -580,6 +581,114 @@ TEST_F(OpenBookTest, NothingWhileAnUpgradeRunsOrThePageStays)
     EXPECT_FALSE(shown);
     EXPECT_TRUE(pages.made.value(0)->Received.contains(UM_CANCLOSE)) << "the page was asked";
 }
+
+// --- a file beside the book that is not the user's -------------------------------------------------
+
+// Every way the window opens a book, with a link planted as the book's "-wal": the refusal is said in
+// one box (the check's), the recovery does not say it again, and the book that was open stays open.
+enum class OpenWay { Start, ListOfTheOpenDialog, NewBookOfTheOpenDialog, RecentBooks, SecondStart, OpenWithoutTheCheck };
+
+class BesideFileOpenTable : public OpenBookTest, public ::testing::WithParamInterface<OpenWay>
+{
+protected:
+    // Opens Book the way the user does.
+    void openThe(OpenWay Way, const QString &Book)
+    {
+        switch (Way) {
+        case OpenWay::Start:
+            form.reset();
+            settings->SetDefaultDB(Book);
+            makeSettings();
+            makeForm();
+            shelltest::onModal<TOpenBookFm>([](TOpenBookFm *dialog) { dialog->reject(); });
+            form->StartTimerFired();
+            break;
+        case OpenWay::ListOfTheOpenDialog:
+            showingsWhen([](TOpenBookFm *dialog) {
+                select(*dialog, QStringLiteral("Family"));
+                dialog->BtnOk()->click();
+            });
+            break;
+        case OpenWay::NewBookOfTheOpenDialog:
+            showingsWhen([](TOpenBookFm *dialog) {
+                dialog->r1()->click();
+                dialog->edBookName()->setText(QStringLiteral("Family"));
+                dialog->BtnOk()->click();
+            });
+            break;
+        case OpenWay::RecentBooks: {
+            form->AddRecentBook(Book);
+            QAction *item = nullptr;
+            for (int n = 1; n <= 5 && !item; ++n) {
+                QAction *a = action(QStringLiteral("mmiBookMRU%1").arg(n));
+                if (a && QDir::cleanPath(a->data().toString()) == QDir::cleanPath(Book))
+                    item = a;
+            }
+            ASSERT_TRUE(item) << "the book is listed among the recent ones";
+            item->trigger();
+            break;
+        }
+        case OpenWay::SecondStart: {
+            // A second start of the program hands its book to the running one.
+            TInstanceReceiver receiver;
+            receiver.UseController(form->Ctrl());
+            receiver.HandleMessage({UM_OPENBOOK, 1, Book.size() + 1, Book});
+            QCoreApplication::processEvents();
+            break;
+        }
+        case OpenWay::OpenWithoutTheCheck:
+            // The check dialog's open, which skips the check before the open.
+            form->Ctrl()->OpenBook(Book, true);
+            break;
+        }
+    }
+};
+
+const char *openWayName(OpenWay Way)
+{
+    switch (Way) {
+    case OpenWay::Start: return "Start";
+    case OpenWay::ListOfTheOpenDialog: return "ListOfTheOpenDialog";
+    case OpenWay::NewBookOfTheOpenDialog: return "NewBookOfTheOpenDialog";
+    case OpenWay::RecentBooks: return "RecentBooks";
+    case OpenWay::SecondStart: return "SecondStart";
+    case OpenWay::OpenWithoutTheCheck: return "OpenWithoutTheCheck";
+    }
+    return "";
+}
+
+TEST_P(BesideFileOpenTable, TheRefusalIsSaidOnceAndTheOpenBookStays)
+{
+    const OpenWay way = GetParam();
+    const char *name = openWayName(way);
+    InstallShellDialogs();
+    const QString book = data + QStringLiteral("Family.ls4");
+    if (way != OpenWay::NewBookOfTheOpenDialog) // the new book is made by the way itself
+        ASSERT_EQ(bookInData(QStringLiteral("Family.ls4")), book);
+    const QString wal = book + QStringLiteral("-wal");
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.file(QStringLiteral("nowhere"))).constData(), QFile::encodeName(wal).constData()), 0);
+    openOn(home);
+    boxes.clear();
+
+    ASSERT_NO_FATAL_FAILURE(openThe(way, book));
+
+    int said = 0;
+    QString all;
+    for (const auto &b : boxes) {
+        all += b.text + QLatin1Char('\n');
+        if (b.text.contains(QStringLiteral("-wal 是一个链接，不是当前用户自己的文件")))
+            ++said;
+    }
+    EXPECT_EQ(said, 1) << name << ":\n" << all.toStdString();
+    EXPECT_NE(QDir::cleanPath(openBook().FileName), QDir::cleanPath(book)) << name;
+    EXPECT_TRUE(QFileInfo(wal).isSymLink()) << name;
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("nowhere")))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, BesideFileOpenTable,
+                         ::testing::Values(OpenWay::Start, OpenWay::ListOfTheOpenDialog, OpenWay::NewBookOfTheOpenDialog,
+                                           OpenWay::RecentBooks, OpenWay::SecondStart, OpenWay::OpenWithoutTheCheck),
+                         [](const ::testing::TestParamInfo<OpenWay> &info) { return std::string(openWayName(info.param)); });
 
 } // namespace
 } // namespace open_book_test

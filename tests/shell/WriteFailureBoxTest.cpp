@@ -286,8 +286,9 @@ TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
     noSuccessSaid();
     if (opened)
         EXPECT_TRUE(bookAsItWas()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_TRUE(lastBox().endsWith(QLatin1Char('\n') + reason())) << boxTexts().join(QLatin1Char('|')).toStdString();
+    else // the reason in place of the engine's own words, or under the message of a box of its own
+        EXPECT_TRUE(lastBox().endsWith(QStringLiteral("不能打开账簿：") + reason()) || lastBox().endsWith(QLatin1Char('\n') + reason()))
+            << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(marker(home), QStringLiteral("home"));
     EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
 }

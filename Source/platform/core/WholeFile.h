@@ -117,6 +117,14 @@ unsigned ReplacementMode(const QString &Old, unsigned Fallback);
 // write bits, whoever owns it, and always the writer's own read and write. The same contents lend
 // nobody more than they had; a family's book shared through its group stays open to the others.
 unsigned SameBookMode(const QString &Book);
+// The access rights of a book written in place of the file under the name Old with other contents
+// (a restore, a new book in place of an old one): a book of the user's keeps its read and write bits;
+// one of another user that this user may write through its group (a family's book in a shared folder)
+// keeps its owner's and its group's read and write bits, so the family is not shut out of it; a file
+// of anyone else lends nothing: Fallback. Never a set-ID or sticky bit.
+unsigned BookReplacementMode(const QString &Old, unsigned Fallback);
+// Gives File the access rights Mode when it is a regular file of this user (never through a link).
+bool SetOwnFileMode(const QString &File, unsigned Mode);
 
 // Removes the named temporary files that killed writers left in Folder (any target), leaving those
 // a running writer holds. Returns how many went.

@@ -442,18 +442,13 @@ void Connection::copyTo(const QString &fileName)
         work = std::make_unique<WorkFile>(fileName, QStringLiteral(".copy"));
         copyInto(*work);
         work->renameOver(fileName);
-    } catch (const EOleException &) {
-        if (work)
-            work->remove();
-        throw;
-    } catch (const EFileError &) {
-        if (work)
-            work->remove();
-        throw;
     } catch (const Error &e) {
         const int system = errno; // of the file call that failed, before the clean-up's own calls
         if (work)
             work->remove();
+        // The engine's and the work file's own errors say their reason already.
+        if (dynamic_cast<const EOleException *>(&e) || dynamic_cast<const EFileError *>(&e))
+            throw;
         throw EOleException(e.message(), SQLITE_CANTOPEN, system);
     }
 }

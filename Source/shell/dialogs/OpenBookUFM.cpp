@@ -315,7 +315,9 @@ void runOpenBookDialog()
                     break;
                 }
             } catch (const std::exception &e) {
-                ShowErrorBox(WithReason(QStringLiteral("新建账薄失败：") + ErrorText(e) + QStringLiteral("！"), book.FailureReason(e)),
+                // The reason in the user's words in place of the engine's text, when there is one.
+                const QString reason = book.FailureReason(e);
+                ShowErrorBox(QStringLiteral("新建账薄失败：") + (reason.isEmpty() ? ErrorText(e) : reason) + QStringLiteral("！"),
                              QStringLiteral("E_00302"));
             }
         } else {
