@@ -288,8 +288,11 @@ void TDealGrid::OpenBox(const QString &Typed)
                 deliverHeld();
                 return;
             }
-            // Once the box is up the typed keys start its search; what came after them follows.
+            // Once the box is up the typed keys start its search; what came after them follows,
+            // also what comes before they are in.
+            m_boxTyping = true;
             QTimer::singleShot(0, this, [this, typed] {
+                m_boxTyping = false;
                 for (const QChar c : typed) {
                     TPopupWindow *box = TPopupWindow::Current();
                     QWidget *target = box && box->isVisible() ? box->focusWidget() : nullptr;
@@ -307,13 +310,21 @@ void TDealGrid::OpenBox(const QString &Typed)
                 m_box = TBoxStep::Running;
                 const auto done = qScopeGuard([this] {
                     if (m_box == TBoxStep::Running) // not asked for again meanwhile
-                        m_box = TBoxStep::Closed;
+                        m_box = TBoxStep::Settling;
                 });
                 click();
             }
-            // The keys and clicks given meanwhile act on the row with the box's choice in it, after
-            // what the box left to do (the move on to the next cell).
-            QMetaObject::invokeMethod(this, &TDealGrid::deliverHeld, Qt::QueuedConnection);
+            // The keys and clicks given meanwhile, and those still coming, act on the row with the
+            // box's choice in it, after what the box left to do (the move on to the next cell, queued
+            // before this).
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_box == TBoxStep::Settling)
+                        m_box = TBoxStep::Closed;
+                    deliverHeld();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
@@ -321,7 +332,7 @@ void TDealGrid::OpenBox(const QString &Typed)
 bool TDealGrid::holdsInput() const
 {
     // Also while some are held: what comes later waits behind them, even for an open box.
-    if (m_box == TBoxStep::Pending || !m_held.empty() || RefusalPending())
+    if (boxOnItsWay() || !m_held.empty() || RefusalPending())
         return true;
     const TPopupWindow *box = TPopupWindow::Current();
     return m_box == TBoxStep::Running && !(box && box->isVisible());
@@ -378,11 +389,11 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
     if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
         return true;
-    if ((key || mouse) && m_droppingAhead && (event->spontaneous() || committed || TPopupWindow::PassingOnKeys()) && !m_replaying)
-        return true;
     // Only the user's own input waits (also keys a closed box hands on); the program's own events
     // (a posted move on) keep their turn.
     const bool users = event->spontaneous() || committed || TPopupWindow::PassingOnKeys();
+    if ((key || mouse) && m_droppingAhead && users && !m_replaying)
+        return true;
     if ((!key && !mouse) || !users || m_replaying || !watched->isWidgetType() || !holdsInput())
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
@@ -413,7 +424,7 @@ void TDealGrid::deliverHeld()
     // Keys given before a refusal's box was up answer it, as they would a box shown at once.
     const auto waits = [this] {
         const TPopupWindow *box = TPopupWindow::Current();
-        return m_box == TBoxStep::Pending || (RefusalPending() && !refusalBoxUp())
+        return boxOnItsWay() || (RefusalPending() && !refusalBoxUp())
                || (m_box == TBoxStep::Running && !(box && box->isVisible()));
     };
     while (!m_held.empty() && !waits()) {

@@ -102,10 +102,11 @@ private:
     } m_refusal;
     bool m_refusing = false;
     bool m_passingOn = false; // a key is being handed to the open editor
-    // The cell's selection box: closed, asked for and not up yet, or running (up, or closed and its
-    // choice not in the row yet).
-    enum class TBoxStep { Closed, Pending, Running } m_box = TBoxStep::Closed;
+    // The cell's selection box: closed, asked for and not up yet, running (up, or closed and its
+    // choice not in the row yet), or settling (its choice in the row, what it left to do still queued).
+    enum class TBoxStep { Closed, Pending, Running, Settling } m_box = TBoxStep::Closed;
     QString m_boxTyped;        // what was typed for it meanwhile
+    bool m_boxTyping = false;  // the box is up and what was typed for it not in its search yet
     // Keys and clicks that came while a box was asked for or was closing, in the order given: they
     // take effect once the box is up or its choice is in the row.
     struct THeldInput
@@ -119,6 +120,11 @@ private:
     bool m_dropRelease = false; // a held press was taken by the box it closed: so is its release
     bool m_droppingAhead = false; // input typed before a refusal was answered, still arriving
     bool holdsInput() const;
+    // The box is asked for and not up, its typed search not in yet, or its choice not settled.
+    bool boxOnItsWay() const
+    {
+        return m_box == TBoxStep::Pending || m_box == TBoxStep::Settling || m_boxTyping;
+    }
     bool tabInBox(QEvent *Event);
     bool refusalBoxUp() const;
     void watchInput(bool On);

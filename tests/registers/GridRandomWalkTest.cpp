@@ -242,8 +242,9 @@ protected:
     // window that had the keyboard when it was typed (the category's list while it was open, also
     // when the list has closed before the key is read). Once the keys are taken the book holds that
     // row exactly, or (refused with a word) no new row at all; a row it holds otherwise is told in
-    // Faults. Paced: each key is read after the program's work for the one before (see Burst).
-    void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults, bool Paced)
+    // Faults. Pace: how the keys are read, as they come or each after or ahead of the program's work for the
+    // one before (see Burst).
+    void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults, TUserScript::TPace Pace)
     {
         const QString initials = Row.section(QLatin1Char('/'), 0, 0), amount = Row.section(QLatin1Char('/'), 1, 1),
                       memo = Row.section(QLatin1Char('/'), 2);
@@ -282,7 +283,7 @@ protected:
             m_page->DBGrid->setFocus();
             *before = bookCount();
         });
-        User.Burst(keys, true, Paced);
+        User.Burst(keys, true, Pace);
         // The row is in the book, or said to be refused, once the grid has taken every key (a box
         // that says why is up until the walk answers it).
         User.Until([this] {
@@ -333,9 +334,10 @@ protected:
         QStringList typedRows;
         int burstRows = 0;
         for (const QString &token : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            // Every other row read key by key after the program's work for the key before.
+            // The rows read in turn as they come, key by key after the program's work for the key
+            // before, and key by key ahead of it.
             if (token.startsWith(QLatin1String("r:")))
-                typeRowInOneBurst(user, token.mid(2), typedRows, ++burstRows % 2 == 0);
+                typeRowInOneBurst(user, token.mid(2), typedRows, TUserScript::TPace((++burstRows + 2) % 3));
             else
                 ok = user.Script(token) && ok;
         }

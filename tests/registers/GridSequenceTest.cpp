@@ -372,6 +372,21 @@ const Walk Walks[] = {
      "- ; - ; -1000000|ok|111 ; -250000|x|129 ; -30000|午饭|111"},
     {"RowsTabOutOfTheListPaced", "c:TransDate s:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret,c=TransDate,Tab,y,f,k,z,Tab,2,5,Ret",
      "- ; - ; -1000000|ok|111 ; -250000||129"},
+    // Rows typed with keys only, each key read right after the one before and ahead of the work
+    // the program queued for it (its move on from a chosen category, the next row offered after a
+    // post): every key still goes to the cell it was typed for, in order.
+    {"RowsTypedAheadOfTheWork",
+     "c:TransDate w:Tab,z,w,w,c,Ret,Tab,1,0,7,Tab,m,d,Ret,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret,Tab,z,w,w,c,Ret,Tab,3,Tab,o,k,Ret",
+     "- ; - ; -1070000|md|111 ; -250000|x|129 ; -30000|ok|111"},
+    {"IncomeRowsTypedAheadOfTheWork", "c:TransDate w:Tab,y,w,l,q,Ret,Tab,1,0,0,Ret,Tab,z,w,w,c,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; - ; 1000000||109 ; -250000|x|111"},
+    {"RowsTabOutOfTheListAheadOfTheWork", "c:TransDate w:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret,Tab,y,f,k,z,Tab,2,5,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000||129"},
+    {"CommittedRowsAheadOfTheWork", "c:TransDate w:Tab,z,w,w,c,Ret,Tab,8,Tab,@午饭,@两份,Ret,Tab,z,w,w,c,Ret,Tab,9,Tab,@午饭,Ret",
+     "- ; - ; -80000|午饭两份|111 ; -90000|午饭|111"},
+    {"RowStartedByItsDateAheadOfTheWork",
+     "c:TransDate w:Tab,z,w,w,c,Ret,Tab,4,Ret,2,0,2,6,-,1,2,-,0,5,Tab,y,f,k,z,Ret,Tab,2,5,Ret",
+     "- ; - ; -40000||111 ; -250000||129"},
     {"BurstAfterTheCategory", "c:TransDate k:Tab t:zwwc k:Ret p:Tab,3,0,0,Tab,a,b,c,Ret", "- ; - ; -3000000|abc|111"},
     {"BurstIntoAStoredRow", "c0:Exp p:2,5,Tab,o,k,Ret,Ret", "-250000|ok|111 ; -"},
     // Text an input method commits at once, several characters in one event, alone or in a burst.

@@ -127,9 +127,17 @@ public:
     // while it handled the one before (a list it opened, a row it moved to): what opens, closes or
     // goes between two keys does so before the second is read, as when the window system hands on
     // a queue of keys while the program answers each.
-    TUserScript &Burst(const QStringList &Keys, bool Ahead = false, bool Paced = false)
+    //
+    // Rushed: each key and click is read in a pass of its own too, but right after the one before,
+    // ahead of the work the program queued while it handled that one (which then runs before the
+    // key after it): a list's loop has returned once it closed, and the next key comes before what
+    // the program left to do after the choice (its move on to the next cell) or after a post, as
+    // keys that the window system reads while the program is busy do.
+    enum class TPace { AtOnce, Paced, Rushed };
+    TUserScript &Burst(const QStringList &Keys, bool Ahead = false, TPace Pace = TPace::AtOnce)
     {
-        m_steps.push_back([this, Keys, Ahead, Paced] {
+        const bool Alone = Pace != TPace::AtOnce; // every input handed over alone
+        m_steps.push_back([this, Keys, Ahead, Alone, Pace] {
             auto addressed = std::make_shared<QPointer<QWindow>>();
             auto first = std::make_shared<bool>(true);
             // Where the next input goes, as the window system addresses it once the one before is read.
@@ -157,10 +165,10 @@ public:
                     const int column = m_columnOf(k.mid(2).section(QLatin1Char('@'), 0, 0));
                     under->lag = k.section(QLatin1Char('@'), 1).toInt();
                     clicks.emplace_back(int(inputs.size()), column, under);
-                    inputs.push_back([this, column, Ahead, Paced, under, address] {
+                    inputs.push_back([this, column, Ahead, Alone, under, address] {
                         address(keyWindow());
                         if (Ahead)
-                            clickCellThrough(-1, column, *under, Paced);
+                            clickCellThrough(-1, column, *under, Alone);
                         else
                             clickCell(-1, column);
                     });
@@ -170,11 +178,11 @@ public:
                 if (!named && k.size() != 1)
                     continue;
                 for (const bool press : {true, false})
-                    inputs.push_back([this, k, named, press, Ahead, Paced, addressed, address] {
+                    inputs.push_back([this, k, named, press, Ahead, Alone, addressed, address] {
                         const QPointer<QWindow> window = press ? address(keyWindow()) : Ahead ? *addressed : QPointer<QWindow>(keyWindow());
                         if (!window)
                             return;
-                        if (Paced) {
+                        if (Alone) {
                             // Handed over alone: the program's work runs in the passes between keys.
                             const Qt::Key key = named ? keyNames().value(k) : QTest::asciiToKey(k.at(0).toLatin1());
                             const QString text = named ? QString(QLatin1Char(QTest::keyToAscii(key))).remove(QChar()) : k;
@@ -209,23 +217,30 @@ public:
                     look();
                 };
             }
-            if (!Paced) {
+            if (!Alone) {
                 for (auto &input : inputs)
                     queueInput(std::move(input));
                 return;
             }
             auto chain = std::make_shared<std::vector<std::function<void()>>>(std::move(inputs));
             auto next = std::make_shared<std::function<void(std::size_t)>>();
-            *next = [this, chain, next](std::size_t At) {
+            const bool rushed = Pace == TPace::Rushed;
+            *next = [this, chain, next, rushed](std::size_t At) {
                 if (At >= chain->size()) {
                     *next = nullptr; // ends the cycle
                     return;
                 }
-                queueInput([chain, next, At] {
-                    (*chain)[At]();
-                    if (*next)
-                        (*next)(At + 1);
-                });
+                queueInput(
+                    [chain, next, At, rushed] {
+                        // Rushed: the next input is queued before this one is handled, so that it
+                        // comes ahead of the work the program queues meanwhile.
+                        if (rushed && *next)
+                            (*next)(At + 1);
+                        (*chain)[At]();
+                        if (!rushed && *next)
+                            (*next)(At + 1);
+                    },
+                    rushed ? Qt::HighEventPriority : Qt::NormalEventPriority);
             };
             (*next)(0);
         });
@@ -356,7 +371,8 @@ public:
     // k:Key (Tab, STab, Ret, Esc, Bs, F4, Up, Down), t:text (typed key by key), q:text (keys that
     // arrive before the program has answered the first of them), a:Key,Key,... (see KeysAtOnce),
     // f:Key,Key,... (see TypeFast), p:Key,Key,... (see Burst), s:Key,Key,... (a burst addressed ahead and
-    // paced, see Burst), i:text (see Commit) and b:ok (see AnswerBox). False on a token it does not know (or
+    // paced, see Burst), w:Key,Key,... (addressed ahead and rushed), i:text (see Commit) and b:ok (see
+    // AnswerBox). False on a token it does not know (or
     // a column that is not shown).
     bool Script(const QString &Line)
     {
@@ -378,8 +394,8 @@ public:
                 Burst(token.mid(2).split(QLatin1Char(',')));
                 continue;
             }
-            if (token.startsWith(QLatin1String("s:"))) {
-                Burst(token.mid(2).split(QLatin1Char(',')), true, true);
+            if (token.startsWith(QLatin1String("s:")) || token.startsWith(QLatin1String("w:"))) {
+                Burst(token.mid(2).split(QLatin1Char(',')), true, token.startsWith(QLatin1Char('s')) ? TPace::Paced : TPace::Rushed);
                 continue;
             }
             if (token.startsWith(QLatin1String("i:"))) {
@@ -457,13 +473,13 @@ private:
         return keys;
     }
     // Runs Input once the events queued before it are handled; the next step waits for it.
-    void queueInput(std::function<void()> Input)
+    void queueInput(std::function<void()> Input, int Priority = Qt::NormalEventPriority)
     {
         ++*m_sending;
         QCoreApplication::postEvent(&inputQueue(), new TQueuedInput([sending = m_sending, Input] {
             Input();
             --*sending;
-        }));
+        }), Priority);
     }
     void commitText(const QString &Text)
     {

@@ -10,6 +10,7 @@
 #include "PopupDriver.h"
 #include "tvDatetimePicker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,9 +19,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define CLOSED_POPUP_XCB 1
+#endif
 
 namespace closed_popup_test {
 
@@ -128,6 +135,67 @@ TEST_P(ClosedPopup, HandsOnWhatReachesItsWindowOnceClosed)
 
     // It goes a while later, with nothing left to hand on.
     EXPECT_TRUE(QTest::qWaitFor([&popup] { return popup.isNull(); }, 4 * TPopupWindow::RetireMs));
+}
+
+// On X11 the window system may address a key or a click to the popup's own native window while
+// the popup is up (it holds the keyboard for a moment when it opens); read once the popup has
+// closed, Qt no longer knows that window and would drop it. It goes to the window the popup was
+// opened from, at the same spot; while the popup is up it stays the popup's.
+TEST_P(ClosedPopup, InputForItsGoneNativeWindowGoesToTheWindowItWasOpenedFrom)
+{
+#ifndef CLOSED_POPUP_XCB
+    GTEST_SKIP() << "no X11 headers";
+#else
+    QWidget owner;
+    owner.resize(420, 360);
+    auto *layout = new QVBoxLayout(&owner);
+    auto *typed = new QLineEdit(&owner);
+    QWidget *opener = GetParam().make(&owner);
+    layout->addWidget(typed);
+    layout->addWidget(opener);
+    owner.show();
+    owner.activateWindow();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    typed->setFocus();
+    const WId ownerNative = owner.windowHandle()->winId();
+    const QPoint at = typed->mapToGlobal(typed->rect().center());
+    // A press at the field's spot addressed to Window, as the X server sends it.
+    const auto sent = [at](WId Window, int Kind) {
+        xcb_button_press_event_t event{};
+        event.response_type = std::uint8_t(Kind);
+        event.event = xcb_window_t(Window);
+        event.child = xcb_window_t(Window);
+        event.root_x = std::int16_t(at.x());
+        event.root_y = std::int16_t(at.y());
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+        return event;
+    };
+
+    WId popupNative = 0;
+    xcb_button_press_event_t whileUp{};
+    whenPopup<TPopupWindow>([&](TPopupWindow *Popup) {
+        ASSERT_NE(Popup, nullptr);
+        popupNative = Popup->windowHandle()->winId();
+        whileUp = sent(popupNative, XCB_KEY_PRESS);
+        Popup->CloseWith(TPopupWindow::mrCancel);
+    });
+    GetParam().open(opener);
+    ASSERT_NE(popupNative, WId(0));
+    EXPECT_EQ(WId(whileUp.event), popupNative) << "input for the open popup stays its own";
+
+    const QPoint local = owner.windowHandle()->mapFromGlobal(at);
+    for (const int kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE, XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        SCOPED_TRACE(kind);
+        const xcb_button_press_event_t late = sent(popupNative, kind);
+        EXPECT_EQ(WId(late.event), ownerNative);
+        EXPECT_EQ(late.child, xcb_window_t(XCB_WINDOW_NONE));
+        EXPECT_EQ(QPoint(late.event_x, late.event_y), local);
+    }
+    // Input for another window is left alone.
+    EXPECT_EQ(WId(sent(ownerNative, XCB_KEY_PRESS).event), ownerNative);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, ClosedPopup, ::testing::ValuesIn(Popups),

@@ -9,7 +9,17 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
+#include <QHash>
+
+#include <iterator>
 #include <utility>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define LS_POPUP_XCB 1
+#endif
 
 namespace {
 TPopupWindow *&current()
@@ -19,6 +29,83 @@ TPopupWindow *&current()
 }
 
 bool passingOn = false;
+
+// Keys and clicks that the window system addressed to a popup's own window while it was up (it holds
+// the keyboard for a moment when it opens), read once the popup has closed: Qt lets a closed popup's
+// native window go and drops input for a window it no longer knows. They are the user's input for the
+// window the popup was opened from and go there, as the closed popup would hand them on.
+class TClosedPopupInput : public QAbstractNativeEventFilter
+{
+public:
+    static TClosedPopupInput &Instance()
+    {
+        static TClosedPopupInput route;
+        return route;
+    }
+    // The popup's native window Native is up; Owner is the window it was opened from.
+    void Opened(TPopupWindow *Popup, WId Native, QWidget *Owner)
+    {
+        if (!m_installed && qApp) {
+            qApp->installNativeEventFilter(this);
+            m_installed = true;
+        }
+        for (auto it = m_popups.begin(); it != m_popups.end();)
+            it = it->until.hasExpired() ? m_popups.erase(it) : std::next(it);
+        m_popups.insert(Native, {QPointer<TPopupWindow>(Popup), QPointer<QWidget>(Owner), QDeadlineTimer(QDeadlineTimer::Forever)});
+    }
+    // The popup's loop has returned: what reaches its window is handed on a while longer (from the
+    // moment it hid, it is handed on anyway).
+    void Closed(WId Native)
+    {
+        if (auto it = m_popups.find(Native); it != m_popups.end())
+            it->until = QDeadlineTimer(TPopupWindow::RetireMs);
+    }
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+#ifdef LS_POPUP_XCB
+        if (m_popups.isEmpty() || Type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(Message);
+        const int kind = event->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE && kind != XCB_BUTTON_PRESS && kind != XCB_BUTTON_RELEASE)
+            return false;
+        // Key and button events share one layout.
+        auto *input = reinterpret_cast<xcb_key_press_event_t *>(event);
+        const auto it = m_popups.constFind(WId(input->event));
+        if (it == m_popups.constEnd() || (it->popup && it->popup->isVisible()) || it->until.hasExpired() || !it->owner)
+            return false;
+        QWindow *owner = it->owner->window()->windowHandle();
+        if (!owner || !owner->handle() || !owner->isVisible())
+            return false;
+        // Unless a window of the program shown now has that native window (the window system may
+        // give its number again).
+        for (QWindow *shown : QGuiApplication::allWindows())
+            if (shown->handle() && shown->winId() == WId(input->event) && shown->isVisible())
+                return false;
+        // The window system's points are the screen's own pixels.
+        const qreal ratio = owner->devicePixelRatio();
+        const QPoint at = (owner->mapFromGlobal(QPointF(input->root_x, input->root_y) / ratio) * ratio).toPoint();
+        input->event = xcb_window_t(owner->winId());
+        input->child = XCB_WINDOW_NONE;
+        input->event_x = qint16(at.x());
+        input->event_y = qint16(at.y());
+#else
+        Q_UNUSED(Type);
+        Q_UNUSED(Message);
+#endif
+        return false;
+    }
+
+private:
+    struct TPopup
+    {
+        QPointer<TPopupWindow> popup;
+        QPointer<QWidget> owner;
+        QDeadlineTimer until;
+    };
+    QHash<WId, TPopup> m_popups;
+    bool m_installed = false;
+};
 } // namespace
 
 class TPopupWindow::TKeyRelay : public QObject
@@ -65,6 +152,9 @@ int TPopupWindow::ExecAt(const QPoint &TopLeft)
     if (QWindow *window = windowHandle())
         window->installEventFilter(m_relay);
     qApp->installEventFilter(m_relay);
+    const WId native = isVisible() && windowHandle() && windowHandle()->handle() ? windowHandle()->winId() : 0;
+    if (native)
+        TClosedPopupInput::Instance().Opened(this, native, m_focusBefore ? m_focusBefore.data() : parentWidget());
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
             emit Shown();
@@ -76,6 +166,8 @@ int TPopupWindow::ExecAt(const QPoint &TopLeft)
     m_outer = nullptr;
     if (isVisible())
         hide();
+    if (native)
+        TClosedPopupInput::Instance().Closed(native);
     if (m_result == mrNone)
         m_result = mrCancel;
     return m_result;
@@ -147,51 +239,53 @@ bool TPopupWindow::relay(QObject *watched, QEvent *event)
     return false;
 }
 
+QWidget *TPopupWindow::openedFrom() const
+{
+    QWidget *from = m_focusBefore ? m_focusBefore->window() : parentWidget() ? parentWidget()->window() : nullptr;
+    return from && from != this && from->isVisible() ? from : nullptr;
+}
+
+void TPopupWindow::handOn(QObject *Target, QEvent *Event)
+{
+    const bool was = std::exchange(passingOn, true);
+    QCoreApplication::sendEvent(Target, Event);
+    passingOn = was;
+}
+
 bool TPopupWindow::passOn(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
-        || type == QEvent::MouseMove)
-        return passOnClick(static_cast<QMouseEvent *>(event));
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    if (click || type == QEvent::MouseMove) {
+        // A click the window system sent to the popup because it lay over the spot when the click
+        // was given, read once the popup has closed: it was meant for what lies there now, the
+        // window the popup was opened from (which hands it to a popup open there now, as any click).
+        // Taken by the closed popup's widgets it would be lost, or give the keyboard to a hidden
+        // button.
+        QWindow *window = click && openedFrom() ? openedFrom()->windowHandle() : nullptr;
+        if (!window)
+            return true;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF global = mouse->globalPosition();
+        QMouseEvent there(type, window->mapFromGlobal(global), global, global, mouse->button(), mouse->buttons(),
+                          mouse->modifiers(), mouse->pointingDevice());
+        there.setTimestamp(mouse->timestamp());
+        handOn(window, &there);
+        return true;
+    }
     // A key that reaches the popup once it has closed was typed for the window it was opened from
     // (or the popup open now): it goes there, in its turn, instead of into the closed list.
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod)
         return false;
-    QWidget *to = current() && current() != this && current()->isVisible() ? static_cast<QWidget *>(current()) : nullptr;
+    QWidget *to = current() && current() != this && current()->isVisible() ? static_cast<QWidget *>(current()) : openedFrom();
     if (!to)
-        to = m_focusBefore ? m_focusBefore->window() : parentWidget() ? parentWidget()->window() : nullptr;
-    if (!to || to == this || !to->isVisible())
         return false;
     // Keys through the window (to its open popup or its focus), committed text to its focus.
     QObject *target = type == QEvent::InputMethod ? static_cast<QObject *>(to->focusWidget() ? to->focusWidget() : to)
                                                   : static_cast<QObject *>(to->windowHandle());
     if (!target)
         return false;
-    const bool was = std::exchange(passingOn, true);
-    QCoreApplication::sendEvent(target, event);
-    passingOn = was;
-    return true;
-}
-
-bool TPopupWindow::passOnClick(QMouseEvent *event)
-{
-    // A click the window system sent to the popup because it lay over the spot when the click was
-    // given, read once the popup has closed: it was meant for what lies there now, the window the
-    // popup was opened from (which hands it to a popup open there now, as any click). Taken by the
-    // closed popup's widgets it would be lost, or give the keyboard to a hidden button.
-    if (event->type() == QEvent::MouseMove)
-        return true;
-    QWidget *to = m_focusBefore ? m_focusBefore->window() : parentWidget() ? parentWidget()->window() : nullptr;
-    QWindow *window = to && to != this && to->isVisible() ? to->windowHandle() : nullptr;
-    if (!window)
-        return true;
-    const QPointF global = event->globalPosition();
-    QMouseEvent there(event->type(), window->mapFromGlobal(global), global, global, event->button(), event->buttons(),
-                      event->modifiers(), event->pointingDevice());
-    there.setTimestamp(event->timestamp());
-    const bool was = std::exchange(passingOn, true);
-    QCoreApplication::sendEvent(window, &there);
-    passingOn = was;
+    handOn(target, event);
     return true;
 }
 

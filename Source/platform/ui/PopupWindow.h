@@ -69,5 +69,8 @@ private:
     friend class TKeyRelay;
     bool relay(QObject *watched, QEvent *event);
     bool passOn(QEvent *event);
-    bool passOnClick(QMouseEvent *event);
+    // The shown window the popup was opened from, nullptr when none.
+    QWidget *openedFrom() const;
+    // Sends Event to Target as the user's input handed on.
+    static void handOn(QObject *Target, QEvent *Event);
 };
