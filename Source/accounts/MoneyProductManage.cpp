@@ -3,6 +3,7 @@
 #include "EntryCheck.h"
 
 #include "AccountList.h"
+#include "BusinessUT.h"
 #include "AcctListCommands.h"
 #include "UAcctGuideMain.h"
 
@@ -471,7 +472,13 @@ bool TMoneyProductManagefm::StoreAttributes()
     p.TaxDeduct = PickedObject(m_rows[rTaxDeduct]) == 1;
     p.SetRemindFlag(PickedObject(m_rows[rRemind]) == 1);
     p.SetRate(percent / 100.0); // the row is in percent, as the wizard's
-    return p.Save();
+    if (p.Save())
+        return true;
+    // The panel shows what the book holds again, and the box says why the typed value is not there.
+    const QString why = SaveFailureText(QStringLiteral("保存失败！"));
+    LoadProduct(p.ID);
+    AppMessageBox(why, QString(), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void TMoneyProductManagefm::UpdateActions()

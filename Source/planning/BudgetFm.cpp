@@ -707,8 +707,13 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     RecalcRow(Row);
     RecalcTotals();
     if (!SaveRow(Row)) {
-        // The typed value stays in its cell and the page still counts as edited.
-        planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
+        // The page shows what the book holds: a figure that was not stored is never shown as a
+        // budget, nor counted in the totals.
+        const QString why = SaveFailureText(QStringLiteral("保存失败！"));
+        ShowStored(Row);
+        m_edited = false;
+        m_refused = true;
+        planning::Refuse(why);
         return;
     }
     m_edited = false;
@@ -721,8 +726,33 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     RecalcTotals();
 }
 
+void TBudgetFM::ShowStored(QTreeWidgetItem *Row)
+{
+    QTreeWidgetItem *parent = Row->parent() && kindOf(Row->parent()) == KindParent ? Row->parent() : nullptr;
+    if (kindOf(Row) == KindParent) {
+        FillParentRow(Row);
+        FillOtherRow(Row);
+    } else {
+        if (!isOther(Row)) {
+            std::array<qint64, 12> sums{};
+            TBudgetItem item;
+            const int id = Row->data(0, RoleItemID).toInt();
+            if (id > 0 && item.Load(id))
+                for (int m = 1; m <= 12; ++m)
+                    sums[size_t(m - 1)] = units(item.Sum(m));
+            FillRowSums(Row, sums);
+        }
+        if (parent) {
+            FillParentRow(parent);
+            FillOtherRow(parent);
+        }
+    }
+    RecalcTotals();
+}
+
 bool TBudgetFM::TypeCell(QTreeWidgetItem *Row, int Column, const QString &Value)
 {
+    m_refused = false;
     // Moving to the cell opens its editor; a click on the current cell does the same.
     const auto openEditor = [this] {
         const auto edits = BudgetTreeList->viewport()->findChildren<QLineEdit *>();
@@ -744,7 +774,7 @@ bool TBudgetFM::TypeCell(QTreeWidgetItem *Row, int Column, const QString &Value)
     auto *delegate = BudgetTreeList->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return !m_edited;
+    return !m_edited && !m_refused;
 }
 
 void TBudgetFM::ApplyView()
