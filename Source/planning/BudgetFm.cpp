@@ -65,6 +65,18 @@ void withSetting(F Use)
 qint64 units(Currency Value) { return Value.raw / Currency::Scale; }
 
 int kindOf(const QTreeWidgetItem *Row) { return Row->data(0, RoleKind).toInt(); }
+
+// The month sums the book holds for a row's budget line (zeros without one).
+std::array<qint64, 12> storedSums(const QTreeWidgetItem *Row)
+{
+    std::array<qint64, 12> sums{};
+    TBudgetItem item;
+    const int id = Row->data(0, RoleItemID).toInt();
+    if (id > 0 && item.Load(id))
+        for (int m = 1; m <= 12; ++m)
+            sums[size_t(m - 1)] = units(item.Sum(m));
+    return sums;
+}
 bool isOther(const QTreeWidgetItem *Row) { return Row->data(0, RoleOther).toBool(); }
 
 // Digits, one '.' and one '-'.
@@ -606,13 +618,7 @@ void TBudgetFM::FillParentRow(QTreeWidgetItem *Parent)
             Parent->setText(c, QString());
         return;
     }
-    std::array<qint64, 12> sums{};
-    TBudgetItem item;
-    const int id = Parent->data(0, RoleItemID).toInt();
-    if (id > 0 && item.Load(id))
-        for (int m = 1; m <= 12; ++m)
-            sums[size_t(m - 1)] = units(item.Sum(m));
-    FillRowSums(Parent, sums);
+    FillRowSums(Parent, storedSums(Parent));
 }
 
 bool TBudgetFM::SaveRow(QTreeWidgetItem *Row)
@@ -733,15 +739,8 @@ void TBudgetFM::ShowStored(QTreeWidgetItem *Row)
         FillParentRow(Row);
         FillOtherRow(Row);
     } else {
-        if (!isOther(Row)) {
-            std::array<qint64, 12> sums{};
-            TBudgetItem item;
-            const int id = Row->data(0, RoleItemID).toInt();
-            if (id > 0 && item.Load(id))
-                for (int m = 1; m <= 12; ++m)
-                    sums[size_t(m - 1)] = units(item.Sum(m));
-            FillRowSums(Row, sums);
-        }
+        if (!isOther(Row))
+            FillRowSums(Row, storedSums(Row));
         if (parent) {
             FillParentRow(parent);
             FillOtherRow(parent);
