@@ -19,6 +19,8 @@ PACKAGES=(
   libgumbo-dev
   # the trust rule reads ACLs; the tests set them
   libacl1-dev
+  # a closed popup hands on the input X still sends to its window
+  libxcb1-dev
   qt6-translations-l10n locales
 )
 

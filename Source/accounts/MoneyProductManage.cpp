@@ -1,8 +1,10 @@
 #include "MoneyProductManage.h"
+#include "RefusedWrite.h"
 #include "AccountFigure.h"
 #include "EntryCheck.h"
 
 #include "AccountList.h"
+#include "BusinessUT.h"
 #include "AcctListCommands.h"
 #include "UAcctGuideMain.h"
 
@@ -462,7 +464,13 @@ bool TMoneyProductManagefm::StoreAttributes()
     p.TaxDeduct = PickedObject(m_rows[rTaxDeduct]) == 1;
     p.SetRemindFlag(PickedObject(m_rows[rRemind]) == 1);
     p.SetRate(percent / 100.0); // the row is in percent, as the wizard's
-    return p.Save();
+    const auto why = RefusedWrite(QStringLiteral("保存失败！"), [&] { return p.Save(); });
+    if (!why)
+        return true;
+    // The panel shows what the book holds again, and the box says why the typed value is not there.
+    LoadProduct(p.ID);
+    AppMessageBox(*why, QString(), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void TMoneyProductManagefm::UpdateActions()

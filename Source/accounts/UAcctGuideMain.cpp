@@ -76,6 +76,13 @@ TAcctGuideMain::TAcctGuideMain(QWidget *parent) : TGuideDlg(parent)
     imgLight->SetPicture(lightBulb());
     imgLight->hide();
     WizardCtrl()->OnFinishClick = [this](TWizardCtrl *Sender) { WizardCtrlFinishClick(Sender); };
+    // The amounts and dates of a page are checked when the page is left, so that no later page
+    // (the confirmation above all) shows a figure the finish would refuse.
+    WizardCtrl()->OnLeavePage = [this](TWizardCtrl *Sender, bool &AllowChange) {
+        QStackedWidget *book = Sender->NoteBook();
+        if (const TFieldFault fault = CheckTypedFields(book ? book->currentWidget() : nullptr); !fault.Message.isEmpty())
+            AllowChange = RefuseAt(fault.Message, -1, fault.Field);
+    };
 }
 
 TAcctGuideMain::~TAcctGuideMain() = default;

@@ -66,6 +66,18 @@ void withSetting(F Use)
 qint64 units(Currency Value) { return Value.raw / Currency::Scale; }
 
 int kindOf(const QTreeWidgetItem *Row) { return Row->data(0, RoleKind).toInt(); }
+
+// The month sums the book holds for a row's budget line (zeros without one).
+std::array<qint64, 12> storedSums(const QTreeWidgetItem *Row)
+{
+    std::array<qint64, 12> sums{};
+    TBudgetItem item;
+    const int id = Row->data(0, RoleItemID).toInt();
+    if (id > 0 && item.Load(id))
+        for (int m = 1; m <= 12; ++m)
+            sums[size_t(m - 1)] = units(item.Sum(m));
+    return sums;
+}
 bool isOther(const QTreeWidgetItem *Row) { return Row->data(0, RoleOther).toBool(); }
 
 // Digits, one '.' and one '-'.
@@ -607,13 +619,7 @@ void TBudgetFM::FillParentRow(QTreeWidgetItem *Parent)
             Parent->setText(c, QString());
         return;
     }
-    std::array<qint64, 12> sums{};
-    TBudgetItem item;
-    const int id = Parent->data(0, RoleItemID).toInt();
-    if (id > 0 && item.Load(id))
-        for (int m = 1; m <= 12; ++m)
-            sums[size_t(m - 1)] = units(item.Sum(m));
-    FillRowSums(Parent, sums);
+    FillRowSums(Parent, storedSums(Parent));
 }
 
 bool TBudgetFM::SaveRow(QTreeWidgetItem *Row)
@@ -708,7 +714,11 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     RecalcRow(Row);
     RecalcTotals();
     if (const auto said = RefusedWrite(QStringLiteral("保存失败！"), [&] { return SaveRow(Row); })) {
-        // The typed value stays in its cell and the page still counts as edited.
+        // The page shows what the book holds: a figure that was not stored is never shown as a
+        // budget, nor counted in the totals.
+        ShowStored(Row);
+        m_edited = false;
+        m_refused = true;
         planning::Refuse(*said);
         return;
     }
@@ -722,8 +732,26 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     RecalcTotals();
 }
 
+void TBudgetFM::ShowStored(QTreeWidgetItem *Row)
+{
+    QTreeWidgetItem *parent = Row->parent() && kindOf(Row->parent()) == KindParent ? Row->parent() : nullptr;
+    if (kindOf(Row) == KindParent) {
+        FillParentRow(Row);
+        FillOtherRow(Row);
+    } else {
+        if (!isOther(Row))
+            FillRowSums(Row, storedSums(Row));
+        if (parent) {
+            FillParentRow(parent);
+            FillOtherRow(parent);
+        }
+    }
+    RecalcTotals();
+}
+
 bool TBudgetFM::TypeCell(QTreeWidgetItem *Row, int Column, const QString &Value)
 {
+    m_refused = false;
     // Moving to the cell opens its editor; a click on the current cell does the same.
     const auto openEditor = [this] {
         const auto edits = BudgetTreeList->viewport()->findChildren<QLineEdit *>();
@@ -745,7 +773,7 @@ bool TBudgetFM::TypeCell(QTreeWidgetItem *Row, int Column, const QString &Value)
     auto *delegate = BudgetTreeList->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return !m_edited;
+    return !m_edited && !m_refused;
 }
 
 void TBudgetFM::ApplyView()

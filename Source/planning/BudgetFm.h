@@ -49,7 +49,7 @@ public:
     QTreeWidgetItem *CategoryRow(int CategoryID) const;
     QTreeWidgetItem *OtherRow(QTreeWidgetItem *Parent) const;
     // Types Value into a cell as the user would: the editor opens, takes the text and closes.
-    // False (a box said why) when the row could not be stored; the cell keeps the value then.
+    // False (a box said why) when the row could not be stored; the row shows what the book holds then.
     bool TypeCell(QTreeWidgetItem *Row, int Column, const QString &Value);
     // The total rows' cell (row 0 income, 1 expense, 2 difference).
     QString TotalText(int Row, int Column) const;
@@ -93,6 +93,8 @@ private:
     void FillOtherRow(QTreeWidgetItem *Parent);
     void FillParentRow(QTreeWidgetItem *Parent);
     bool SaveRow(QTreeWidgetItem *Row);
+    // The row (with its parent and "_其它" row) and the totals as the book holds them.
+    void ShowStored(QTreeWidgetItem *Row);
     bool SaveAllRows();
     // The rows that hold their own amounts (categories without children and "_其它" rows).
     QList<QTreeWidgetItem *> LeafRows() const;
@@ -107,5 +109,6 @@ private:
     TBudget m_budget;
     int m_firstMonth = 1;
     bool m_edited = false;
+    bool m_refused = false; // the last typed cell's row was refused by the book
     bool m_building = false;
 };

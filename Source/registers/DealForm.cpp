@@ -403,7 +403,11 @@ void TDealFm::buildPage()
     Rows.BeforeDelete = [this](bool &Abort) { beforeDelete(Abort); };
     Rows.AfterDelete = [this] { afterDelete(); };
     Rows.AfterScroll = [this] { afterScroll(); };
-    Rows.StateChanged = [this] { updateEditButtons(); };
+    Rows.StateChanged = [this] {
+        if (Rows.State() != TDealRowState::Edit && Rows.State() != TDealRowState::Insert)
+            m_rowRefused = false; // the refused edit ended
+        updateEditButtons();
+    };
     Rows.AfterCancel = [this] { updateEditButtons(); };
     Rows.OnFieldChange = [this](const QString &Field) {
         for (const QString &c : std::as_const(AmountColumns))
@@ -599,6 +603,12 @@ bool TDealFm::HandleMessage(win::WindowMessageEvent &Message)
     case UM_CANCLOSE:
         Message.setResult(CanLeave() ? 0 : 1);
         return true;
+    case WM_HOTKEY:
+        if (Message.lParam() == 27 && escapeInGrid()) {
+            Message.setResult(KeyTaken);
+            return true;
+        }
+        return TChildForm::HandleMessage(Message);
     case UM_DATACHANGED: {
         const bool handled = TChildForm::HandleMessage(Message);
         if (GetPage() == 0 && OpenedByDialog) {
@@ -1111,13 +1121,15 @@ void TDealFm::beforePost(bool &Abort)
         if (DBGrid->hasFocus() && DBGrid->currentIndex().isValid())
             DBGrid->EditLater(DBGrid->currentIndex());
         Rows.Tag = 1;
+        m_rowRefused = true;
         Abort = true;
         return;
     }
     BeforePostRow();
     PostAmount = 0;
-    const int id = PostRow();
-    if (id > 0) {
+    int id = 0;
+    const auto why = RefusedWrite(QStringLiteral("保存失败"), [&] { return (id = PostRow()) > 0; });
+    if (!why) {
         Rows.SetValue(KeyFieldName, id);
         updateRunningBalance(id);
         rememberRow(id);
@@ -1126,7 +1138,7 @@ void TDealFm::beforePost(bool &Abort)
         EditRowKey.clear();
         Rows.Cancel();
         Abort = true;
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+        ShowMsgBox(*why);
     }
 }
 
@@ -1141,6 +1153,7 @@ void TDealFm::badCellText(int Row, const QString &Field)
     // The row stays in editing with the value it had, and the cell opens again for another try.
     if (Row == Rows.CurrentRow() && Rows.State() == TDealRowState::Browse)
         Rows.Edit();
+    m_rowRefused = true;
     if (number) {
         QString caption = column >= 0 ? DBGrid->RowModel()->Column(column).Caption : QString();
         caption.remove(QLatin1Char(' '));
@@ -1261,6 +1274,40 @@ void TDealFm::CancelClick()
     if (Rows.StoredCount() == 0 && DBGrid->IsEditGrid())
         Rows.Append();
     DBGrid->ShowCurrentRow();
+}
+
+bool TDealFm::escapeInGrid()
+{
+    // Esc given in the grid (its cell editor included) on the transactions tab ends what is being
+    // typed there; only Esc with nothing typed leaves the page.
+    const QWidget *focus = QApplication::focusWidget();
+    if (GetPage() != 0 || !focus || (focus != DBGrid && !DBGrid->isAncestorOf(focus)))
+        return false;
+    const bool editing = Rows.State() == TDealRowState::Edit || Rows.State() == TDealRowState::Insert;
+    if (DBGrid->Editing()) {
+        // The editor closes with its text undone; a row whose text or post was refused goes back to
+        // what the book holds (a new one is dropped): its box has said why once, and Esc gives up.
+        DBGrid->CancelEditor();
+        if (editing && m_rowRefused)
+            CancelClick();
+        return true;
+    }
+    if (!editing || (Rows.State() == TDealRowState::Insert && !Rows.Modified() && !m_rowRefused))
+        return false; // nothing typed: Esc leaves the page
+    if (m_rowRefused || !Rows.Changed()) {
+        CancelClick();
+        return true;
+    }
+    // A row that really changed: kept only when the user says so (a stored row's post asks itself).
+    if (Rows.State() == TDealRowState::Insert && AppMessageBox(ChangedQuestion, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        CancelClick();
+        return true;
+    }
+    const bool inserting = Rows.State() == TDealRowState::Insert;
+    if (Rows.Post() && inserting && Rows.State() == TDealRowState::Browse)
+        Rows.Append(); // the grid offers its empty row again, as after Enter
+    DBGrid->ShowCurrentRow();
+    return true;
 }
 
 int TDealFm::pendingEditKind()
@@ -1722,9 +1769,9 @@ void TDealFm::AttrEdited(QTreeWidgetItem *Row)
     AttrPending = false;
     if (!CheckAttr(Row))
         return; // the register showed its message; the row stays as typed
-    if (!SaveAttr(Row)) {
+    if (const auto why = RefusedWrite(QStringLiteral("保存失败"), [&] { return SaveAttr(Row); })) {
         // Say so, and show the value the book kept rather than the one typed.
-        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+        ShowMsgBox(*why);
         QMetaObject::invokeMethod(this, [this] { RefreshOverview(); }, Qt::QueuedConnection);
         return;
     }
@@ -1753,9 +1800,9 @@ bool TDealFm::askAttrSave()
             tvInspAttr->setProperty("attached", true);
             return false;
         }
-        if (!SaveAttr(row)) {
+        if (const auto why = RefusedWrite(QStringLiteral("保存失败"), [&] { return SaveAttr(row); })) {
             // Leaving would drop what the user typed: say so and stay.
-            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
+            ShowMsgBox(*why);
             AttrPending = true;
             tvInspAttr->setProperty("attached", true);
             return false;

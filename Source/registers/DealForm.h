@@ -279,6 +279,8 @@ private:
     void afterScroll();
     void rightMenuPopup();
     int pendingEditKind();
+    // Esc in the grid: true when it ended an edit there (the page stays).
+    bool escapeInGrid();
     bool askAttrSave();
     void writeIni(const QString &Key, const QString &Value);
     void chooseCustomDay(bool First, TDateTime Day);
@@ -295,6 +297,7 @@ private:
     std::unique_ptr<TPluginList> m_plugins;
     bool m_pageEnabled = false;
     bool m_silentPost = false;   // CanLeave posts a new row it asked about already
+    bool m_rowRefused = false;   // the row being edited had a text or its post refused
     bool m_inPost = false;
     int m_lastTab = 0;
     bool m_tabChanging = false;

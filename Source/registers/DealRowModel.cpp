@@ -13,7 +13,8 @@ TDealRowModel::TDealRowModel(TDealRowSet *Rows, QObject *parent) : shell::TLsGri
         Last = qBound(First, Last < 0 ? n - 1 : Last, n - 1);
         emit dataChanged(index(First, 0), index(Last, columnCount() - 1));
     };
-    m_rows->LayoutChanged = [this] { ResetRows(); };
+    m_rows->BeginReset = [this] { beginResetModel(); };
+    m_rows->EndReset = [this] { endResetModel(); };
     m_rows->BeginInsert = [this](int First, int Last) { beginInsertRows({}, First, Last); };
     m_rows->EndInsert = [this] { endInsertRows(); };
     m_rows->BeginRemove = [this](int First, int Last) { beginRemoveRows({}, First, Last); };

@@ -28,6 +28,7 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
 
 void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
 {
+    beginReset();
     m_source = Source;
     m_newestFirst = true;
     m_rows.clear();
@@ -42,9 +43,10 @@ void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
             m_rows.push_back({m_sourceRows - 1 - r, {}});
     }
     m_current = m_rows.empty() ? -1 : 0;
-    setState(Active() ? TDealRowState::Browse : TDealRowState::Inactive);
-    if (LayoutChanged)
-        LayoutChanged();
+    const bool changed = putState(Active() ? TDealRowState::Browse : TDealRowState::Inactive);
+    endReset();
+    if (changed)
+        stateChanged();
 }
 
 bool TDealRowSet::reach(int SourceRow) const
@@ -59,6 +61,7 @@ bool TDealRowSet::reach(int SourceRow) const
 
 void TDealRowSet::Attach(jet::DataSet *Source)
 {
+    beginReset();
     m_source = Source;
     m_newestFirst = false;
     m_rows.clear();
@@ -73,9 +76,10 @@ void TDealRowSet::Attach(jet::DataSet *Source)
             m_rows.push_back({r, {}});
     }
     m_current = m_rows.empty() ? -1 : 0;
-    setState(Active() ? TDealRowState::Browse : TDealRowState::Inactive);
-    if (LayoutChanged)
-        LayoutChanged();
+    const bool changed = putState(Active() ? TDealRowState::Browse : TDealRowState::Inactive);
+    endReset();
+    if (changed)
+        stateChanged();
 }
 
 int TDealRowSet::RowCount() const { return int(m_rows.size()) + (m_state == TDealRowState::Insert ? 1 : 0); }
@@ -180,9 +184,20 @@ QString TDealRowSet::Text(int Row, const QString &Name) const
 
 void TDealRowSet::setState(TDealRowState State)
 {
+    if (putState(State))
+        stateChanged();
+}
+
+bool TDealRowSet::putState(TDealRowState State)
+{
     if (m_state == State)
-        return;
+        return false;
     m_state = State;
+    return true;
+}
+
+void TDealRowSet::stateChanged() const
+{
     if (StateChanged)
         StateChanged();
 }
@@ -218,8 +233,10 @@ void TDealRowSet::Append()
     m_modified = false;
     beginInsert(int(m_rows.size()), int(m_rows.size()));
     m_current = int(m_rows.size());
-    setState(TDealRowState::Insert);
+    const bool changed = putState(TDealRowState::Insert);
     endInsert();
+    if (changed)
+        stateChanged();
     if (OnNewRecord)
         OnNewRecord();
     m_modified = false; // presets are not the user's typing
@@ -307,6 +324,19 @@ bool TDealRowSet::sameValue(const QVariant &Held, const QVariant &Typed, bool Ce
     return Held == Typed;
 }
 
+bool TDealRowSet::Changed() const
+{
+    if (!m_modified || (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert))
+        return false;
+    if (m_state == TDealRowState::Insert || m_current < 0 || m_current >= int(m_rows.size()))
+        return true;
+    const Row &r = m_rows[size_t(m_current)];
+    for (auto it = m_buffer.constBegin(); it != m_buffer.constEnd(); ++it)
+        if (!sameValue(storedValue(r, it.key()), it.value(), IsCentField && IsCentField(it.key())))
+            return true;
+    return false;
+}
+
 bool TDealRowSet::Post()
 {
     if (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert)
@@ -351,10 +381,11 @@ void TDealRowSet::Cancel()
     m_modified = false;
     if (inserting)
         m_current = int(m_rows.size()) - 1;
-    setState(TDealRowState::Browse);
+    putState(TDealRowState::Browse);
     if (inserting)
         endRemove();
-    else
+    stateChanged();
+    if (!inserting)
         changed(m_current, m_current);
     if (AfterCancel)
         AfterCancel();

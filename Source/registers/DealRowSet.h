@@ -83,6 +83,9 @@ public:
     // two decimals, half to even, so that the row never holds a figure the grid does not show.
     std::function<bool(const QString &Name)> IsCentField;
     bool Modified() const { return m_modified; }
+    // Whether the row being edited holds other values than before: a new row typed into, a stored
+    // row with a value that differs from the one it held (not one typed back to it).
+    bool Changed() const;
 
     void Edit();   // on an empty set: Append
     void Append(); // a new row after the last, every field NULL until set
@@ -104,8 +107,10 @@ public:
     std::function<void(const QString &FieldName)> OnFieldChange; // a value was written
     // Any change of rows or values, for the model: (first row, last row); -1, -1 for all rows.
     std::function<void(int, int)> RowsChanged;
-    std::function<void()> LayoutChanged; // every row replaced (Attach)
-    // Rows First..Last about to come or go, and done.
+    // Every row about to be replaced (Attach), and done.
+    std::function<void()> BeginReset, EndReset;
+    // Rows First..Last about to come or go, and done. Between the two only the rows change: the
+    // state and its notice follow the end, so that no handler sees rows the views were not told of.
     std::function<void(int, int)> BeginInsert, BeginRemove;
     std::function<void()> EndInsert, EndRemove;
 
@@ -124,6 +129,9 @@ private:
     // Reads the source on until it holds SourceRow; false when it ended before.
     bool reach(int SourceRow) const;
     void setState(TDealRowState State);
+    // The state without its notice (rows coming or going); stateChanged gives the notice later.
+    bool putState(TDealRowState State);
+    void stateChanged() const;
     void changed(int First, int Last) const;
     // Views told of rows coming or going may move their current row meanwhile: those moves are
     // not the user's and are ignored (Changing).
@@ -131,6 +139,8 @@ private:
     void endInsert() { if (EndInsert) EndInsert(); --m_changing; }
     void beginRemove(int First, int Last) { ++m_changing; if (BeginRemove) BeginRemove(First, Last); }
     void endRemove() { if (EndRemove) EndRemove(); --m_changing; }
+    void beginReset() { ++m_changing; if (BeginReset) BeginReset(); }
+    void endReset() { if (EndReset) EndReset(); --m_changing; }
     int m_changing = 0;
 
     jet::DataSet *m_source = nullptr;

@@ -74,6 +74,10 @@ public:
     QWidget *ToolBar() const;
     QWidget *CaptionBar() const;
 
+    // The result of WM_HOTKEY for a key the page answered itself (Esc that ended an edit): the main
+    // window then does nothing more with it.
+    static constexpr qint64 KeyTaken = 1;
+
     // Set by the bases of the other page families when they are created.
     bool RegisterPage = false;
     bool ReportPage = false;

@@ -950,9 +950,11 @@ bool TMainForm::handleKey(QKeyEvent *Key)
     const int code = virtualKey(Key);
     if (code == 0)
         return false;
-    win::SendMessageToWindow(page, WM_HOTKEY, 0, code);
+    const qint64 answer = win::SendMessageToWindow(page, WM_HOTKEY, 0, code);
     if (code == 13 && !page->RegisterPage)
         return true;
+    if (code == 27 && answer == TChildForm::KeyTaken)
+        return true; // the page ended an edit with it
     if (code == 27) {
         if (page->FixedPage)
             m_ctrl->GoBack();

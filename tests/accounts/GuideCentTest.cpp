@@ -7,6 +7,8 @@
 #include "TypedFields.h"
 #include "UMoneyGuide.h"
 
+#include <QStackedWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,6 +98,46 @@ TEST_P(GuideCentTest, MoneyBelowTheCentIsTheFaultTheWizardFinds)
         }
         edit->setText(before);
     }
+}
+
+// A page is left by 下一步 only with its amounts whole to the cent: the box names the field, the
+// page stays, and no later page (the confirmation) lists the refused figure.
+TEST_P(GuideCentTest, NextLeavesNoPageWithMoneyBelowTheCent)
+{
+    const GuideEdits &g = GetParam();
+    RegisterMoneyGuides();
+    std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(g.kind));
+    ASSERT_NE(guide, nullptr);
+    int tried = 0;
+    runGuide(*guide, [&] {
+        QStackedWidget *book = guide->WizardCtrl()->NoteBook();
+        ASSERT_NE(book, nullptr);
+        for (const QString &name : names(g.money)) {
+            SCOPED_TRACE(name.toStdString());
+            auto *edit = guide->findChild<TLsCalcuEdit *>(name);
+            ASSERT_NE(edit, nullptr);
+            int page = -1;
+            for (QWidget *w = edit; w && page < 0; w = w->parentWidget())
+                if (w->parentWidget() == book)
+                    page = book->indexOf(w);
+            ASSERT_GE(page, 0);
+            if (page >= book->count() - 1)
+                continue; // the last page is left by the finish, which checks every page
+            guide->WizardCtrl()->SetPageIndex(page);
+            if (book->currentIndex() != page || !edit->isEnabled())
+                continue;
+            const QString before = edit->text();
+            edit->setText(QStringLiteral("0.001"));
+            boxes.clear();
+            next(*guide);
+            ++tried;
+            EXPECT_EQ(book->currentIndex(), page);
+            EXPECT_EQ(lastBox(), (FieldLabel(edit, QString()) + QStringLiteral("只能精确到分（最多两位小数），请重新输入。")).toStdString());
+            edit->setText(before);
+        }
+    });
+    if (tried == 0)
+        GTEST_SKIP() << "no money before the last page, which the finish checks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GuideCentTest, ::testing::ValuesIn(Guides));

@@ -10,7 +10,13 @@
 #include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
 #include "PersonList.h"
+#include "MoneyProductManage.h"
 #include "UMoneyGuide.h"
+#include "tvInspector.h"
+
+#include "AcctDetail.h"
+#include "DepositAcct.h"
+#include "JetDate.h"
 
 #include "CurrList.h"
 #include "LsBrowseGrid.h"
@@ -31,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -464,6 +471,52 @@ TEST_F(AccountsTest, ADeleteOfAnEntryGoneMeanwhileSaysItsOwnFailureNotAnEarlierD
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString::fromUtf8(row.said));
         page.reset();
+
+// The wealth-product page stores each attribute as its row is edited: a refused write says why and
+// the row shows what the book holds again, as every other row of the panel does.
+TEST_P(WizardOnRefusingDisk, TheProductPanelSaysWhyAndShowsTheStoredAttribute)
+{
+    TMoneyAcct product;
+    product.Name = QStringLiteral("稳健理财");
+    product.CurrType = 1;
+    product.BeginDate = jetdate::encodeDate(2026, 1, 5);
+    product.EndDate = jetdate::encodeDate(2026, 7, 5);
+    product.Term = 6;
+    product.SetRate(0.035);
+    product.Detail->SetNote(QStringLiteral("备注一"));
+    ASSERT_TRUE(product.Save());
+    using Row = TMoneyProductManagefm::Row;
+    const struct
+    {
+        const char *name;
+        Row row;
+        const char *typed;
+    } edits[] = {{"Name", Row::rName, "新名字"}, {"Note", Row::rNote, "到期转活期"}, {"Term", Row::rTerm, "12"},
+                 {"Rate", Row::rRate, "4.2"}, {"BeginDate", Row::rBeginDate, "2026-02-01"}};
+    const QString rowsOf = QStringLiteral("SELECT * FROM TBStdAcct ORDER BY ID");
+    const QString detailOf = QStringLiteral("SELECT * FROM TBDepositAcct ORDER BY AcctID");
+    const QString notesOf = QStringLiteral("SELECT * FROM TBAcctDetail ORDER BY AcctID");
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.name);
+        TMoneyProductManagefm page;
+        ASSERT_TRUE(page.SelectProduct(product.ID));
+        QTreeWidgetItem *row = page.AttrRow(e.row);
+        const QString shown = row->text(TtvInspector::ColValue);
+        const QString before = testenv::rowsText(*conn.GetConnection(), rowsOf) + testenv::rowsText(*conn.GetConnection(), detailOf)
+                               + testenv::rowsText(*conn.GetConnection(), notesOf);
+        {
+            testenv::RefusingDisk disk(conn, book);
+            boxes.clear();
+            disk.failNextWrite(GetParam().Errno);
+            row->setText(TtvInspector::ColValue, QString::fromUtf8(e.typed));
+            disk.failNothing();
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(page.AttrRow(e.row)->text(TtvInspector::ColValue), shown);
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf) + testenv::rowsText(*conn.GetConnection(), detailOf)
+                      + testenv::rowsText(*conn.GetConnection(), notesOf),
+                  before);
     }
 }
 

@@ -374,7 +374,7 @@ TEST_F(BudgetPageTest, DeleteAsksAndKeepsTheLastBudget)
     EXPECT_FALSE(p->sbDelete->isEnabled());
 }
 
-TEST_F(BudgetPageTest, ARefusedSaveKeepsTheCellAndAsksBeforeLeaving)
+TEST_F(BudgetPageTest, ARefusedSaveShowsTheStoredFigureAndLeavesWithoutAsking)
 {
     TBudget second;
     second.Clear();
@@ -384,24 +384,20 @@ TEST_F(BudgetPageTest, ARefusedSaveKeepsTheCellAndAsksBeforeLeaving)
     auto p = page();
     native(QStringLiteral("CREATE TRIGGER refuse_items BEFORE INSERT ON TBBudgetItem BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QTreeWidgetItem *row = p->CategoryRow(Salary);
+    const QString held = row->text(3), total = p->TotalText(0, 3);
     EXPECT_FALSE(p->TypeCell(row, 3, QStringLiteral("77")));
     EXPECT_EQ(lastBox(), QStringLiteral("保存失败！"));
-    EXPECT_EQ(row->text(3), QStringLiteral("77"));
-    EXPECT_TRUE(p->Edited());
+    EXPECT_EQ(row->text(3), held);
+    EXPECT_EQ(p->TotalText(0, 3), total);
+    EXPECT_FALSE(p->Edited());
     EXPECT_EQ(stored(Salary, 3), -999999);
-    // Leaving the budget asks; a save refused again keeps the page where it is.
+    // Nothing typed is kept unsaved: leaving the budget asks nothing and stores nothing.
     boxes.clear();
-    answers.push_back(IDYES);
-    p->ChooseBudget(second.ID);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("预算表已经改变，是否保存？"));
-    EXPECT_EQ(boxes[1].text, QStringLiteral("保存失败！"));
-    EXPECT_EQ(p->BudgetID(), budgetID);
     native(QStringLiteral("DROP TRIGGER refuse_items"));
-    answers.push_back(IDYES);
     p->ChooseBudget(second.ID);
-    EXPECT_EQ(stored(Salary, 3), 77);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(p->BudgetID(), second.ID);
+    EXPECT_EQ(stored(Salary, 3, budgetID), -999999);
     EXPECT_FALSE(p->Edited());
 }
 

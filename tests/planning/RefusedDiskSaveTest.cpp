@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -53,23 +54,88 @@ protected:
     }
 };
 
-TEST_P(BudgetOnRefusingDisk, TheBudgetPageSaysWhyAndKeepsTheTypedValue)
+// Every kind of budget cell the user types into: the page says why, then shows the book's figures
+// again (the row, its parent and "_其它" rows, the totals), with nothing left to save.
+struct BudgetCell
+{
+    const char *name;
+    int category;
+    bool other;     // the category's "_其它" row
+    bool collapsed; // the parent row, folded, takes the whole
+    int view;       // 1 month, 3 quarter, 12 year
+    int column;
+};
+
+const BudgetCell BudgetCells[] = {
+    {"plain", Interest, false, false, 1, 3},
+    {"child", Meals, false, false, 1, 3},
+    {"other", MealsTop, true, false, 1, 4},
+    {"parent", MealsTop, false, true, 1, 3},
+    {"quarter", Meals, false, false, 3, TBudgetFM::ColQuarter1 + 1},
+    {"year", Interest, false, false, 12, TBudgetFM::ColYear},
+};
+
+// Every text of both trees, row by row.
+QString pageText(TBudgetFM &Page)
+{
+    QStringList lines;
+    for (QTreeWidget *tree : {Page.BudgetTreeList, Page.TolTreeList})
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QStringList cells;
+            for (int c = 0; c < tree->columnCount(); ++c)
+                cells << (*it)->text(c);
+            lines << cells.join(QLatin1Char('|'));
+        }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST_P(BudgetOnRefusingDisk, EveryBudgetCellSaysWhyAndShowsTheStoredFigures)
 {
     planning::TodaySource() = [] { return jetdate::encodeDate(2024, 3, 15); };
     EnsureDefaultBudget();
     const QString budgets = QStringLiteral("SELECT * FROM TBBudgetItem ORDER BY ID");
-    const QString before = testenv::rowsText(*conn.GetConnection(), budgets);
-    testenv::RefusingDisk disk(conn, book);
-    auto page = openPage();
-    QTreeWidgetItem *row = page->CategoryRow(Interest);
-    ASSERT_NE(row, nullptr);
-    disk.failNextWrite(GetParam().Errno);
-    EXPECT_FALSE(page->TypeCell(row, 3, QStringLiteral("77")));
-    disk.failNothing();
-    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + QString::fromUtf8(GetParam().reason));
-    EXPECT_EQ(row->text(3), QStringLiteral("77"));
-    EXPECT_TRUE(page->Edited());
-    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), budgets), before);
+    {
+        // Figures stored through the page first, so that the rows, their parent and the totals hold some.
+        auto page = openPage();
+        page->CategoryRow(MealsTop)->setExpanded(false); // a folded parent takes its whole
+        ASSERT_TRUE(page->TypeCell(page->CategoryRow(MealsTop), 3, QStringLiteral("500")));
+        page->CategoryRow(MealsTop)->setExpanded(true);
+        ASSERT_TRUE(page->TypeCell(page->CategoryRow(Meals), 3, QStringLiteral("120")));
+        ASSERT_TRUE(page->TypeCell(page->CategoryRow(Interest), 3, QStringLiteral("40")));
+    }
+    for (const BudgetCell &cell : BudgetCells) {
+        SCOPED_TRACE(cell.name);
+        auto page = openPage();
+        page->SetPeriodView(cell.view);
+        QTreeWidgetItem *row = page->CategoryRow(cell.category);
+        ASSERT_NE(row, nullptr);
+        if (cell.other)
+            row = page->OtherRow(row);
+        ASSERT_NE(row, nullptr);
+        if (cell.collapsed)
+            row->setExpanded(false);
+        const QString shown = pageText(*page);
+        const QString before = testenv::rowsText(*conn.GetConnection(), budgets);
+        {
+            testenv::RefusingDisk disk(conn, book);
+            boxes.clear();
+            disk.failNextWrite(GetParam().Errno);
+            EXPECT_FALSE(page->TypeCell(row, cell.column, QStringLiteral("77")));
+            disk.failNothing();
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + QString::fromUtf8(GetParam().reason));
+        EXPECT_EQ(pageText(*page), shown);
+        EXPECT_FALSE(page->Edited());
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), budgets), before);
+        // Nothing typed is left to save, and the book holds what the page shows.
+        boxes.clear();
+        page->SBrefurbishClick();
+        if (cell.collapsed)
+            page->CategoryRow(cell.category)->setExpanded(false);
+        EXPECT_EQ(pageText(*page), shown);
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 // A new budget table named in its dialog, opened from the page: the dialog stays with the name.

@@ -427,6 +427,95 @@ const TAmountCase AmountCases[] = {
     {TKind::Insurance, "Inc", "10.005", 10.00},    {TKind::Insurance, "Decr", "0.015", 0.02},
 };
 
+// Every road that adds or drops a row of the grid tells the views first: a row appended, typed
+// into and cancelled, one posted, a stored one deleted, and the rows read again. No handler of the
+// register runs while the model is between announcing a change and finishing it, or with rows the
+// views were not told of (a view that then marks the current row keeps an index the model has not).
+TEST_P(GridRandomWalk, EveryRowThatComesOrGoesIsAnnouncedFirst)
+{
+    UseProgramBoxes({}, {});
+    SetMessageBoxHook([this](const QString &Text, const QString &, int) {
+        said << Text;
+        return IDYES;
+    });
+    m_page = openPage();
+    registers::TDealRowModel *model = m_page->DBGrid->RowModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    int announced = model->rowCount(), changing = 0;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++changing; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
+        --changing;
+        announced = model->rowCount();
+    });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++changing; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int First, int Last) {
+        --changing;
+        announced += Last - First + 1;
+    });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++changing; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int First, int Last) {
+        --changing;
+        announced -= Last - First + 1;
+    });
+    QStringList unannounced;
+    QString step;
+    const auto inner = m_page->Rows.StateChanged;
+    m_page->Rows.StateChanged = [&] {
+        if (changing != 0 || announced != model->rowCount())
+            unannounced << QStringLiteral("%1: %2 rows, %3 told%4")
+                               .arg(step)
+                               .arg(model->rowCount())
+                               .arg(announced)
+                               .arg(changing ? QStringLiteral(", in the middle of a change") : QString());
+        if (inner)
+            inner();
+    };
+    const auto amountField = [this]() -> QString {
+        for (const TAmountCase &c : AmountCases)
+            if (c.kind == GetParam().kind)
+                return QLatin1String(c.field);
+        return {};
+    };
+    const bool cashBook = GetParam().kind == TKind::Cash || GetParam().kind == TKind::Current || GetParam().kind == TKind::CreditCard;
+    step = QStringLiteral("cancel");
+    m_page->CancelClick();
+    step = QStringLiteral("append");
+    m_page->AppendClick();
+    ASSERT_EQ(m_page->Rows.State(), TDealRowState::Insert);
+    step = QStringLiteral("type");
+    ASSERT_TRUE(m_page->Rows.SetText(amountField(), QStringLiteral("12")));
+    step = QStringLiteral("cancel a new row");
+    m_page->CancelClick();
+    step = QStringLiteral("append again");
+    m_page->AppendClick();
+    if (cashBook) {
+        step = QStringLiteral("post");
+        m_page->Rows.SetValue(QStringLiteral("CategoryID"), Meals);
+        m_page->Rows.SetValue(QStringLiteral("TransType"), 2);
+        ASSERT_TRUE(m_page->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("12")));
+        EXPECT_TRUE(m_page->Rows.Post()) << said.join(QLatin1Char('|')).toStdString();
+        step = QStringLiteral("append after the post");
+        m_page->Rows.Append();
+    }
+    if (m_page->Rows.StoredCount() > 0) {
+        step = QStringLiteral("delete");
+        m_page->CancelClick();
+        ASSERT_TRUE(m_page->Rows.MoveTo(0));
+        m_page->DeleteCurrentRow();
+    }
+    step = QStringLiteral("read again");
+    m_page->RefreshData();
+    pump();
+    step = QStringLiteral("append on the rows read again");
+    m_page->AppendClick();
+    m_page->CancelClick();
+    pump();
+    m_page->Rows.StateChanged = inner;
+    EXPECT_TRUE(unannounced.isEmpty()) << unannounced.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(announced, model->rowCount());
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+}
+
 TEST_P(GridRandomWalk, TypedAmountsAreKeptToTheCent)
 {
     m_page = openPage();

@@ -213,6 +213,11 @@ void TWizardCtrl::NextClick()
     if (!m_noteBook || m_noteBook->currentIndex() >= m_noteBook->count() - 1)
         return;
     bool allow = true;
+    if (OnLeavePage) {
+        OnLeavePage(this, allow);
+        if (!allow || !m_noteBook)
+            return;
+    }
     if (OnNextClick)
         OnNextClick(this, allow);
     // The handler may have freed or replaced the notebook.

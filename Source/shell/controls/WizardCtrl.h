@@ -78,6 +78,9 @@ public:
     void RefreshButtons();
 
     TBackNextClickEvent OnBackClick;
+    // Asked first when the forward button leaves a page (not on the last page's finish): whether
+    // what was typed on the page may be left; then OnNextClick.
+    TBackNextClickEvent OnLeavePage;
     TBackNextClickEvent OnNextClick;
     TWizardNotifyEvent OnCancelClick;
     TWizardNotifyEvent OnFinishClick;
