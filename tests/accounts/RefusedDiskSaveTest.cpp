@@ -11,12 +11,11 @@
 #include "PersonDlg.h"
 #include "PersonList.h"
 #include "MoneyProductManage.h"
-#include "UMoneyGuide.h"
 #include "tvInspector.h"
-
 #include "AcctDetail.h"
 #include "DepositAcct.h"
 #include "JetDate.h"
+#include "UMoneyGuide.h"
 
 #include "CurrList.h"
 #include "LsBrowseGrid.h"
@@ -34,10 +33,10 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -471,6 +470,8 @@ TEST_F(AccountsTest, ADeleteOfAnEntryGoneMeanwhileSaysItsOwnFailureNotAnEarlierD
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString::fromUtf8(row.said));
         page.reset();
+    }
+}
 
 // The wealth-product page stores each attribute as its row is edited: a refused write says why and
 // the row shows what the book holds again, as every other row of the panel does.
