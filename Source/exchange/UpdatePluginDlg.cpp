@@ -233,7 +233,9 @@ TUpdatePluginDlgFm::TUpdatePluginDlgFm(bool AutoFetch, int PluginId, int PluginT
     memoDesc->setGeometry(8, 20, 380, 112);
     lbInfo = new QLabel(client);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
-    lbInfo->setGeometry(12, 334, 396, 20);
+    // Two lines: a refused plug-in folder is named with its path.
+    lbInfo->setGeometry(12, 328, 396, 34);
+    lbInfo->setWordWrap(true);
     BtnOk()->move(client->width() - 2 * 83 - 4, 364);
     BtnCancel()->move(client->width() - 83 - 4, 364);
     resize(client->size());

@@ -131,18 +131,9 @@ TEST_F(NewOnlineBankAcctTest, APluginFolderOthersMayWriteIsNamedInsteadOfAskingF
     const QString plugins = folder.file(QStringLiteral("Plugin"));
     ASSERT_TRUE(QDir().mkpath(plugins));
     TPluginList::SetFactory([plugins] { return std::make_unique<TPluginList>(plugins); });
-    const struct
-    {
-        testenv::SharedFolder kind;
-        QString why;
-    } cases[] = {
-        {testenv::SharedFolder::OpenToAll, QStringLiteral("可被所有用户写入")},
-        {testenv::SharedFolder::Sticky, QStringLiteral("可被所有用户写入")},
-        {testenv::SharedFolder::GroupWritable, QStringLiteral("可被组")},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testenv::sharedFolderName(c.kind));
-        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(plugins, c.kind));
+    for (const testenv::SharedFolder kind : testenv::AllSharedFolders) {
+        SCOPED_TRACE(testenv::sharedFolderName(kind));
+        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(plugins, kind));
         QString info;
         int banks = -1;
         EXPECT_FALSE(run(0, [&](TNewOnlineBankAcct *w) {
@@ -151,7 +142,7 @@ TEST_F(NewOnlineBankAcctTest, APluginFolderOthersMayWriteIsNamedInsteadOfAskingF
             w->WizardCtrl()->CancelButton()->click();
         }));
         EXPECT_EQ(banks, 0);
-        EXPECT_TRUE(info.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + plugins + QLatin1Char(' ') + c.why))
+        EXPECT_TRUE(info.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + plugins + QLatin1Char(' ') + testenv::sharedFolderWhy(kind)))
             << info.toStdString();
         ::chown(QFile::encodeName(plugins).constData(), ::geteuid(), ::getegid());
         ::chmod(QFile::encodeName(plugins).constData(), 0755);

@@ -484,27 +484,29 @@ TEST_F(UpdatePluginDlgTest, AFolderOthersMayWriteIsNamedInsteadOfOfferingTheInst
 {
     serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0"), "x"));
     const QString folderName = QDir::toNativeSeparators(QDir::cleanPath(pluginDir));
-    const struct
-    {
-        testenv::SharedFolder kind;
-        QString why;
-    } cases[] = {
-        {testenv::SharedFolder::OpenToAll, QStringLiteral("可被所有用户写入")},
-        {testenv::SharedFolder::Sticky, QStringLiteral("可被所有用户写入")},
-        {testenv::SharedFolder::GroupWritable, QStringLiteral("可被组")},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testenv::sharedFolderName(c.kind));
-        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(pluginDir, c.kind));
+    for (const testenv::SharedFolder kind : testenv::AllSharedFolders) {
+        SCOPED_TRACE(testenv::sharedFolderName(kind));
+        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(pluginDir, kind));
         TUpdatePluginDlgFm dlg(false, 0, -1);
         EXPECT_TRUE(dlg.FetchPluginInfo());
         EXPECT_EQ(offered(dlg), QStringList{QStringLiteral("甲>libFerrow.so")});
         const QString text = dlg.lbInfo->text();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + folderName + QLatin1Char(' ') + c.why))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + folderName + QLatin1Char(' ') + testenv::sharedFolderWhy(kind)))
             << text.toStdString();
         EXPECT_FALSE(dlg.BtnOk()->isEnabled());
-        // At start-up nothing is shown for it.
+        // At start-up nothing is shown for it (one shown is closed, and counted).
+        bool shown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            if (TUpdatePluginDlgFm *d = TUpdatePluginDlgFm::Current(); d && d->isVisible()) {
+                shown = true;
+                d->BtnCancel()->click();
+            }
+        });
+        closer.start(20);
         EXPECT_FALSE(ShowUpdatePluginDlg(true, 0, -1));
+        closer.stop();
+        EXPECT_FALSE(shown);
         ::chown(QFile::encodeName(pluginDir).constData(), ::geteuid(), ::getegid());
         ::chmod(QFile::encodeName(pluginDir).constData(), 0755);
     }
