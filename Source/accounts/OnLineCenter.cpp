@@ -127,7 +127,7 @@ TOnLineCenterFm::TOnLineCenterFm(QWidget *parent) : TCenterFm(parent), Plugins(T
     };
     connect(Insure.Button, &QPushButton::clicked, this, [this, newInsureAccts] {
         if (Plugins->IndexOfId(SocialInsurePluginId) < 0) {
-            ShowMsgBox(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+            ShowMsgBox(Plugins->NoPluginText(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！")));
             return;
         }
         newInsureAccts();

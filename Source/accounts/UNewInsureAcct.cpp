@@ -346,7 +346,7 @@ void TNewInsureAcct::NextFrom(int Page, bool &AllowChange)
             // The social-insurance plug-in creates the accounts itself; the wizard stays where it is.
             const std::unique_ptr<TPluginList> plugins = TPluginList::Create();
             if (plugins->IndexOfId(SocialInsurePluginId) < 0)
-                ShowMsgBox(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+                ShowMsgBox(plugins->NoPluginText(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！")));
             else
                 plugins->RunPlugin(SocialInsurePluginId, QString(), QString(), QString(),
                                    TPluginList::OptCreateAccounts);

@@ -39,9 +39,12 @@ TNewOnlineBankAcct::TNewOnlineBankAcct(QWidget *parent) : TAcctGuideMain(parent)
     lbInfo = new QLabel(group);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
     lbInfo->setStyleSheet(QStringLiteral("color: red"));
-    lbInfo->setGeometry(rows.LabelX, rows.Y, group->width() - 2 * rows.LabelX, 20);
-    // The wizard's light marks the explanation, as in the other account wizards.
+    // The light marks the explanation, as in the other account wizards; above it the information has
+    // two lines (a refused plug-in folder is named with its path).
     const int noteY = rows.Y + 34, noteX = rows.LabelX + 22;
+    lbInfo->setWordWrap(true);
+    lbInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbInfo->setGeometry(rows.LabelX, rows.Y, group->width() - 2 * rows.LabelX, noteY - rows.Y - 2);
     AddHintImage(this, group, rows.LabelX, noteY, QStringLiteral("imgHint"));
     AddNote(group,
             {QStringLiteral("请您从网银列表中选择您将建立的联网账户所属网银，"),
@@ -70,7 +73,7 @@ void TNewOnlineBankAcct::FillBankList()
         if (plugin->Name != QStringLiteral("社保"))
             cbBankList->addItem(plugin->Name, plugin->Id);
     }
-    lbInfo->setText(cbBankList->count() == 0 ? QStringLiteral("没有发现网银插件，请联网更新插件") : QString());
+    lbInfo->setText(cbBankList->count() == 0 ? Plugins->NoPluginText(QStringLiteral("没有发现网银插件，请联网更新插件")) : QString());
 }
 
 void TNewOnlineBankAcct::WizardCtrlFinishClick(TWizardCtrl *)

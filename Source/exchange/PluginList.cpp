@@ -99,6 +99,21 @@ void TPluginList::ScanFolder()
     }
 }
 
+QString TPluginList::FolderRefusal() const
+{
+    const QFileInfo folder(m_folder);
+    QString why;
+    if (m_folder.isEmpty() || !(folder.exists() || folder.isSymLink()) || IsTrustedPluginFolder(m_folder, &why))
+        return QString();
+    return QStringLiteral("插件文件夹不是当前用户独有的：%1").arg(why);
+}
+
+QString TPluginList::NoPluginText(const QString &Text) const
+{
+    const QString refusal = FolderRefusal();
+    return refusal.isEmpty() ? Text : refusal;
+}
+
 bool TPluginList::LoadPluginInfo(const QString &Path, TPluginInfo &Plugin)
 {
     return KnownFileNames().contains(QFileInfo(Path).fileName()) && ReadLibraryIdentity(Path, Plugin);

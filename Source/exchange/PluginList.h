@@ -58,6 +58,11 @@ public:
     // Looks for the installed plug-ins again.
     virtual void ScanFolder();
     const QString &Folder() const { return m_folder; }
+    // Why no plug-in of the folder is loaded: the folder (or one above it) is not this user's alone,
+    // so others could put a library there. Empty when it is, or when there is no such folder.
+    QString FolderRefusal() const;
+    // Text (that no plug-in was found), or the folder's refusal in its place when that is the cause.
+    QString NoPluginText(const QString &Text) const;
 
     int Count() const { return int(m_plugins.size()); }
     // The plug-in at Index; nullptr out of range.

@@ -21,9 +21,9 @@ QByteArray procName(int Fd) { return "/proc/self/fd/" + QByteArray::number(Fd); 
 
 } // namespace
 
-bool IsTrustedPluginFolder(const QString &Folder)
+bool IsTrustedPluginFolder(const QString &Folder, QString *Why)
 {
-    return win::IsTrustedFolder(Folder);
+    return win::IsTrustedFolder(Folder, Why);
 }
 
 TPluginFile::~TPluginFile() { close(); }

@@ -56,5 +56,6 @@ private:
     TPluginFileId m_id;
 };
 
-// True when Folder (an existing folder) and every folder above it pass the checks above.
-bool IsTrustedPluginFolder(const QString &Folder);
+// True when Folder (an existing folder) and every folder above it pass the checks above; Why (when
+// given) says what fails.
+bool IsTrustedPluginFolder(const QString &Folder, QString *Why = nullptr);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,11 +82,24 @@ QByteArray TThreadDownPlug::SignedText(const QString &FileName, int Id, const QS
     return FileName.toUtf8() + '\n' + QByteArray::number(Id) + '\n' + Ver.toUtf8() + '\n' + Sha256Hex.toLower();
 }
 
+QString TThreadDownPlug::NotSignedText() { return QStringLiteral("插件的签名不是发布者的签名"); }
+QString TThreadDownPlug::NotListedText() { return QStringLiteral("下载的文件不是列表中的插件"); }
+QString TThreadDownPlug::FolderRefusedText(const QString &Reason)
+{
+    return QStringLiteral("插件文件夹拒绝写入：%1").arg(Reason.isEmpty() ? FileErrorReason(EIO) : Reason);
+}
+
 void TThreadDownPlug::run()
 {
     const QUrl url(m_entry.Url);
-    if (!trustedDownload(url, QUrl(m_service)) || m_entry.Sha256.size() != 64 || m_entry.Signature.isEmpty())
+    if (!trustedDownload(url, QUrl(m_service))) {
+        m_why = QStringLiteral("插件的下载地址不是插件服务的地址");
         return;
+    }
+    if (m_entry.Sha256.size() != 64 || m_entry.Signature.isEmpty()) {
+        m_why = NotSignedText();
+        return;
+    }
     THttpControl control;
     control.Abort = &m_abort;
     control.MaxBytes = MaxSize;
@@ -96,39 +110,69 @@ void TThreadDownPlug::run()
     try {
         data = HttpGetBytes(m_entry.Url, control, &result);
     } catch (...) {
+        result = THttpResult();
+    }
+    if (!result.Ok()) {
+        const QString reason = HttpFailureReason(result);
+        m_why = reason.isEmpty() ? QStringLiteral("插件下载失败") : QStringLiteral("插件下载失败：%1").arg(reason);
         return;
     }
-    if (!result.Ok() || data.isEmpty())
-        return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-    if (hash != m_entry.Sha256.toLower())
+    if (data.isEmpty() || hash != m_entry.Sha256.toLower()) {
+        m_why = NotListedText();
         return;
+    }
     if (!TUpgrade::VerifySignature(SignedText(QFileInfo(m_entry.FileName).fileName(), m_entry.Id, m_entry.VerText, hash),
-                                   m_entry.Signature, m_key))
+                                   m_entry.Signature, m_key)) {
+        m_why = NotSignedText();
         return;
+    }
     // The library is read (loaded) from a new folder of this user's alone, never from the plug-in
     // folder, where another user may be able to put something else under its name; what is put in
     // place afterwards are the checked bytes themselves.
     const QString own = TSettings::UserDataFolder();
-    if (!win::MakeOwnFolder(own))
+    const auto refused = [this, &own](const QString &Reason) {
+        m_why = QStringLiteral("不能保存下载的插件到 %1：%2")
+                    .arg(QDir::toNativeSeparators(own), Reason.isEmpty() ? FileErrorReason(EIO) : Reason);
+    };
+    errno = 0;
+    if (!win::MakeOwnFolder(own)) {
+        refused(RefusalReason(errno));
         return;
+    }
+    errno = 0;
     auto folder = std::make_unique<QTemporaryDir>(own + QStringLiteral("/plugin-XXXXXX"));
-    if (!folder->isValid())
+    if (!folder->isValid()) {
+        refused(RefusalReason(errno));
         return;
+    }
     const QString copy = folder->filePath(QFileInfo(m_target).fileName());
-    if (!WriteWholeFile(copy, data, TWholeFile::Private) || m_abort.Aborted())
+    QString why;
+    if (!WriteWholeFile(copy, data, TWholeFile::Private, &why)) {
+        refused(why);
+        return;
+    }
+    if (m_abort.Aborted())
         return;
     m_folder = std::move(folder);
     m_data = data;
     m_downloaded = copy;
 }
 
-bool TThreadDownPlug::Install()
+bool TThreadDownPlug::Install(QString *Why)
 {
     // Through the one whole-file writer: a new file of its own in the plug-in folder, renamed over
     // the target only while its name still leads to the file written.
-    if (m_downloaded.isEmpty() || !WriteWholeFile(m_target, m_data, TWholeFile::Shared))
+    if (m_downloaded.isEmpty()) {
+        if (Why)
+            *Why = m_why;
         return false;
+    }
+    if (QString why; !WriteWholeFile(m_target, m_data, TWholeFile::Shared, &why)) {
+        if (Why)
+            *Why = FolderRefusedText(why);
+        return false;
+    }
     // A library only its owner may change, whatever the umask: the plug-in check refuses one that
     // others may write. Not through a link put under the name meanwhile.
     ::fchmodat(AT_FDCWD, QFile::encodeName(m_target).constData(), 0644, AT_SYMLINK_NOFOLLOW);
@@ -189,7 +233,9 @@ TUpdatePluginDlgFm::TUpdatePluginDlgFm(bool AutoFetch, int PluginId, int PluginT
     memoDesc->setGeometry(8, 20, 380, 112);
     lbInfo = new QLabel(client);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
-    lbInfo->setGeometry(12, 334, 396, 20);
+    // Two lines: a refused plug-in folder is named with its path.
+    lbInfo->setGeometry(12, 328, 396, 34);
+    lbInfo->setWordWrap(true);
     BtnOk()->move(client->width() - 2 * 83 - 4, 364);
     BtnCancel()->move(client->width() - 83 - 4, 364);
     resize(client->size());
@@ -395,7 +441,9 @@ void TUpdatePluginDlgFm::BuildOfferList()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    CanInstall = folderWritable(Plugins->Folder());
+    // A library put into a folder others may write is never loaded: nothing is installed there.
+    const QString refusal = Plugins->FolderRefusal();
+    CanInstall = refusal.isEmpty() && folderWritable(Plugins->Folder());
     BtnOk()->setEnabled(CanInstall);
     if (!Offered.isEmpty() && !CanInstall) {
         // The offer is shown, but nothing can be put where this user may not write.
@@ -403,7 +451,7 @@ void TUpdatePluginDlgFm::BuildOfferList()
             Cancelled = true;
             done(QDialog::Rejected);
         } else {
-            lbInfo->setText(QStringLiteral("插件文件夹不可写入，无法安装插件更新！"));
+            lbInfo->setText(refusal.isEmpty() ? QStringLiteral("插件文件夹不可写入，无法安装插件更新！") : refusal);
         }
     } else if (!Offered.isEmpty()) {
         lbInfo->setText(QStringLiteral("请选择某项插件查看具体信息"));
@@ -437,6 +485,8 @@ void TUpdatePluginDlgFm::BtnOkClick()
     CheckListPlug->setEnabled(false);
     BtnOk()->setEnabled(false);
     Busy = true;
+    Results.clear();
+    Refused = 0;
     QueueChecked();
     StartNextDownload();
 }
@@ -445,6 +495,12 @@ void TUpdatePluginDlgFm::StartNextDownload()
 {
     if (Queue.isEmpty()) {
         Busy = false;
+        if (Refused > 0) {
+            // A refused download is said, and stays said until the user closes the dialog: the
+            // results of the whole queue, each refusal with its reason, where the description was.
+            memoDesc->setPlainText(Results.join(QLatin1Char('\n')));
+            return;
+        }
         CheckListPlug->setEnabled(true);
         BtnOk()->setEnabled(true);
         done(QDialog::Accepted);
@@ -465,32 +521,46 @@ void TUpdatePluginDlgFm::StartNextDownload()
         if (m_thread == thread)
             m_thread = nullptr;
         const bool current = Busy && generation == m_generation;
-        DownloadDone(generation, current && InstallDownload(item, *thread));
+        QString why;
+        const bool installed = current && InstallDownload(item, *thread, &why);
+        DownloadDone(generation, installed, why);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }
 
-bool TUpdatePluginDlgFm::InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread)
+bool TUpdatePluginDlgFm::InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread, QString *Why)
 {
-    if (Thread.Downloaded().isEmpty())
+    const auto refuse = [Why](const QString &Reason) {
+        if (Why)
+            *Why = Reason;
         return false;
+    };
+    if (Thread.Downloaded().isEmpty())
+        return refuse(Thread.Why());
     // The library itself must be the listed plug-in and newer than the installed one: a signed
     // older library is never put over a newer one.
     TPluginInfo library;
     if (!TPluginList::ReadLibraryIdentity(Thread.Downloaded(), library) || library.Id != Item.Id)
-        return false;
+        return refuse(TThreadDownPlug::NotListedText());
     const int at = Plugins->IndexOfId(Item.Id);
     if (at >= 0 && !(library.Version > Plugins->GetPlugin(at)->Version))
-        return false;
-    return Thread.Install();
+        return refuse(TThreadDownPlug::NotListedText());
+    return Thread.Install(Why);
 }
 
-void TUpdatePluginDlgFm::DownloadDone(quint64 Generation, bool Ok)
+void TUpdatePluginDlgFm::DownloadDone(quint64 Generation, bool Ok, const QString &Why)
 {
     if (!Busy || Generation != m_generation)
         return;
-    lbInfo->setText(lbInfo->text() + (Ok ? QStringLiteral("....成功！") : QStringLiteral("....失败！")));
+    const QString line = lbInfo->text() + (Ok ? QStringLiteral("....成功！") : QStringLiteral("....失败！"));
+    lbInfo->setText(line);
+    // Every download's end stays readable, with the reason of a refusal, when the queue goes on.
+    Results << (Ok || Why.isEmpty() ? line : line + QLatin1Char('\n') + Why);
+    if (Ok)
+        ++Installed;
+    else
+        ++Refused;
     StartNextDownload();
 }
 
@@ -542,7 +612,8 @@ bool ShowUpdatePluginDlg(bool AutoFetch, int PluginId, int PluginType)
         result = dialog.exec() == QDialog::Accepted && !dialog.Cancelled;
     }
     current() = nullptr;
-    return result;
+    // A dialog closed after a refused download tells its caller of what was installed all the same.
+    return result || dialog.Installed > 0;
 }
 
 void StartPluginUpdateCheck(std::function<void()> Done)

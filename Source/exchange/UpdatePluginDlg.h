@@ -26,6 +26,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <functional>
@@ -68,8 +69,15 @@ public:
     void Stop() { m_abort.Abort(); }
     // The checked download's copy, once the thread has ended; empty when it failed or was stopped.
     const QString &Downloaded() const { return m_downloaded; }
-    // Puts the download in place of the target; false when there is none or it cannot be moved.
-    bool Install();
+    // Puts the download in place of the target; false when there is none or it cannot be moved
+    // (Why, when given, then says why).
+    bool Install(QString *Why = nullptr);
+    // Why the download was refused, once the thread has ended; empty when it was not (or stopped).
+    const QString &Why() const { return m_why; }
+    // The reasons of a refusal.
+    static QString NotSignedText();
+    static QString NotListedText();
+    static QString FolderRefusedText(const QString &Reason);
 
     static constexpr qint64 MaxSize = 64LL * 1024 * 1024;
     // The whole download's deadline, in ms.
@@ -85,6 +93,7 @@ private:
     QString m_service;
     THttpAbort m_abort;
     QString m_downloaded;
+    QString m_why;
     QByteArray m_data;                      // the checked bytes
     std::unique_ptr<QTemporaryDir> m_folder; // holds the copy; removed with it
 };
@@ -119,10 +128,12 @@ public:
     QString TargetPath(const RUpdatePlugInfo &Entry) const;
     void QueueChecked();
     void StartNextDownload();
-    void DownloadDone(quint64 Generation, bool Ok);
+    // Ends one download's line with its result. When the queue has ended with a refused download,
+    // the dialog stays open with every download's result and the reason of each refusal.
+    void DownloadDone(quint64 Generation, bool Ok, const QString &Why = QString());
     // Puts a finished download in place when the library is what the listing says and newer than
-    // the installed one.
-    bool InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread);
+    // the installed one; Why (when given) says why not.
+    bool InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread, QString *Why = nullptr);
     void CheckListPlugClick();
     void BtnOkClick();
     void BtnCancelClick();
@@ -133,6 +144,9 @@ public:
     bool Busy = false;
     bool Cancelled = false; // the fetch ended the dialog
     bool CanInstall = true; // the plug-in folder may be written
+    int Installed = 0;      // libraries put in place while the dialog was open
+    int Refused = 0;        // refused downloads of the last queue
+    QStringList Results;    // the last queue's result lines
     // Where the listing was once stored; it is kept in Listing instead and this file is never written.
     QString UpdateIniPath;
     QString Listing;
@@ -166,7 +180,8 @@ private:
 
 // Runs the dialog: AutoFetch asks the service before anything is shown and stays silent on failure
 // or when nothing is offered; PluginId 0 offers every id, PluginType -1 every kind. True when the
-// dialog ended with OK (every queued download was attempted).
+// dialog ended with OK (every queued download was installed), or when a library was installed before a
+// refused download kept the dialog open.
 bool ShowUpdatePluginDlg(bool AutoFetch, int PluginId, int PluginType);
 // The check at start-up: asks the service without showing or holding anything, and shows the dialog
 // (every id and kind) only when something can be offered. Done is called once the fetch has ended.

@@ -200,28 +200,36 @@ void TDiagnoseFm::SaveReport()
                                   || QDir(Request->downloadDirectory()).filePath(Request->downloadFileName()) != temp)
                                   return;
                               QObject::disconnect(*connection);
-                              const auto finish = [self, temp, target, Request, work] {
+                              // Once this save is done (or failed) the work folder with its copy of
+                              // the report goes at once, not when the page or the program ends.
+                              auto finished = std::make_shared<QMetaObject::Connection>();
+                              const auto finish = [self, temp, target, Request, work, finished] {
+                                  if (!Request->isFinished())
+                                      return;
+                                  QObject::disconnect(*finished);
+                                  QByteArray archive;
+                                  if (Request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+                                      QFile made(temp);
+                                      if (made.open(QIODevice::ReadOnly))
+                                          archive = made.readAll();
+                                  }
+                                  work->remove();
                                   if (self)
-                                      self->saved(Request->state() == QWebEngineDownloadRequest::DownloadCompleted, temp, target);
+                                      self->saved(archive, target);
                               };
                               if (Request->isFinished())
                                   finish();
                               else
-                                  QObject::connect(Request, &QWebEngineDownloadRequest::isFinishedChanged, self, finish);
+                                  *finished = QObject::connect(Request, &QWebEngineDownloadRequest::isFinishedChanged, self, finish);
                           });
     Web->page()->save(temp, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
 }
 
-void TDiagnoseFm::saved(bool Ok, const QString &Temp, const QString &Target)
+void TDiagnoseFm::saved(const QByteArray &Archive, const QString &Target)
 {
     m_saving = false;
     QString reason;
-    bool done = false;
-    if (Ok) {
-        QFile made(Temp);
-        const QByteArray archive = made.open(QIODevice::ReadOnly) ? made.readAll() : QByteArray();
-        done = !archive.isEmpty() && WriteWholeFile(Target, archive, TWholeFile::Private, &reason);
-    }
+    const bool done = !Archive.isEmpty() && WriteWholeFile(Target, Archive, TWholeFile::Private, &reason);
     if (!done)
         failedToSave(Target, reason);
     else

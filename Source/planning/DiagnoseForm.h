@@ -54,7 +54,8 @@ private:
     bool askUser(const QString &What);
     void documentComplete();
     void fitPreview();
-    void saved(bool Ok, const QString &Temp, const QString &Target);
+    // Puts the browser's finished archive (empty when it failed) under the chosen name.
+    void saved(const QByteArray &Archive, const QString &Target);
     // Tells the user that the report could not be written to Target, and why when known.
     void failedToSave(const QString &Target, const QString &Reason);
     bool m_saving = false;

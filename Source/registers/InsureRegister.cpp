@@ -676,7 +676,8 @@ void TInsureRegisterFm::RzOnLineClick()
         return;
     }
     if (!PluginList || PluginList->IndexOfId(SocialPluginId) < 0) {
-        AppMessageBox(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"), QString(), MB_OK | MB_ICONWARNING);
+        const QString missing = QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！");
+        AppMessageBox(PluginList ? PluginList->NoPluginText(missing) : missing, QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (a->PersonID.trimmed().isEmpty()) {

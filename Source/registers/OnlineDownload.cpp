@@ -26,7 +26,8 @@ TDownloadResult DownloadOnlineStatement(const TOnlineDownloadHost &Host)
         return TDownloadResult::NoInstitution;
     }
     if (!Host.Plugins || Host.Plugins->IndexOfId(Host.PluginId) < 0) {
-        warn(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+        const QString missing = QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！");
+        warn(Host.Plugins ? Host.Plugins->NoPluginText(missing) : missing);
         return TDownloadResult::NoPlugin;
     }
     const QString acctNo = Host.AcctNo.trimmed();

@@ -311,6 +311,7 @@ void THttpRequest::finish()
         if (m_result.Charset.isEmpty())
             m_result.Charset = charsetOf(m_reply->rawHeader("Content-Type"));
         networkOk = m_reply->error() == QNetworkReply::NoError;
+        m_result.NetworkError = int(m_reply->error());
         m_reply->disconnect(this);
         m_reply->deleteLater();
         m_reply = nullptr;
@@ -328,6 +329,39 @@ void THttpRequest::finish()
 }
 
 // ---- the helpers ----
+
+QString HttpFailureReason(const THttpResult &Result)
+{
+    if (Result.Aborted)
+        return QStringLiteral("已停止");
+    if (Result.TimedOut)
+        return QStringLiteral("网络超时");
+    if (Result.TooLarge)
+        return QStringLiteral("下载的内容超过了大小限度");
+    if (Result.RedirectRefused)
+        return QStringLiteral("服务器把请求转到了别处");
+    if (Result.Status != 0 && (Result.Status < 200 || Result.Status >= 300))
+        return QStringLiteral("服务器返回错误 %1").arg(Result.Status);
+    switch (QNetworkReply::NetworkError(Result.NetworkError)) {
+    case QNetworkReply::NoError:
+        return QString();
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("服务器拒绝连接");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("连接在传送中途被断开");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("网络超时");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("无法建立安全连接");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("网络不可用");
+    default:
+        return QStringLiteral("网络错误（%1）").arg(Result.NetworkError);
+    }
+}
 
 QByteArray HttpGetBytes(const QString &url)
 {

@@ -80,8 +80,13 @@ struct THttpResult
     bool TooLarge = false;
     bool TimedOut = false;        // the deadline passed first
     bool RedirectRefused = false; // the server sent the request elsewhere
+    int NetworkError = 0;         // the network's error (QNetworkReply::NetworkError); 0 for none
     bool Ok() const { return Completed && Status >= 200 && Status < 300; }
 };
+
+// Why a request that is not Ok() failed, in Chinese ("网络超时", "服务器返回错误 404", ...); empty when
+// nothing names a reason.
+QString HttpFailureReason(const THttpResult &Result);
 
 // One GET on the calling thread's event loop. Start it once; Finished is emitted once, always after
 // Start has returned (also for an address that cannot be asked). Deleting the object ends the request.

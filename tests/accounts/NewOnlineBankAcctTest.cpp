@@ -3,6 +3,7 @@
 #include "AccountsFixture.h"
 
 #include "FakePluginList.h"
+#include "PlantedNames.h"
 #include "UNewOnlineBankAcct.h"
 #include "WizardCtrl.h"
 
@@ -121,6 +122,38 @@ TEST_F(NewOnlineBankAcctTest, WithoutPluginsTheWizardAsksForAnUpdateAndRefusesTo
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("请选择联网银行！"));
     EXPECT_TRUE(runs.isEmpty());
+}
+
+// The plug-ins of a folder others may write are never loaded: the wizard names that folder and why,
+// rather than sending the user to an update that cannot help.
+TEST_F(NewOnlineBankAcctTest, APluginFolderOthersMayWriteIsNamedInsteadOfAskingForAnUpdate)
+{
+    const QString plugins = folder.file(QStringLiteral("Plugin"));
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    TPluginList::SetFactory([plugins] { return std::make_unique<TPluginList>(plugins); });
+    for (const testenv::SharedFolder kind : testenv::AllSharedFolders) {
+        SCOPED_TRACE(testenv::sharedFolderName(kind));
+        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(plugins, kind));
+        QString info;
+        int banks = -1;
+        EXPECT_FALSE(run(0, [&](TNewOnlineBankAcct *w) {
+            info = w->lbInfo->text();
+            banks = w->cbBankList->count();
+            w->WizardCtrl()->CancelButton()->click();
+        }));
+        EXPECT_EQ(banks, 0);
+        EXPECT_TRUE(info.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + plugins + QLatin1Char(' ') + testenv::sharedFolderWhy(kind)))
+            << info.toStdString();
+        ::chown(QFile::encodeName(plugins).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(plugins).constData(), 0755);
+    }
+    // The user's own folder without plug-ins: an update is what helps.
+    QString info;
+    EXPECT_FALSE(run(0, [&](TNewOnlineBankAcct *w) {
+        info = w->lbInfo->text();
+        w->WizardCtrl()->CancelButton()->click();
+    }));
+    EXPECT_EQ(info, QStringLiteral("没有发现网银插件，请联网更新插件"));
 }
 
 } // namespace

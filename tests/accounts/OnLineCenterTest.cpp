@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace online_center_test {
 
@@ -151,6 +154,32 @@ TEST_F(OnLineCenterTest, LoginsAndTheirAccountsWithAnUpdateLinkPerLogin)
     EXPECT_EQ(runs->Runs[0].OptType, 4);
     EXPECT_EQ(changed, 1);
     c->removeEventFilter(&filter);
+}
+
+// The insurance section's button without its plug-in: an update is asked for, unless the plug-in
+// folder is one others may write, whose plug-ins are never loaded; then that folder is named.
+TEST_F(OnLineCenterTest, WithoutTheInsurancePluginTheButtonNamesAPluginFolderOthersMayWrite)
+{
+    const auto hook = GetMessageBoxHook();
+    QStringList shown;
+    SetMessageBoxHook([&shown](const QString &text, const QString &, int) {
+        shown << text;
+        return IDOK;
+    });
+    const QString plugins = Settings->GetPluginPath();
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    auto c = makeCenter<TOnLineCenterFm>();
+    auto *button = c->findChild<QPushButton *>(QStringLiteral("pnlOnlineSocialInsuresButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(::chmod(QFile::encodeName(plugins).constData(), 0777), 0);
+    button->click();
+    ::chmod(QFile::encodeName(plugins).constData(), 0755);
+    SetMessageBoxHook(hook);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+    EXPECT_EQ(shown[1], QStringLiteral("插件文件夹不是当前用户独有的：文件夹 %1 可被所有用户写入").arg(QDir::cleanPath(plugins)));
+    EXPECT_TRUE(runs->Runs.isEmpty());
 }
 
 TEST_F(OnLineCenterTest, WithoutOnlineAccountsOnlyTheHintShowsAndInsuranceStaysHidden)

@@ -32,6 +32,7 @@ public:
         QByteArray extraHeaders;
         QByteArray contentType = "text/html";
         int dripMs = 0; // above 0: the body one byte at a time, this many ms apart
+        qsizetype cutAfter = -1; // 0 or more: the connection is closed after this many bytes of the body
     };
 
     // A page that sends the client to Location (absolute or relative) with Status.
@@ -100,7 +101,7 @@ private:
                                 + QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n" + page.extraHeaders
                                 + "\r\n";
         if (page.dripMs <= 0) {
-            socket->write(head + page.body);
+            socket->write(head + (page.cutAfter >= 0 ? page.body.left(page.cutAfter) : page.body));
             socket->disconnectFromHost();
             return;
         }

@@ -63,6 +63,12 @@ inline const char *sharedFolderName(SharedFolder f)
     return "";
 }
 
+// How the trust rule's reason for a folder set up as F (by Scene::setFolder) ends: who may write it.
+inline QString sharedFolderWhy(SharedFolder f)
+{
+    return f == SharedFolder::GroupWritable ? QStringLiteral("可被组") : QStringLiteral("可被所有用户写入");
+}
+
 // What the user is told when P stands under Name beside a database file that is about to be opened.
 inline QString besideBookReason(const QString &Name, Plant p)
 {

@@ -14,6 +14,7 @@
 #include "SigningKey.h"
 #include "TestCertificate.h"
 #include "UpdatePluginDlg.h"
+#include "WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -184,7 +185,8 @@ TEST_F(UpdatePluginDlgTest, OnlyASignedLibraryReplacesTheInstalledOneAndTheQueue
     ASSERT_TRUE(dlg.FetchPluginInfo());
     ASSERT_EQ(dlg.Offered.size(), 2);
     EXPECT_EQ(downloadAll(dlg), QStringLiteral("正在下载插件[好插件].......成功！"));
-    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_NE(dlg.result(), int(QDialog::Accepted)) << "the refused download keeps the dialog open";
+    EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(testenv::readAll(ferrow), old) << "a bad signature leaves the library as it was";
     EXPECT_EQ(testenv::readAll(QDir(pluginDir).filePath(QStringLiteral("libGalvick.so"))), probe);
     QStringList left = QDir(pluginDir).entryList(QDir::Files);
@@ -200,6 +202,123 @@ TEST_F(UpdatePluginDlgTest, OnlyASignedLibraryReplacesTheInstalledOneAndTheQueue
     ASSERT_TRUE(again.FetchPluginInfo());
     EXPECT_EQ(downloadAll(again), QStringLiteral("正在下载插件[坏签名].......失败！"));
     EXPECT_EQ(testenv::readAll(ferrow), old);
+}
+
+// Every way a download is refused: what the dialog says, that it stays open saying it until the user
+// closes it, and what it tells its caller. Alone the refused plug-in installs nothing (the caller is
+// told of a failure); queued before a plug-in that installs, both results stay readable and the
+// caller is told of the one installed.
+enum class Refusal { NotSigned, Unsigned, OtherBytes, OtherId, NotFound, Cut, OffService, FolderFull, FolderReadOnly, Swapped };
+
+struct RefusalCase
+{
+    const char *what;
+    Refusal kind;
+    QString reason;
+};
+
+struct QueueOutcome
+{
+    bool returned = false;    // what ShowUpdatePluginDlg told its caller
+    bool openAfter = false;   // the dialog still shown once the queue had ended
+    QString label, results;
+};
+
+TEST_F(UpdatePluginDlgTest, ARefusedDownloadIsSaidWithItsReasonUntilTheUserClosesTheDialog)
+{
+    const QByteArray ferrow = testenv::readAll(TestPlugin); // id 4, version 4.62
+    const QByteArray probe = testenv::readAll(Probe);       // id 7, version 4.5
+    const QString folderRefused = QStringLiteral("插件文件夹拒绝写入：");
+    const std::vector<RefusalCase> cases = {
+        {"a signature not the publisher's", Refusal::NotSigned, QStringLiteral("插件的签名不是发布者的签名")},
+        {"no signature", Refusal::Unsigned, QStringLiteral("插件的签名不是发布者的签名")},
+        {"bytes other than the listed ones", Refusal::OtherBytes, QStringLiteral("下载的文件不是列表中的插件")},
+        {"a library of another id", Refusal::OtherId, QStringLiteral("下载的文件不是列表中的插件")},
+        {"a failed download", Refusal::NotFound, QStringLiteral("插件下载失败：服务器返回错误 404")},
+        {"a cut download", Refusal::Cut, QStringLiteral("插件下载失败：连接在传送中途被断开")},
+        {"an address off the service", Refusal::OffService, QStringLiteral("插件的下载地址不是插件服务的地址")},
+        {"a full plug-in folder", Refusal::FolderFull, folderRefused + FileErrorReason(ENOSPC)},
+        {"a read-only plug-in folder", Refusal::FolderReadOnly, folderRefused + FileErrorReason(EROFS)},
+        {"a name swapped before the rename", Refusal::Swapped, folderRefused + QStringLiteral("写入的文件被其他程序替换或移走")},
+    };
+    const QString line1 = QStringLiteral("正在下载插件[甲].......失败！"), line2 = QStringLiteral("正在下载插件[乙].......成功！");
+    for (const RefusalCase &c : cases) {
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alone ? ", alone" : ", before another"));
+            for (const QString &name : QDir(pluginDir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                QFile::remove(QDir(pluginDir).filePath(name));
+            const QByteArray path = "/files/libFerrow.so";
+            QString refused = section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), c.kind == Refusal::OtherId ? 5 : 4, 1,
+                                      QStringLiteral("4.62"), ferrow, c.kind == Refusal::NotSigned);
+            if (c.kind == Refusal::Unsigned)
+                refused.remove(QRegularExpression(QStringLiteral("sig=[^\n]*\n")));
+            else if (c.kind == Refusal::OtherBytes)
+                server->pages[path].body = probe;
+            else if (c.kind == Refusal::NotFound)
+                server->pages[path] = {404, "Not Found", "no such file", {}, "text/plain"};
+            else if (c.kind == Refusal::Cut)
+                server->pages[path].cutAfter = ferrow.size() / 2;
+            else if (c.kind == Refusal::OffService)
+                refused.replace(server->url(QString::fromLatin1(path)),
+                                QStringLiteral("https://localhost:%1%2").arg(QUrl(server->url(QString())).port()).arg(QString::fromLatin1(path)));
+            serveListing(alone ? refused
+                               : refused + section(QStringLiteral("libGalvick.so"), QStringLiteral("乙"), 7, 1, QStringLiteral("4.5"), probe));
+            // The plug-in folder refuses the first library put into it.
+            wholefile_test::FailCall(c.kind == Refusal::FolderFull || c.kind == Refusal::FolderReadOnly ? 1 : 0,
+                                     c.kind == Refusal::FolderFull ? ENOSPC : EROFS, pluginDir);
+            int swaps = 0;
+            if (c.kind == Refusal::Swapped)
+                wholefile_test::OnTemporary([&](const QString &Temporary, wholefile_test::TemporaryStep Step) {
+                    if (Step != wholefile_test::TemporaryStep::Renaming || swaps++ > 0)
+                        return;
+                    QFile::remove(Temporary);
+                    testenv::writeAll(Temporary, "another program's");
+                });
+
+            QueueOutcome out;
+            bool confirmed = false, looked = false;
+            QTimer driver;
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                TUpdatePluginDlgFm *dlg = TUpdatePluginDlgFm::Current();
+                if (!dlg || dlg->Fetching() || looked)
+                    return;
+                if (!confirmed) {
+                    if (dlg->CheckListPlug->count() == 0)
+                        return;
+                    confirmed = true;
+                    dlg->BtnOk()->click();
+                    return;
+                }
+                if (dlg->Busy)
+                    return;
+                looked = true;
+                out.openAfter = dlg->isVisible();
+                out.label = dlg->lbInfo->text();
+                out.results = dlg->memoDesc->toPlainText();
+                dlg->BtnCancel()->click();
+            });
+            driver.start(20);
+            out.returned = ShowUpdatePluginDlg(false, 0, -1);
+            driver.stop();
+            wholefile_test::FailCall(0, 0);
+            wholefile_test::OnTemporary({});
+
+            EXPECT_TRUE(confirmed);
+            EXPECT_TRUE(out.openAfter) << "the refusal is shown until the user closes the dialog";
+            EXPECT_EQ(out.returned, !alone) << "the caller refreshes only after something was installed";
+            EXPECT_EQ(out.label, alone ? line1 : line2);
+            EXPECT_EQ(out.results, alone ? line1 + QLatin1Char('\n') + c.reason
+                                         : line1 + QLatin1Char('\n') + c.reason + QLatin1Char('\n') + line2);
+            QStringList left = QDir(pluginDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            if (c.kind == Refusal::Swapped) // what the other program put under the work name stays theirs
+                left.removeIf([](const QString &Name) { return Name.startsWith(QLatin1Char('.')); });
+            EXPECT_EQ(left, alone ? QStringList() : QStringList{QStringLiteral("libGalvick.so")});
+            if (!alone) {
+                EXPECT_EQ(testenv::readAll(QDir(pluginDir).filePath(QStringLiteral("libGalvick.so"))), probe);
+            }
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
 }
 
 TEST_F(UpdatePluginDlgTest, AFailedListingIsReportedOnlyWhenAsked)
@@ -356,6 +475,41 @@ TEST_F(UpdatePluginDlgTest, AFolderThatCannotBeWrittenStillOffersAndSaysWhyNothi
     }
     QFile::setPermissions(pluginDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A plug-in folder that is not this user's alone loads no library: the offer says so with the trust
+// rule's reason, and nothing can be confirmed to be installed there.
+TEST_F(UpdatePluginDlgTest, AFolderOthersMayWriteIsNamedInsteadOfOfferingTheInstall)
+{
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0"), "x"));
+    const QString folderName = QDir::toNativeSeparators(QDir::cleanPath(pluginDir));
+    for (const testenv::SharedFolder kind : testenv::AllSharedFolders) {
+        SCOPED_TRACE(testenv::sharedFolderName(kind));
+        ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(pluginDir, kind));
+        TUpdatePluginDlgFm dlg(false, 0, -1);
+        EXPECT_TRUE(dlg.FetchPluginInfo());
+        EXPECT_EQ(offered(dlg), QStringList{QStringLiteral("甲>libFerrow.so")});
+        const QString text = dlg.lbInfo->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + folderName + QLatin1Char(' ') + testenv::sharedFolderWhy(kind)))
+            << text.toStdString();
+        EXPECT_FALSE(dlg.BtnOk()->isEnabled());
+        // At start-up nothing is shown for it (one shown is closed, and counted).
+        bool shown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            if (TUpdatePluginDlgFm *d = TUpdatePluginDlgFm::Current(); d && d->isVisible()) {
+                shown = true;
+                d->BtnCancel()->click();
+            }
+        });
+        closer.start(20);
+        EXPECT_FALSE(ShowUpdatePluginDlg(true, 0, -1));
+        closer.stop();
+        EXPECT_FALSE(shown);
+        ::chown(QFile::encodeName(pluginDir).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(pluginDir).constData(), 0755);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

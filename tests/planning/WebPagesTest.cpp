@@ -9,6 +9,7 @@
 #include "SerchDiagnoseForm.h"
 #include "ServicePages.h"
 
+#include "EnvScope.h"
 #include "EventWait.h"
 #include "LocalWebServer.h"
 #include "PlantedNames.h"
@@ -568,10 +569,21 @@ TEST_F(DiagnoseTest, CommandWordsFromAFrameWithoutTheServicesOriginAreOrdinaryBo
     ASSERT_TRUE(waitFor([&] { return changed(QStringLiteral("a_Cash")); }));
 }
 
+// The folder the browser writes the archive into, with its copy of the report, goes as soon as the
+// save has ended, failed or not: it is not left in the temporary folder until the program ends.
+void expectNoWorkFolderLeft(const QString &Temp, const char *After)
+{
+    EXPECT_EQ(QDir(Temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList())
+        << "after " << After;
+}
+
 TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
 {
     const QString target = folder.file(QStringLiteral("家庭财务诊断报告.mht"));
     testenv::writeAll(target, "old report");
+    const QString temp = folder.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const testenv::EnvScope tmpdir("TMPDIR", QFile::encodeName(temp));
     QString proposed;
     TDiagnoseFm::SaveFileDialog() = [&](QWidget *, const QString &Proposed) {
         proposed = Proposed;
@@ -588,6 +600,7 @@ TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
     wholefile_test::FailCall(0, 0);
     EXPECT_FALSE(*saved);
+    expectNoWorkFolderLeft(temp, "a failed save");
     EXPECT_EQ(testenv::readAll(target), QByteArray("old report"));
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("保存失败"))) << boxes.back().text.toStdString();
@@ -599,6 +612,7 @@ TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
     say(QStringLiteral("保存报告"));
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
     EXPECT_TRUE(*saved);
+    expectNoWorkFolderLeft(temp, "a save");
     const QByteArray archive = testenv::readAll(target);
     EXPECT_TRUE(archive.contains("MIME")) << archive.left(200).toStdString();
     EXPECT_EQ(boxes.back().text, TDiagnoseFm::SavedText());

@@ -531,6 +531,17 @@ TEST_F(InsureRegisterTest, TheOnlineRefreshNeedsAnAreaAndAnInstalledPlugin)
     page->RzOnLine->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(lastBox(), QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+
+    // A plug-in folder others may write loads nothing: it is named, not an update asked for.
+    const QString plugins = Settings->GetPluginPath();
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_EQ(::chmod(QFile::encodeName(plugins).constData(), 0777), 0);
+    page->RzOnLine->click();
+    ::chmod(QFile::encodeName(plugins).constData(), 0755);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 ") + QDir::cleanPath(plugins)
+                                     + QStringLiteral(" 可被所有用户写入")))
+        << lastBox().toStdString();
 }
 
 } // namespace

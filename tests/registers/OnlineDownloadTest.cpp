@@ -6,7 +6,12 @@
 #include "FakePluginList.h"
 #include "tvUtils.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"RunsWithTheTrimmedAcctNo", 9, " 95555 ", true, TDownloadResult::Done, QString()},
         DownloadCase{"AFailedRunShowsNothingMore", 5, "6222", false, TDownloadResult::RunFailed, QString()}),
     [](const ::testing::TestParamInfo<DownloadCase> &info) { return std::string(info.param.Label); });
+
+// The plug-ins of a folder others may write are never loaded: the warning names the folder and why,
+// rather than asking for an update that cannot help.
+TEST(OnlineDownload, APluginFolderOthersMayWriteIsNamedInsteadOfAskingForAnUpdate)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("Plugin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const mode_t mode : {mode_t(0777), mode_t(0755)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        TPluginList plugins(folder);
+        QStringList shown;
+        TOnlineDownloadHost host;
+        host.PluginId = 4;
+        host.AcctNo = QStringLiteral("6222");
+        host.Plugins = &plugins;
+        host.MessageBox = [&shown](const QString &text, const QString &, int) {
+            shown << text;
+            return IDOK;
+        };
+        EXPECT_EQ(DownloadOnlineStatement(host), TDownloadResult::NoPlugin);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], mode == 0777 ? QStringLiteral("插件文件夹不是当前用户独有的：文件夹 %1 可被所有用户写入").arg(folder)
+                                         : NoPlugin);
+    }
+}
 
 TEST(OnlineDownload, WithoutHostHookTheWarningGoesThroughTheMessageBox)
 {
