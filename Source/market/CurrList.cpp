@@ -407,7 +407,9 @@ void TCurrListFm::actLocalCurrExecute()
     const int id = CurrentCurrency();
     if (id <= 0 || id == baseCurrency() || !TheBusiSetting)
         return;
-    TheBusiSetting->SetBaseCurrency(id);
+    // A refused write keeps the old base currency, in the book and on the page.
+    if (!WriteOrSay(QStringLiteral("保存失败！"), [&] { return TheBusiSetting->SetBaseCurrency(id); }))
+        return;
     LoadCurrencies();
     UpdateActions();
     DBGRID->viewport()->update();

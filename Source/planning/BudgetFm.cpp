@@ -337,12 +337,7 @@ void TBudgetFM::RefreshData()
     TChildForm::RefreshData();
     if (!planning::BookOpen())
         return;
-    int current = 0;
-    try {
-        withSetting([&current](TBusiSetting &Setting) { current = Setting.GetCurrBudgetID(); });
-    } catch (const std::exception &) {
-        current = 0; // an unreadable setting counts as none
-    }
+    const int current = planning::CurrentBudget();
     TDicList list;
     int found = 0, last = 0;
     if (list.OpenBudgets()) {
@@ -382,7 +377,21 @@ void TBudgetFM::LoadBudget(int ID)
     }
     UpdateDeleteButton();
     if (m_budget.ID > 0)
-        withSetting([this](TBusiSetting &Setting) { Setting.SetCurrBudgetID(m_budget.ID); });
+        MakeCurrent(m_budget.ID);
+}
+
+bool TBudgetFM::MakeCurrent(int ID)
+{
+    if (ID == planning::CurrentBudget())
+        return true;
+    const auto said = RefusedWrite(QStringLiteral("保存失败！"), [ID] {
+        bool done = false;
+        withSetting([&](TBusiSetting &Setting) { done = Setting.SetCurrBudgetID(ID); });
+        return done;
+    });
+    if (said)
+        planning::Refuse(*said);
+    return !said;
 }
 
 void TBudgetFM::UpdateTitle() { lblTitle->setText(QStringLiteral("收支预算-") + m_budget.Name); }
@@ -931,6 +940,9 @@ void TBudgetFM::ChooseBudget(int ID)
             return;
         }
     }
+    // A refused choice leaves the page on the budget that stays current.
+    if (!MakeCurrent(ID))
+        return;
     LoadBudget(ID);
 }
 
@@ -965,6 +977,9 @@ void TBudgetFM::sbAppendClick()
     };
     int option = 1;
     if (EditBudgetProperties(&budget, true, m_budget.ID, option, saver) != QDialog::Accepted)
+        return;
+    // The new table is kept; when it cannot become current the page stays on the current one.
+    if (!MakeCurrent(budget.ID))
         return;
     LoadBudget(budget.ID);
 }

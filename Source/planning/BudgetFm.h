@@ -37,7 +37,7 @@ public:
     QString GetTitle() override { return QStringLiteral("收支预算"); }
     void RefreshData() override;
 
-    // Loads the budget of ID.
+    // Loads the budget of ID and makes it the book's current budget (a refused write is said).
     void LoadBudget(int ID);
     int BudgetID() const { return m_budget.ID; }
     const TBudget &Budget() const { return m_budget; }
@@ -86,6 +86,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // Makes ID the book's current budget when it is not yet: false, said with the page's failure
+    // text, when the write was refused.
+    bool MakeCurrent(int ID);
     void BuildTree();
     void FillRowSums(QTreeWidgetItem *Row, const std::array<qint64, 12> &Sums);
     void RecalcRow(QTreeWidgetItem *Row);

@@ -1,5 +1,6 @@
 #include "PlanningKit.h"
 
+#include "BusiSetting.h"
 #include "DBAccess.h"
 #include "EntryCheck.h"
 #include "tvDatetimePicker.h"
@@ -50,6 +51,18 @@ QPushButton *AddButton(QWidget *Parent, const char *Name, const QString &Caption
     button->setObjectName(QString::fromLatin1(Name));
     button->setGeometry(X, Y, Width, 26);
     return button;
+}
+
+int CurrentBudget()
+{
+    try {
+        if (TheBusiSetting)
+            return TheBusiSetting->GetCurrBudgetID();
+        TBusiSetting setting;
+        return setting.GetCurrBudgetID();
+    } catch (const std::exception &) {
+        return 0; // an unreadable setting counts as none
+    }
 }
 
 bool Refuse(const QString &Text, QWidget *Focus)

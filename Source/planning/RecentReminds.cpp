@@ -129,17 +129,7 @@ void TRecentRemindsFm::Fill(bool Reminds, bool Plans)
             remindrows::RemoveKinds(RemindTreeList, 1, 5);
             remindrows::RemoveKinds(RemindTreeList, 9, 10);
             remindrows::RemoveKinds(RemindTreeList, 12, 16);
-            int budget = 0;
-            try {
-                if (TheBusiSetting) {
-                    budget = TheBusiSetting->GetCurrBudgetID();
-                } else {
-                    TBusiSetting setting;
-                    budget = setting.GetCurrBudgetID();
-                }
-            } catch (const std::exception &) {
-                budget = 0;
-            }
+            const int budget = planning::CurrentBudget();
             engine.BudgetID = budget;
             remindrows::AddReminds(RemindTreeList, engine);
             remindrows::AddBondReminds(RemindTreeList, engine);

@@ -22,18 +22,6 @@ namespace {
 
 constexpr int StripHeight = 24;
 
-int currentBudget()
-{
-    try {
-        if (TheBusiSetting)
-            return TheBusiSetting->GetCurrBudgetID();
-        TBusiSetting setting;
-        return setting.GetCurrBudgetID();
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
-
 } // namespace
 
 TRemindListFm::TRemindListFm(QWidget *parent) : TRemindListBase(parent)
@@ -124,7 +112,7 @@ void TRemindListFm::Fill()
     RemindTreeList->clear();
     if (planning::BookOpen()) {
         TReminder &engine = remindrows::Engine(m_own);
-        engine.BudgetID = currentBudget();
+        engine.BudgetID = planning::CurrentBudget();
         remindrows::AddReminds(RemindTreeList, engine);
         remindrows::AddBudgetReminds(RemindTreeList, engine);
         remindrows::AddDuePlans(RemindTreeList, engine);

@@ -158,11 +158,16 @@ TRemindSetDlgFm::TRemindSetDlgFm(QWidget *parent) : TDialogForm(parent)
         const int id = RzComBudget->itemData(Index).toInt();
         if (id <= 0)
             return;
-        if (TheBusiSetting) {
-            TheBusiSetting->SetCurrBudgetID(id);
-        } else {
+        const auto said = RefusedWrite(QStringLiteral("保存失败"), [id] {
+            if (TheBusiSetting)
+                return TheBusiSetting->SetCurrBudgetID(id);
             TBusiSetting setting;
-            setting.SetCurrBudgetID(id);
+            return setting.SetCurrBudgetID(id);
+        });
+        if (said) {
+            // The box shows the budget that stays current.
+            RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(planning::CurrentBudget()), 0));
+            planning::Refuse(*said, RzComBudget);
         }
     });
     for (QTableWidget *g : {AcctSetGrid, CreditSetGrid, StockSetGrid, FundSetGrid})
@@ -500,18 +505,7 @@ void TRemindSetDlgFm::FillBudgets()
             RzComBudget->addItem(q.FieldByName("Name")->AsString(), q.FieldByName("ID")->AsInteger());
         q.Close();
     }
-    int current = 0;
-    try {
-        if (TheBusiSetting) {
-            current = TheBusiSetting->GetCurrBudgetID();
-        } else {
-            TBusiSetting setting;
-            current = setting.GetCurrBudgetID();
-        }
-    } catch (const std::exception &) {
-        current = 0;
-    }
-    RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(current), 0));
+    RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(planning::CurrentBudget()), 0));
     edtPercent->setText(QLocale(QLocale::English).toString(Reminder().GetBudgetTolerance() * 100, 'f', 2).remove(QLatin1Char(',')));
     edtPercent->setModified(false);
 }

@@ -14,6 +14,7 @@
 
 #include "Book.h"
 #include "BusiSetting.h"
+#include "RefusedWrite.h"
 #include "DicList.h"
 #include "LsDropDownList.h"
 #include "SettingUT.h"
@@ -520,8 +521,19 @@ void TMainForm::SetDefaultPageClick()
     if (!AskYesNo(QStringLiteral("您是否真的希望将当前页面\"") + title + QStringLiteral("\"设置为首页？"),
                   QStringLiteral("操作确认")))
         return;
-    TheBusiSetting->SetHomePage(pagetable::CanonicalName(m_ctrl->CurrentName()), page->PageId, page->RegisterPage);
+    if (!StoreStartPage())
+        return;
     ShowMsgBox(QStringLiteral("您已将 \"") + title + QStringLiteral("\" 设置为首页，下次进入软件时将直接进入该页面。"));
+}
+
+bool TMainForm::StoreStartPage()
+{
+    TChildForm *page = m_ctrl->CurrentPage;
+    if (!page || !TheBusiSetting)
+        return false;
+    return WriteOrSay(QStringLiteral("保存失败！"), [&] {
+        return TheBusiSetting->SetHomePage(pagetable::CanonicalName(m_ctrl->CurrentName()), page->PageId, page->RegisterPage);
+    });
 }
 
 QString TMainForm::FeedbackUrl()

@@ -639,10 +639,8 @@ void TMainForm::StartTimerFired()
         const QString page = result == 0 && pagetable::FindPageClass(QStringLiteral("TWasteBookFm"))
                                  ? QStringLiteral("TWasteBookFm")
                                  : QStringLiteral("TFinanceCenterFm");
-        if (OpenDefaultBook(page, 0) && m_ctrl->CurrentPage && TheBusiSetting) {
-            TChildForm *shown = m_ctrl->CurrentPage;
-            TheBusiSetting->SetHomePage(pagetable::CanonicalName(m_ctrl->CurrentName()), shown->PageId, shown->RegisterPage);
-        }
+        if (OpenDefaultBook(page, 0))
+            StoreStartPage();
     }
 }
 

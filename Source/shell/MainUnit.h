@@ -139,6 +139,8 @@ public:
     void FillHistoryMenu(bool Forward);
     // "设为默认页".
     void SetDefaultPageClick();
+    // Stores the page shown as the book's start page; false, said with the reason, when refused.
+    bool StoreStartPage();
     void DiaTimerTick();
     void mmiCalculatorClick();
     void mmiDiagnoseClick();

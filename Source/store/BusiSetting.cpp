@@ -86,11 +86,11 @@ void TBusiSetting::GetVersion(QString &Text)
         Text = RowValue(0, QStringLiteral("SysValue"));
 }
 
-void TBusiSetting::SetVersion(const QString &Version)
+bool TBusiSetting::SetVersion(const QString &Version)
 {
     QString prior;
     GetVersion(prior);
-    UpdateRow(0, prior, Version);
+    return UpdateRow(0, prior, Version);
 }
 
 void TBusiSetting::Load()
@@ -109,20 +109,21 @@ void TBusiSetting::LoadBaseCurrencyName()
                        QStringLiteral("ChineseName"), BaseCurrencyName);
 }
 
-void TBusiSetting::SetBaseCurrency(int CurrencyID)
+bool TBusiSetting::SetBaseCurrency(int CurrencyID)
 {
     if (CurrencyID == BaseCurrencyID)
-        return;
+        return true;
     if (!WriteRow(1, QString::number(CurrencyID), QString(), true))
-        return;
+        return false;
     MarkBookChanged();
     BaseCurrencyID = CurrencyID;
     LoadBaseCurrencyName();
+    return true;
 }
 
 void TBusiSetting::GetPasswordHash(QString &Hash) { Hash = RowValue(PasswordRow, QStringLiteral("SysValue")); }
 
-void TBusiSetting::SetPasswordHash(const QString &Hash) { WriteRow(PasswordRow, QString(), Hash, false); }
+bool TBusiSetting::SetPasswordHash(const QString &Hash) { return WriteRow(PasswordRow, QString(), Hash, false); }
 
 int TBusiSetting::GetCurrBudgetID()
 {
@@ -135,7 +136,7 @@ int TBusiSetting::GetCurrBudgetID()
     return id;
 }
 
-void TBusiSetting::SetCurrBudgetID(int BudgetID) { WriteRow(3, QString(), QString::number(BudgetID), false); }
+bool TBusiSetting::SetCurrBudgetID(int BudgetID) { return WriteRow(3, QString(), QString::number(BudgetID), false); }
 
 void TBusiSetting::GetHomePage(QString &ClassName, int &Param, bool &IsAcct)
 {
@@ -156,11 +157,11 @@ void TBusiSetting::GetHomePage(QString &ClassName, int &Param, bool &IsAcct)
     Param = std::abs(value);
 }
 
-void TBusiSetting::SetHomePage(const QString &ClassName, int Param, bool IsAcct)
+bool TBusiSetting::SetHomePage(const QString &ClassName, int Param, bool IsAcct)
 {
     if (IsAcct)
         Param = -std::abs(Param);
-    WriteRow(4, ClassName, QString::number(Param), true);
+    return WriteRow(4, ClassName, QString::number(Param), true);
 }
 
 int TBusiSetting::GetGoldObjectID()

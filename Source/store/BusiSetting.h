@@ -12,8 +12,8 @@
 // in the column it does not use, an updated row an empty text.
 //
 // One process-wide object, made by the book object at the first open and kept across books.
-// Failed statements are logged by the query; the setters do not report them and the row stays as
-// it was. Only the base currency is cached.
+// Failed statements are logged by the query; a setter whose write was refused returns false and
+// the row (and the cached base currency) stays as it was. Only the base currency is cached.
 #include "BusinessUT.h"
 
 #include <QString>
@@ -29,26 +29,26 @@ public:
     // NameValue of row 0 when it contains "4.", else SysValue of row 0.
     void GetVersion(QString &Text);
     // Row 0 becomes (GetVersion, Version).
-    void SetVersion(const QString &Version);
+    bool SetVersion(const QString &Version);
 
     // Reads the base currency (row 1) and its ChineseName. Run at every open.
     void Load();
     int GetBaseCurrency() const { return BaseCurrencyID; }
     // Stores a new base currency, raises the data-change counter and reloads the name. Nothing
-    // happens for the current one; when the row cannot be written the old one stays.
-    void SetBaseCurrency(int CurrencyID);
+    // happens (true) for the current one; when the row cannot be written the old one stays (false).
+    bool SetBaseCurrency(int CurrencyID);
 
     void GetPasswordHash(QString &Hash);
-    void SetPasswordHash(const QString &Hash);
+    bool SetPasswordHash(const QString &Hash);
 
     // 0 when empty; raises ELsError when the stored text is not a number.
     int GetCurrBudgetID();
-    void SetCurrBudgetID(int BudgetID);
+    bool SetCurrBudgetID(int BudgetID);
 
     // Outputs left as they were when the row cannot be read. Param is the absolute value; IsAcct
     // tells an account page.
     void GetHomePage(QString &ClassName, int &Param, bool &IsAcct);
-    void SetHomePage(const QString &ClassName, int Param, bool IsAcct);
+    bool SetHomePage(const QString &ClassName, int Param, bool IsAcct);
 
     // The standard gold object; made (one object and row 6, together or not at all) when the book
     // has none. -1 on any failure.

@@ -577,6 +577,42 @@ TEST_P(RatesOnRefusingDisk, EveryEditorSaysWhyAndKeepsTheRate)
     }
 }
 
+// "设置为本币" refused: the box says why, and the old base currency stays in the book, in memory
+// and on the page.
+TEST_P(RatesOnRefusingDisk, ARefusedBaseCurrencySaysWhyAndKeepsTheOldOne)
+{
+    const QString setting = QStringLiteral("SELECT * FROM TBSystem ORDER BY ID");
+    const QString before = testenv::rowsText(*settings->DBConnect()->GetConnection(), setting);
+    const QString baseName = TheBusiSetting->BaseCurrencyName;
+    openBook().FinishShadowCopy();
+    {
+        testenv::RefusingDisk disk(*settings->DBConnect(), folder.path() + QLatin1Char('/'));
+        TCurrListFm page;
+        page.resize(800, 400);
+        page.show();
+        pump();
+        jet::DataSet *set = page.DBGRID->DataSet();
+        for (set->First(); !set->Eof(); set->Next())
+            if (set->FieldByName(u"TransObjID")->AsInteger() == 4)
+                break;
+        page.DBGRID->ShowCurrentRecord();
+        page.UpdateActions();
+        ASSERT_EQ(page.CurrentCurrency(), 4);
+        ASSERT_TRUE(page.actLocalCurr->isEnabled());
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        page.actLocalCurr->trigger();
+        disk.failNothing();
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + QString::fromUtf8(GetParam().reason));
+        EXPECT_EQ(TheBusiSetting->GetBaseCurrency(), 1);
+        EXPECT_EQ(TheBusiSetting->BaseCurrencyName, baseName);
+        EXPECT_EQ(page.CurrencyCellText(0, 0), QStringLiteral("√"));
+        EXPECT_EQ(page.CurrencyCellText(3, 0), QString());
+        EXPECT_TRUE(page.actLocalCurr->isEnabled());
+    }
+    EXPECT_EQ(testenv::rowsText(*settings->DBConnect()->GetConnection(), setting), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, RatesOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
                          [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include "PlanningFixture.h"
 
 #include "Budget.h"
+#include "BusiSetting.h"
 #include "AddBudget.h"
 #include "BudgetFm.h"
 #include "EditDiary.h"
@@ -321,6 +322,93 @@ TEST_P(BudgetOnRefusingDisk, EveryPlanningWriteSaysWhy)
         for (const QString &sql : state.split(QStringLiteral("; ")))
             after += testenv::rowsText(*conn.GetConnection(), sql);
         EXPECT_EQ(after, before);
+    }
+}
+
+// Every window that makes another budget the book's current one, with the refusal armed just
+// before the write (Other is the budget chosen); each leaves the old one shown.
+struct CurrentBudgetChoice
+{
+    const char *name;
+    std::function<void(int Other, const std::function<void()> &Refuse, int Current)> run;
+    const char *said;
+};
+
+std::unique_ptr<TBudgetFM> shownBudgetPage()
+{
+    auto page = std::make_unique<TBudgetFM>();
+    page->resize(1000, 700);
+    page->show();
+    page->RefreshData();
+    return page;
+}
+
+const CurrentBudgetChoice CurrentBudgetChoices[] = {
+    {"ReminderBudgetBox",
+     [](int Other, const std::function<void()> &Refuse, int Current) {
+         TRemindSetDlgFm d;
+         d.show();
+         const int index = d.RzComBudget->findData(Other);
+         ASSERT_GE(index, 0);
+         ASSERT_EQ(d.RzComBudget->currentData().toInt(), Current);
+         d.RzComBudget->setCurrentIndex(index);
+         Refuse();
+         emit d.RzComBudget->activated(index);
+         EXPECT_EQ(d.RzComBudget->currentData().toInt(), Current);
+     },
+     "保存失败"},
+    {"BudgetPageMenu",
+     [](int Other, const std::function<void()> &Refuse, int Current) {
+         auto page = shownBudgetPage();
+         ASSERT_EQ(page->BudgetID(), Current);
+         QAction *choice = nullptr;
+         for (QAction *a : page->BuildBudgetMenu()->actions())
+             if (a->data().toInt() == Other)
+                 choice = a;
+         ASSERT_NE(choice, nullptr);
+         Refuse();
+         choice->trigger();
+         EXPECT_EQ(page->BudgetID(), Current);
+         EXPECT_EQ(page->lblTitle->text(), QStringLiteral("收支预算-我的预算"));
+     },
+     "保存失败！"},
+    {"BudgetPageNewTable",
+     [](int, const std::function<void()> &Refuse, int Current) {
+         auto page = shownBudgetPage();
+         whenModal<TAddBudgetFm>([&](TAddBudgetFm *d) {
+             ASSERT_NE(d, nullptr);
+             d->edtName->setText(QStringLiteral("旅行"));
+             d->btnOK->click();
+             // The table is stored; what is refused is making it the current one.
+             Refuse();
+         });
+         page->sbAppendClick();
+         EXPECT_EQ(page->BudgetID(), Current);
+         EXPECT_EQ(page->lblTitle->text(), QStringLiteral("收支预算-我的预算"));
+     },
+     "保存失败！"},
+};
+
+TEST_P(BudgetOnRefusingDisk, EveryChoiceOfTheCurrentBudgetSaysWhyAndKeepsTheOld)
+{
+    EnsureDefaultBudget();
+    const int current = TheBusiSetting ? TheBusiSetting->GetCurrBudgetID() : TBusiSetting().GetCurrBudgetID();
+    ASSERT_GT(current, 0);
+    TBudget other;
+    other.Clear();
+    other.Name = QStringLiteral("第二");
+    other.CurrTypeID = 1;
+    ASSERT_TRUE(other.Save());
+    const QString setting = QStringLiteral("SELECT * FROM TBSystem ORDER BY ID");
+    for (const CurrentBudgetChoice &row : CurrentBudgetChoices) {
+        SCOPED_TRACE(row.name);
+        const QString before = testenv::rowsText(*conn.GetConnection(), setting);
+        testenv::RefusingDisk disk(conn, book);
+        boxes.clear();
+        row.run(other.ID, [&] { disk.failNextWrite(GetParam().Errno); }, current);
+        disk.failNothing();
+        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + QString::fromUtf8(GetParam().reason));
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), setting), before);
     }
 }
 

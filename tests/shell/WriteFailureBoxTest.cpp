@@ -4,6 +4,7 @@
 #include "MainFormFixture.h"
 #include "ModalDriver.h"
 #include "PopupDriver.h"
+#include "ShellBook.h"
 
 #include "BackupBookUFm.h"
 #include "CompactBookUFM.h"
@@ -21,6 +22,7 @@
 
 #include "FailingVfs.h"
 #include "JetHeldFile.h"
+#include "RefusingDisk.h"
 #include "WholeFile.h"
 #include "WriteFailures.h"
 
@@ -291,6 +293,71 @@ TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
             << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(marker(home), QStringLiteral("home"));
     EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
+}
+
+// Every window that stores the book's start page, the book's next write refused just before it is
+// stored: the box says why, no success is said, and the start page the book had stays.
+TEST_P(WriteFailureBoxTest, EveryStartPageWriteSaysWhyAndKeepsTheOldStartPage)
+{
+    shelltest::PageClasses pages;
+    const auto startPage = [this] {
+        QString page;
+        int param = -1;
+        bool isAcct = true;
+        TheBusiSetting->GetHomePage(page, param, isAcct);
+        return page + QLatin1Char('/') + QString::number(param) + QLatin1Char('/') + QString::number(isAcct);
+    };
+    struct StartPageWrite
+    {
+        const char *name;
+        // Stores the start page as the user does, the book's next write refused by Refuse.
+        std::function<void(const std::function<void()> &Refuse)> run;
+    };
+    const StartPageWrite writes[] = {
+        // The first start makes the home book and stores the page it shows.
+        {"FirstStart",
+         [&](const std::function<void()> &Refuse) {
+             ASSERT_TRUE(settings->IsFirstRun());
+             // The home book is made and opened on the failing layer; the page it shows arms it.
+             vfs.emplace(TBook::BareNameFolder());
+             makeForm(); // registers the window's own pages
+             pages.add(QStringLiteral("TFinanceCenterFm"), [&](shelltest::TestPage &) { Refuse(); });
+             form->StartTimerFired();
+             ASSERT_TRUE(openBook().IsOpen());
+             EXPECT_EQ(form->Ctrl()->CurrentName(), QStringLiteral("TFinanceCenterFm"));
+             EXPECT_TRUE(form->Valid());
+         }},
+        // "设为首页" on the page shown.
+        {"StartPageCommand",
+         [&](const std::function<void()> &Refuse) {
+             pages.add(QStringLiteral("TAccountManagerFm"));
+             ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+             Refuse();
+             form->SetDefaultPageClick();
+         }},
+    };
+    for (const StartPageWrite &row : writes) {
+        SCOPED_TRACE(row.name);
+        const QString before = form && openBook().IsOpen() ? startPage() : QString();
+        bool armed = false;
+        std::optional<testenv::RefusingDisk> disk;
+        boxes.clear();
+        row.run([&] {
+            openBook().FinishShadowCopy();
+            const QString file = QFileInfo(openBook().FileName).absoluteFilePath();
+            if (!vfs)
+                disk.emplace(*settings->DBConnect(), file);
+            wholefile_test::FailCall(1, GetParam().Errno, file);
+            armed = true;
+        });
+        refuseNothing();
+        ASSERT_TRUE(armed);
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("设置为首页，"))) << "no success is said";
+        if (!before.isEmpty())
+            EXPECT_EQ(startPage(), before);
+        disk.reset();
+    }
 }
 
 TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram) { exitBackupRefused(); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The template's TBSystem: row 0 ("5.13", "5.13"), row 1 ("1", ""), rows 2 to 5 empty, row 6
@@ -71,6 +73,42 @@ TEST_F(BusiSettingTest, AnUnwritableBaseCurrencyKeepsTheOldOne)
     EXPECT_EQ(s.BaseCurrencyName, QStringLiteral("人民币"));
     EXPECT_EQ(DataChangeCount, 0);
     EXPECT_EQ(nameValue(1), QStringLiteral("1"));
+}
+
+// Every setter tells whether its row was written, so a window can say a refused one.
+TEST_F(BusiSettingTest, EverySetterTellsWhetherItsRowWasWritten)
+{
+    struct Setter
+    {
+        const char *name;
+        int row;
+        std::function<bool(TBusiSetting &)> set;
+    };
+    const Setter setters[] = {
+        {"BaseCurrency", 1, [](TBusiSetting &s) { return s.SetBaseCurrency(2); }},
+        {"PasswordHash", 2, [](TBusiSetting &s) { return s.SetPasswordHash(QStringLiteral("digest")); }},
+        {"CurrBudgetID", 3, [](TBusiSetting &s) { return s.SetCurrBudgetID(7); }},
+        {"HomePage", 4, [](TBusiSetting &s) { return s.SetHomePage(QStringLiteral("TNavigateFm"), 3, false); }},
+        {"Version", 0, [](TBusiSetting &s) { return s.SetVersion(QStringLiteral("5.60")); }},
+    };
+    for (const Setter &row : setters) {
+        SCOPED_TRACE(row.name);
+        const QString before = nameValue(row.row) + QLatin1Char('|') + sysValue(row.row);
+        const QString trigger = refuse(QStringLiteral("UPDATE"), QStringLiteral("TBSystem"), QStringLiteral("OLD.ID = %1").arg(row.row));
+        TBusiSetting s;
+        s.Load();
+        EXPECT_FALSE(row.set(s));
+        EXPECT_EQ(nameValue(row.row) + QLatin1Char('|') + sysValue(row.row), before);
+        EXPECT_EQ(s.GetBaseCurrency(), 1);
+        native(QStringLiteral("DROP TRIGGER ") + trigger);
+    }
+    TBusiSetting s;
+    s.Load();
+    for (const Setter &row : setters) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(row.set(s));
+    }
+    EXPECT_TRUE(s.SetBaseCurrency(2)) << "the current one needs no write";
 }
 
 TEST_F(BusiSettingTest, TheVersionKeepsTheFirstOldVersionSeen)
