@@ -115,18 +115,20 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
             StepUpgradeProgress(-1);
             SetUpgradeInfo(QStringLiteral("正在导入账簿数据"));
             success = hooks.ImportForUpgrade(temp, UpgradeBetaBookFm) == 0;
-            // 10.
-            if (TheBusiSetting) {
+            // 10. Each setting counts: a new book that lost the old one's password or base currency
+            // is no conversion (the old book goes back).
+            if (success && TheBusiSetting) {
                 if (!digest.isEmpty()) {
-                    TheBusiSetting->SetPasswordHash(digest);
-                    m_book->PasswordHash = digest;
+                    success = TheBusiSetting->SetPasswordHash(digest);
+                    if (success)
+                        m_book->PasswordHash = digest;
                 }
-                TheBusiSetting->SetHomePage(homeClass, homeParam, homeIsAcct);
+                success = success && TheBusiSetting->SetHomePage(homeClass, homeParam, homeIsAcct);
                 const int currency =
                     idByName(QStringLiteral("SELECT TransObjID FROM TBCurrency WHERE ChineseName = ?1"), currencyName);
-                TheBusiSetting->SetBaseCurrency(currency > 0 ? currency : 1);
+                success = success && TheBusiSetting->SetBaseCurrency(currency > 0 ? currency : 1);
                 const int budget = idByName(QStringLiteral("SELECT ID FROM TBBudget WHERE Name = ?1"), budgetName);
-                TheBusiSetting->SetCurrBudgetID(budget > 0 ? budget : 1);
+                success = success && TheBusiSetting->SetCurrBudgetID(budget > 0 ? budget : 1);
             }
         }
     }

@@ -12,12 +12,14 @@
 #include "IncExp.h"
 #include "JetDate.h"
 #include "PlantedNames.h"
+#include "RefusingDisk.h"
 #include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +155,37 @@ TEST_F(OldBookConversion, AFamilysBookStaysOpenToTheFamily)
     ASSERT_EQ(::lstat(file.constData(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0660u) << std::oct << (info.st_mode & 07777);
+}
+
+// The old book's settings (start page, base currency, budget, password) are written into the new
+// book after the import: a refused write of one is no conversion, and the old book goes back.
+TEST_F(OldBookConversion, ARefusedWriteOfTheOldSettingsLeavesTheOldBookBack)
+{
+    const QString old = oldBook();
+    const QString before = fileContent(old);
+    const auto importData = TMainCtrl::Hooks().ImportForUpgrade;
+    std::optional<testenv::RefusingDisk> disk;
+    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &File, QObject *Progress) {
+        const int imported = importData(File, Progress);
+        // The next write of the new book is the first setting's.
+        ctrl->Book()->FinishShadowCopy();
+        const QString book = QFileInfo(ctrl->Book()->FileName).absoluteFilePath();
+        disk.emplace(*CurrentConnection, book);
+        wholefile_test::FailCall(1, ENOSPC, book);
+        return imported;
+    };
+
+    EXPECT_FALSE(ctrl->OpenBook(old, false));
+    testenv::RefusingDisk::failNothing();
+    disk.reset();
+    ctrl->CloseBook();
+
+    EXPECT_EQ(fileContent(old), before) << "the old book is put back";
+    EXPECT_NE(booktest::dumpDatabase(old, scratch).indexOf(QStringLiteral("TBBeta")), -1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, errorText(QStringLiteral("00002"), QStringLiteral("账簿升级失败！")));
+    for (const auto &box : boxes)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("账簿升级完成"))) << "no success is said";
 }
 
 TEST_F(OldBookConversion, AnImportFailingPartWayLeavesTheNewBookEmptyAndTheOldOneBack)
