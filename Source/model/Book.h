@@ -273,6 +273,8 @@ public:
     // The reason of an error that passed to the caller of one of them (LastFileFailure when the
     // error itself names none).
     QString FailureReason(const std::exception &E) const;
+    // Keeps that reason as LastFileFailure, for a window that says it after the caught error.
+    void KeepFailureOf(const std::exception &E) { m_lastFileFailure = FailureReason(E); }
 
     QString ShadowFileName;
     QString FileName;

@@ -143,9 +143,10 @@ QString DatabaseDiskReason(int Code, int SystemErrno)
         return FileErrorReason(EROFS);
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
-        // A file system that turned read-only (or a quota) fails the call with its own errno, which
+        // A file system that turned read-only, a quota or a full disk (a write SQLite does not count
+        // as the database's own, the shared-memory file's) fails the call with its own errno, which
         // SQLite reports as a mere I/O error.
-        if (SystemErrno == EROFS || SystemErrno == EDQUOT)
+        if (SystemErrno == EROFS || SystemErrno == EDQUOT || SystemErrno == ENOSPC)
             return FileErrorReason(SystemErrno);
         // After the book's file system turned read-only, SQLite's read-write open of it falls back
         // to a read-only descriptor, whose write lock then fails with EBADF.

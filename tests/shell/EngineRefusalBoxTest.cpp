@@ -7,6 +7,9 @@
 
 #include "BackupBookUFm.h"
 #include "CompactBookUFM.h"
+#include "ExitDialog.h"
+#include "ModalDriver.h"
+#include "ShellDialogs.h"
 #include "RestoreBookUFm.h"
 
 #include "Book.h"
@@ -125,6 +128,21 @@ const Row Rows[] = {
          t.pressWhileTheBookIsRead(dialog, [&] { dialog.RestoreFile(t.backupOfHome()); });
      },
      "错误编号：00702\r\r备份账薄 %1 恢复失败！\n账簿正在被其他程序或用户使用"},
+    // The exit dialog's 备份后退出, while another member has the book open: the question says why.
+    {"BackUpOnTheWayOut",
+     [](EngineRefusalBoxTest &t) {
+         InstallShellDialogs();
+         t.settings->SetExitKind(2);
+         t.answerYes = false; // stay without the backup
+         shelltest::whenModal<TExitDialogFm>([](TExitDialogFm *d) {
+             if (d)
+                 d->btnBackup()->click();
+         });
+         OtherProgram holder(t.home, OtherProgram::Reading);
+         t.boxes.clear();
+         EXPECT_FALSE(t.form->CloseQuery());
+     },
+     "账簿备份失败，是否不备份直接退出？\n账簿正在被其他程序或用户使用"},
 };
 
 class EngineRefusalBoxTable : public EngineRefusalBoxTest, public ::testing::WithParamInterface<Row>

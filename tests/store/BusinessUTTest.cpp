@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReasonCase{"IoOnReadOnlyBook", SQLITE_IOERR, EBADF, true, "文件系统只读"},
                       ReasonCase{"LockOnWritableBook", SQLITE_IOERR_LOCK, EBADF, false, "磁盘读写错误"},
                       ReasonCase{"WriteRefusedReadOnly", SQLITE_IOERR_WRITE, EROFS, false, "文件系统只读"},
+                      ReasonCase{"SharedMemoryOnFullDisk", SQLITE_IOERR_SHMSIZE, ENOSPC, false, "磁盘空间不足"},
+                      ReasonCase{"WriteOnFullDisk", SQLITE_IOERR_WRITE, ENOSPC, false, "磁盘空间不足"},
                       ReasonCase{"MarkOnFullDisk", SQLITE_CANTOPEN, ENOSPC, false, "磁盘空间不足"},
                       ReasonCase{"MarkOnReadOnlyDisk", SQLITE_CANTOPEN, EROFS, false, "文件系统只读"},
                       ReasonCase{"MarkOnBrokenDisk", SQLITE_CANTOPEN, EIO, false, "磁盘读写错误"},

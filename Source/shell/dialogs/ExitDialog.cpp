@@ -69,8 +69,10 @@ void TExitDialogFm::btnBackupClick()
         const int reserve = Settings ? Settings->ReserveBakFileNum() : 10;
         try {
             m_backedUp = book->BackupBook(file, QString(), true, reserve < 0 ? -1 : reserve + 1);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The question that follows says why (another program that has the book, too).
             m_backedUp = false;
+            book->KeepFailureOf(e);
         }
     } else {
         m_backedUp = true; // nothing open, nothing to back up
