@@ -99,11 +99,13 @@ void TPluginList::ScanFolder()
     }
 }
 
-QString TPluginList::FolderRefusal() const
+QString TPluginList::FolderRefusal() const { return PluginFolderRefusal(m_folder); }
+
+QString PluginFolderRefusal(const QString &Folder)
 {
-    const QFileInfo folder(m_folder);
+    const QFileInfo folder(Folder);
     QString why;
-    if (m_folder.isEmpty() || !(folder.exists() || folder.isSymLink()) || IsTrustedPluginFolder(m_folder, &why))
+    if (Folder.isEmpty() || !(folder.exists() || folder.isSymLink()) || IsTrustedPluginFolder(Folder, &why))
         return QString();
     return QStringLiteral("插件文件夹不是当前用户独有的：%1").arg(why);
 }
@@ -215,7 +217,10 @@ bool CallDoOnline(const TPluginInfo &Plugin, const QString &ClientNo, const QStr
         return false;
     }
     const auto cannotLoad = [&path] {
-        ShowErrorBox(QStringLiteral("插件无法加载：") + path, QStringLiteral("E_01103"), QString(), MB_ICONERROR);
+        // A folder others may have written to since the list was made is named as the cause.
+        const QString refusal = PluginFolderRefusal(QFileInfo(path).absolutePath());
+        ShowErrorBox(QStringLiteral("插件无法加载：") + path + (refusal.isEmpty() ? QString() : QStringLiteral("\n") + refusal),
+                     QStringLiteral("E_01103"), QString(), MB_ICONERROR);
         return false;
     };
     // The file checked is the file mapped: both through one descriptor.

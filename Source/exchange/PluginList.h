@@ -94,6 +94,10 @@ protected:
     QString m_folder;
 };
 
+// Why no plug-in of Folder is loaded when Folder (or one above it) is not this user's alone; empty
+// when it is, or when there is no such folder.
+QString PluginFolderRefusal(const QString &Folder);
+
 // Runs Plugin's DoOnline with the login and the system information of the open book, and imports the
 // document it returns as a plug-in result. True only when that import succeeded; then the main
 // window hears UM_REFRESHNAVBAR once. Nothing runs while an export or import is in progress.

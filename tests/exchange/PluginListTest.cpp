@@ -2,10 +2,16 @@
 // test's own goes through Create() and answers by ID.
 #include "FakePluginList.h"
 #include "PluginList.h"
+#include "tvUtils.h"
 
+#include <QFile>
+
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,6 +43,48 @@ TEST_F(PluginListTest, AnEmptyOrMissingFolderFindsAndRunsNothing)
     }
     // Without the program's settings there is no plug-in folder at all.
     EXPECT_EQ(TPluginList::Create()->Count(), 0);
+}
+
+// A plug-in of the list whose folder others may write to by the time it is run (the list was made
+// before): nothing is loaded, and the box names the folder as the cause.
+TEST_F(PluginListTest, APluginWhoseFolderOthersMayWriteNowIsNotLoadedAndTheFolderIsNamed)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("Plugin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TPluginInfo plugin;
+    plugin.Id = 4;
+    plugin.Path = folder + QStringLiteral("/libFerrow.so");
+    {
+        QFile library(plugin.Path);
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+        library.write("not loaded");
+    }
+    QStringList shown;
+    SetMessageBoxHook([&shown](const QString &text, const QString &, int) {
+        shown << text;
+        return IDOK;
+    });
+    // The user's own folder: the file is no library, and nothing else is said.
+    const struct
+    {
+        mode_t mode;
+        bool named;
+    } cases[] = {{0777, true}, {0755, false}};
+    for (const auto &c : cases) {
+        const mode_t mode = c.mode;
+        SCOPED_TRACE(mode);
+        shown.clear();
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        EXPECT_FALSE(CallDoOnline(plugin, QStringLiteral("C1"), QStringLiteral("6222"), QStringLiteral("工资卡"),
+                                  TPluginList::OptUpdateAccount));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("插件无法加载：") + plugin.Path)) << shown[0].toStdString();
+        EXPECT_EQ(shown[0].contains(QStringLiteral("插件文件夹不是当前用户独有的：文件夹 %1 ").arg(folder)), c.named)
+            << shown[0].toStdString();
+    }
+    SetMessageBoxHook({});
 }
 
 TEST_F(PluginListTest, LookupsByIdAndIndex)
