@@ -1,5 +1,6 @@
 #include "StockTradeDlg.h"
 
+#include "DecimalRound.h"
 #include "EntryDialogs.h"
 #include "StockDlgCommon.h"
 
@@ -33,17 +34,7 @@ constexpr int RowsHidden = 148, RowsFull = 256, RowsWarrant = 226;
 constexpr int PanelHidden = 243, PanelShown = 351;
 
 // Money rounded to the cent, ties to even, as text.
-QString centsText(Currency Value)
-{
-    const qint64 raw = Value.raw;
-    qint64 cents = raw / 100;
-    const qint64 rest = raw % 100;
-    if (rest > 50 || (rest == 50 && (cents % 2) != 0))
-        ++cents;
-    else if (rest < -50 || (rest == -50 && (cents % 2) != 0))
-        --cents;
-    return Currency::fromRaw(cents * 100).toString(2);
-}
+QString centsText(Currency Value) { return CentsHalfEven(Value).toString(2); }
 
 Currency editMoney(const TLsCalcuEdit *Edit) { return TTransDlgFm::EditMoney(Edit->text()); }
 

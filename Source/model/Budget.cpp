@@ -332,3 +332,16 @@ void EnsureDefaultBudget()
     if (budget.Save())
         setting->SetCurrBudgetID(budget.ID);
 }
+
+int CurrentBudgetOrNone()
+{
+    try {
+        if (TheBusiSetting)
+            return TheBusiSetting->GetCurrBudgetID();
+        TBusiSetting setting;
+        return setting.GetCurrBudgetID();
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("CurrentBudgetOrNone"));
+        return 0;
+    }
+}

@@ -89,3 +89,6 @@ public:
 // Called when a book is opened without a current budget: when the book holds no budget at all,
 // saves "我的预算" in the base currency by month and makes it the current budget.
 void EnsureDefaultBudget();
+
+// The open book's current budget; 0 when none is set or the stored value is not a number (logged).
+int CurrentBudgetOrNone();

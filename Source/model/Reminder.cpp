@@ -1,5 +1,6 @@
 #include "Reminder.h"
 
+#include "Budget.h"
 #include "AcctKinds.h"
 #include "Book.h"
 #include "BudgetQuery.h"
@@ -65,20 +66,6 @@ QString currencySuffix(int CurrType)
 int textCount(const TRemindList &List)
 {
     return int(std::count_if(List.begin(), List.end(), [](const RRemind &R) { return !R.RemindText.isEmpty(); }));
-}
-
-// The book's current budget; 0 when none is set (or the stored value is not a number).
-int currentBudgetID()
-{
-    try {
-        if (TheBusiSetting)
-            return TheBusiSetting->GetCurrBudgetID();
-        TBusiSetting setting;
-        return setting.GetCurrBudgetID();
-    } catch (const std::exception &e) {
-        TErrProcess::WriteExceptionLog(e, QStringLiteral("TReminder.BuildBudgetReminds"));
-        return 0;
-    }
 }
 
 int reminderBaseCurrency()
@@ -370,7 +357,7 @@ TRemindList &TReminder::GetBudgetReminds()
 void TReminder::BuildBudgetReminds(TRemindList &List)
 {
     // The budget the pages chose; the book's current budget when none was handed over.
-    const int budgetID = BudgetID > 0 ? BudgetID : currentBudgetID();
+    const int budgetID = BudgetID > 0 ? BudgetID : CurrentBudgetOrNone();
     if (budgetID <= 0)
         return;
     const QDate today = jetdate::toDate(Today());

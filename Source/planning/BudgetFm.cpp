@@ -1,4 +1,5 @@
 #include "BudgetFm.h"
+#include "Budget.h"
 #include "RefusedWrite.h"
 
 #include "AddBudget.h"
@@ -337,7 +338,7 @@ void TBudgetFM::RefreshData()
     TChildForm::RefreshData();
     if (!planning::BookOpen())
         return;
-    const int current = planning::CurrentBudget();
+    const int current = CurrentBudgetOrNone();
     TDicList list;
     int found = 0, last = 0;
     if (list.OpenBudgets()) {
@@ -382,7 +383,7 @@ void TBudgetFM::LoadBudget(int ID)
 
 bool TBudgetFM::MakeCurrent(int ID)
 {
-    if (ID == planning::CurrentBudget())
+    if (ID == CurrentBudgetOrNone())
         return true;
     const auto said = RefusedWrite(QStringLiteral("保存失败！"), [ID] {
         bool done = false;

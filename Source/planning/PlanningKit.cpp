@@ -53,18 +53,6 @@ QPushButton *AddButton(QWidget *Parent, const char *Name, const QString &Caption
     return button;
 }
 
-int CurrentBudget()
-{
-    try {
-        if (TheBusiSetting)
-            return TheBusiSetting->GetCurrBudgetID();
-        TBusiSetting setting;
-        return setting.GetCurrBudgetID();
-    } catch (const std::exception &) {
-        return 0; // an unreadable setting counts as none
-    }
-}
-
 bool Refuse(const QString &Text, QWidget *Focus)
 {
     ShowMsgBox(Text, QString(), MB_ICONWARNING);

@@ -28,9 +28,6 @@ TLsIniFile *IniFile();
 QLabel *AddLabel(QWidget *Parent, const QString &Text, int X, int Y, int Width = 0, const char *Name = nullptr);
 QPushButton *AddButton(QWidget *Parent, const char *Name, const QString &Caption, int X, int Y, int Width = 80);
 
-// The book's current budget; 0 when none is set or the stored value is not a number.
-int CurrentBudget();
-
 // Shows the warning box with Text, focuses Focus (when given); always false.
 bool Refuse(const QString &Text, QWidget *Focus = nullptr);
 

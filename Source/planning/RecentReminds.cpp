@@ -1,5 +1,6 @@
 #include "RecentReminds.h"
 
+#include "Budget.h"
 #include "PlanningKit.h"
 #include "RemindRows.h"
 #include "RemindSetDlg.h"
@@ -129,7 +130,7 @@ void TRecentRemindsFm::Fill(bool Reminds, bool Plans)
             remindrows::RemoveKinds(RemindTreeList, 1, 5);
             remindrows::RemoveKinds(RemindTreeList, 9, 10);
             remindrows::RemoveKinds(RemindTreeList, 12, 16);
-            const int budget = planning::CurrentBudget();
+            const int budget = CurrentBudgetOrNone();
             engine.BudgetID = budget;
             remindrows::AddReminds(RemindTreeList, engine);
             remindrows::AddBondReminds(RemindTreeList, engine);

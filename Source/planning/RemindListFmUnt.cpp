@@ -1,5 +1,6 @@
 #include "RemindListFmUnt.h"
 
+#include "Budget.h"
 #include "PlanningKit.h"
 #include "RemindRows.h"
 #include "RemindSetDlg.h"
@@ -112,7 +113,7 @@ void TRemindListFm::Fill()
     RemindTreeList->clear();
     if (planning::BookOpen()) {
         TReminder &engine = remindrows::Engine(m_own);
-        engine.BudgetID = planning::CurrentBudget();
+        engine.BudgetID = CurrentBudgetOrNone();
         remindrows::AddReminds(RemindTreeList, engine);
         remindrows::AddBudgetReminds(RemindTreeList, engine);
         remindrows::AddDuePlans(RemindTreeList, engine);

@@ -1,4 +1,5 @@
 #include "RemindSetDlg.h"
+#include "Budget.h"
 #include "RefusedWrite.h"
 #include "BusinessUT.h"
 
@@ -166,7 +167,7 @@ TRemindSetDlgFm::TRemindSetDlgFm(QWidget *parent) : TDialogForm(parent)
         });
         if (said) {
             // The box shows the budget that stays current.
-            RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(planning::CurrentBudget()), 0));
+            RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(CurrentBudgetOrNone()), 0));
             planning::Refuse(*said, RzComBudget);
         }
     });
@@ -505,7 +506,7 @@ void TRemindSetDlgFm::FillBudgets()
             RzComBudget->addItem(q.FieldByName("Name")->AsString(), q.FieldByName("ID")->AsInteger());
         q.Close();
     }
-    RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(planning::CurrentBudget()), 0));
+    RzComBudget->setCurrentIndex(qMax(RzComBudget->findData(CurrentBudgetOrNone()), 0));
     edtPercent->setText(QLocale(QLocale::English).toString(Reminder().GetBudgetTolerance() * 100, 'f', 2).remove(QLatin1Char(',')));
     edtPercent->setModified(false);
 }

@@ -197,13 +197,7 @@ QString DatabaseFailureReason(const std::exception &E)
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return QStringLiteral("没有访问权限");
-    case SQLITE_FULL:
-        return FileErrorReason(ENOSPC);
-    case SQLITE_READONLY:
-        return FileErrorReason(EROFS);
-    case SQLITE_IOERR:
-        return FileErrorReason(EIO);
-    default:
+    default: // full, read-only and I/O errors are the disk's reasons above
         return QString();
     }
 }
