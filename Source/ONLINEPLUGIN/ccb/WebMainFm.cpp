@@ -249,7 +249,10 @@ bool TWebMainFm::Login()
         if (!m_bank->FetchVerifyImage(image.fileName())) {
             if (m_user.Cancelled)
                 return false;
-            if (ask(QStringLiteral("附加码获取失败！是否重试？")))
+            // A server that did not answer is said as such.
+            const QString why = m_bank->LastFailure == TBankSession::TimedOutText ? m_bank->LastFailure : QString();
+            if (ask(why.isEmpty() ? QStringLiteral("附加码获取失败！是否重试？")
+                                  : QStringLiteral("附加码获取失败！") + why + QStringLiteral("\r\n是否重试？")))
                 continue;
             return false;
         }
@@ -288,9 +291,10 @@ void TWebMainFm::Run()
         loggedIn = Login();
         if (loggedIn) {
             m_user.FetchAccounts();
-            // After the bank ended the session the accounts listed so far are all there is: no mapping
-            // of a partial list, no history; what was read is written and the user told the rest.
-            if (m_user.SessionEnded && !m_user.Cancelled)
+            // After the bank ended the session, or the walk ended at a page the bank did not give, the
+            // accounts listed so far are all there is: no mapping of a partial list, no history; what
+            // was read is written and the user told the rest.
+            if ((m_user.SessionEnded || m_user.Ended()) && !m_user.Cancelled)
                 BuildResult();
             else if (MapAccounts()) {
                 DownloadHistory();
@@ -413,6 +417,8 @@ QString TWebMainFm::RunReport() const
     }
     if (!noOpening.isEmpty())
         parts << QStringLiteral("以下账户对账单上的余额无法读取，没有做期初余额调整：") + nl + noOpening.join(nl);
+    if (m_user.Ended() && !m_user.SessionEnded)
+        parts << m_user.EndedWhy + QStringLiteral("（") + m_user.EndedAt + QStringLiteral("），本次联网已结束，请稍后重试。");
     if (m_user.SessionEnded) {
         QString part = QStringLiteral("银行结束了本次网银会话");
         if (!m_user.SessionMessage.isEmpty())

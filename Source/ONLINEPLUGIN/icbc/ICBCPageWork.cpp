@@ -7,6 +7,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "Pacing.h"
+#include "PageDeadline.h"
 #include "PlugTypePublicUnt.h"
 
 #include <QDateTime>
@@ -19,6 +20,21 @@ const QString MainFrame = QStringLiteral("main");
 const QString Copyright = QStringLiteral("中国工商银行版权所有");
 
 qint64 msecsSinceStart() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void askPage(TPageDeadline *Deadline, const QString &Account, const QString &Step)
+{
+    if (Deadline)
+        Deadline->Ask(Account, Step);
+}
+
+// An account of the overview as the bank names it.
+QString accountText(const TICBCAccount *Account)
+{
+    if (!Account)
+        return {};
+    return icbc::BankPrefix + (Account->Group() ? Account->Group()->CardNum : Account->CardNum) + QLatin1Char('-')
+           + Account->AccountCode;
+}
 
 QString jsString(const QString &Text)
 {
@@ -231,6 +247,7 @@ void TExpandSignsOperator::Pass()
         // A row clicked before waits for its page before it is clicked again.
         if (row.State != 0 || (row.Tick != 0 && now - row.Tick < ReclickWait))
             continue;
+        askPage(Deadline, QString(), QStringLiteral("展开账户（%1 / %2）").arg(i + 1).arg(Rows.size()));
         m_page->RunScript(MainFrame, QStringLiteral("setSign(%1,%2)").arg(jsString(row.Id), jsString(QStringLiteral("1"))));
         row.Tick = now;
         return;
@@ -330,6 +347,13 @@ void TICBCQueryRunner::status(const QString &Text)
         OnStatus(Text);
 }
 
+void TICBCQueryRunner::ask(const QString &Step) { askPage(Deadline, icbc::StatementAcctName(), Step); }
+
+QString TICBCQueryRunner::resultStep(int Page) const
+{
+    return (m_list->TodayMode ? QStringLiteral("当日明细第%1页") : QStringLiteral("历史明细第%1页")).arg(Page);
+}
+
 bool TICBCQueryRunner::StartBalanceQuery()
 {
     IHtmlDom &dom = m_page->Dom();
@@ -342,6 +366,7 @@ bool TICBCQueryRunner::StartBalanceQuery()
                      .arg(pluglog::MaskNumber(m_list->FAccountCardNum), m_list->FAccountSerialNo, currency));
     if (!icbc::ClickMenuItem(dom, doc, QStringLiteral("账户余额查询")))
         return false;
+    ask(QStringLiteral("余额查询页面"));
     m_list->History.Clear();
     m_list->LeftOut.Clear();
     BalanceDone = HistoryDone = QuerySubmitted = false;
@@ -387,6 +412,7 @@ void TICBCQueryRunner::BalanceQueryTick()
                 && answer.toBool())
                 if (const THtmlNode form = firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
                     dom.Invoke(form, QStringLiteral("submit"));
+            ask(QStringLiteral("余额"));
             QuerySubmitted = true;
         } else {
             BalanceQueryTimer.stop();
@@ -423,6 +449,8 @@ void TICBCQueryRunner::historyDone()
         return;
     HistoryDone = true;
     HistoryTimer.stop();
+    if (Deadline)
+        Deadline->Read();
     if (OnHistoryDone)
         OnHistoryDone();
 }
@@ -440,6 +468,7 @@ void TICBCQueryRunner::HistoryTick()
         if (!icbc::ClickMenuItem(dom, doc, Item))
             throw EHtmlParseException(QStringLiteral("menu entry not found for query history"));
         pluglog::Log(QStringLiteral("ClickVItem ") + Item);
+        ask(m_list->TodayMode ? QStringLiteral("当日明细查询页面") : QStringLiteral("历史明细查询页面"));
         QuerySubmitted = false;
     };
     if (!HistoryQueryStarted) {
@@ -469,6 +498,8 @@ void TICBCQueryRunner::HistoryTick()
     if (QuerySubmitted && !notice) {
         QString errorText;
         const auto answer = m_list->ParseHistoryResult(dom, doc, &errorText);
+        if (answer == TICBCAccountGroupList::HistoryNextPage)
+            ask(resultStep(m_list->PagesRead + 1));
         if (answer == TICBCAccountGroupList::HistoryComplete) {
             if (HistoryQueryStarted && !HistoryPartDone)
                 HistoryPartDone = true;
@@ -563,6 +594,7 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
         dom.Invoke(form, QStringLiteral("submit"));
     }
     pluglog::Log(QStringLiteral("submit done"));
+    ask(resultStep(1));
     QuerySubmitted = true;
     m_list->StartHistoryPages();
     status(QStringLiteral("已找到账户，正在查询交易明细..."));
@@ -624,6 +656,7 @@ void TICBCBalanceWalker::NextAccount()
             pluglog::Log(QStringLiteral("Error:QueryBalanceUrl is empty"));
             continue;
         }
+        askPage(Deadline, accountText(acct), QStringLiteral("余额查询页面"));
         if (!m_page->NavigateFrame(MainFrame, acct->QueryBalanceUrl))
             throw EHtmlParseException(QStringLiteral("cannot find frame"));
         return;
@@ -689,6 +722,7 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
             && answer.toBool())
             dom.Invoke(form, QStringLiteral("submit"));
         pluglog::Log(QStringLiteral("submitted"));
+        askPage(Deadline, accountText(Account), QStringLiteral("余额（%1）").arg(Account->CurrentCurrency));
         Account->Busy = true;
         Account->SubmitTick = msecsSinceStart();
         return false;
@@ -777,6 +811,8 @@ void TICBCDepositInfoRunner::AccountInfoTick()
     if (InfoQueue.isEmpty()) {
         AccountInfoDone = true;
         AccountInfoTimer.stop();
+        if (Deadline)
+            Deadline->Read();
         if (OnAccountInfoDone)
             OnAccountInfoDone();
         return;
@@ -797,6 +833,7 @@ void TICBCDepositInfoRunner::AccountInfoTick()
     if (QuerySubmitted) {
         if (bodyHtml(dom, doc).contains(Copyright) && rec->ReadDepositInfo(dom, doc)) {
             InfoQueue.removeFirst();
+            askPage(Deadline, QString(), QStringLiteral("账户基本信息查询页面"));
             m_page->RunScript(QString(), QStringLiteral("history.go(-2)"));
             QuerySubmitted = false;
         } else if (!rec->Unsupported.isEmpty() && OnStatus)
@@ -832,5 +869,6 @@ void TICBCDepositInfoRunner::AccountInfoTick()
         dom.Invoke(form, QStringLiteral("submit"));
     }
     pluglog::Log(QStringLiteral("submit done"));
+    askPage(Deadline, rec->GetAcctNo(), QStringLiteral("账户基本信息"));
     QuerySubmitted = true;
 }

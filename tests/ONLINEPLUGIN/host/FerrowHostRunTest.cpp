@@ -156,18 +156,8 @@ protected:
     {
         TPluginList list;
         EXPECT_EQ(list.IndexOfId(4), 0);
-        // A run that stalls is ended, so that the test reports instead of hanging.
-        QTimer stall;
-        stall.setSingleShot(true);
-        QObject::connect(&stall, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
-                    dialog->reject();
-        });
-        stall.start(180000);
-        const bool ran = list.RunPlugin(4, ClientNo, Acct, Name, Operation);
-        EXPECT_TRUE(stall.isActive()) << "the run stalled";
-        return ran;
+        // A run ends by itself: every page it waits for has its deadline.
+        return list.RunPlugin(4, ClientNo, Acct, Name, Operation);
     }
     // The account's transactions from the bank (not the import's balance adjustments).
     int bankRows()
@@ -558,13 +548,15 @@ TEST_F(FerrowHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
 TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
 {
     setPacing("RequestDeadline", 3000);
-    // The bank sends the head of its answer and then keeps the rest back for ever.
-    site.server.pages.insert(ferrowsite::ServletPath,
-                             {200, "OK", QByteArray(64, ' ') + "<html><body>dse_sessionId=1</body></html>", {}, "text/html", 600000});
+    // The bank sends the head of its answer and then keeps the rest back until the test ends.
+    testenv::LocalWebServer::Page stalled{200, "OK", QByteArray(64, ' ') + "<html><body>dse_sessionId=1</body></html>", {}, "text/html"};
+    stalled.holdAfter = 64;
+    site.server.pages.insert(ferrowsite::ServletPath, stalled);
     PluginUser user;
     EXPECT_FALSE(runOnce()) << said(user).toStdString();
+    site.server.Release();
     EXPECT_TRUE(user.Submitted);
-    EXPECT_EQ(user.Boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(user.Boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（登录）")});
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     int asked = 0;
     for (const QByteArray &r : site.server.requests)

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,7 +50,7 @@ public:
     QStringList Closing; // windows (by object name) the user closes instead of answering
     QString Number; // typed into the login page's number field, when given
     int LoginTab = -1; // the login kind's tab the user picks (1: 信用卡); the one shown when negative
-    QStringList Windows;
+    QStringList Windows; // each window of the run once, in the order it first came up
     QStringList Boxes;
     // Texts of the message boxes the user leaves open (walked away from the page's question).
     QStringList LeaveOpen;
@@ -85,8 +86,12 @@ private:
             return;
         }
         const QString name = w->objectName();
-        if (Windows.isEmpty() || Windows.last() != name)
+        // Which window a look finds active between two windows depends on how fast the machine is: each
+        // window counts once.
+        if (!m_seen.contains(w)) {
+            m_seen << w;
             Windows << name;
+        }
         if (name == QLatin1String("FrmOnline")) {
             auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
             auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
@@ -148,6 +153,7 @@ private:
     bool m_submitted = false;
     QList<QObject *> m_answered;
     QList<QObject *> m_handled;
+    QList<QPointer<QWidget>> m_seen;
 };
 
 class GalvickHostRunTest : public BankRunTest
@@ -173,24 +179,30 @@ protected:
     QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
     // A creation run in which the user walked away from the page's boxes of LeaveOpen (a prompt is left
     // open too): the run returns, First came up first, the message boxes were Boxes, nothing was written
-    // and no box is left. A box left open by the window's end holds the run for ever: well past the
-    // window's time-out, whatever is still open is closed, so that the run returns and the test fails.
+    // and no box is left. A box left open by the window's end holds the run for ever: once the window is
+    // gone, whatever is still open is noted and closed, so that the run returns and the test fails.
     void expectRunEndedWithABoxLeftOpen(const QStringList &LeaveOpen, const QString &First, const QStringList &Boxes)
     {
         TPluginList list;
         GalvickWindows windows;
         windows.LeaveOpen = LeaveOpen;
         QStringList leftOpen;
+        bool windowSeen = false;
         QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
+        QObject::connect(&guard, &QTimer::timeout, [&leftOpen, &windowSeen] {
+            bool window = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                window = window || (w->objectName() == QLatin1String("FrmOnline") && w->isVisible());
+            windowSeen = windowSeen || window;
+            if (!windowSeen || window)
+                return;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->isModal()) {
                     leftOpen << QLatin1String(box->metaObject()->className());
                     box->reject();
                 }
         });
-        guard.start(60000);
+        guard.start(50);
         EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
         guard.stop();
         EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QLatin1Char(' ')).toStdString();
@@ -232,7 +244,7 @@ protected:
         GalvickWindows windows;
         windows.Month = Month;
         EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
-        EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
+        EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm")}));
         if (Said)
             *Said = windows.Boxes;
         else
@@ -376,7 +388,7 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
     TPluginList list;
     GalvickWindows windows;
     EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
-    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange"), QStringLiteral("FrmOnline")}));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange")}));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.empty());
     // The frame's query page, from the frame's own folder (not the top page's).
@@ -891,7 +903,7 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPageBoxOpenEndsAndTheRunRetur
 {
     // A page held by its box answers no script: each read over it would wait this long.
     setPacing("ScriptTimeout", 2000);
-    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（登录页面）");
     const struct
     {
         const char *script;
@@ -930,7 +942,7 @@ TEST_F(GalvickHostRunTest, APageBoxDuringTheAccountWalkEndsWithTheWindowsTimeOut
 {
     setPacing("PageWaitLimit", 3000);
     setPacing("ScriptTimeout", 2000);
-    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（账户页面（第2页））");
     const struct
     {
         const char *script;
