@@ -123,6 +123,9 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
         return result;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("sub-accounts: ") + QString::fromStdString(e.what()));
+        // A page the bank refused ends the account walk, said with where and why.
+        if (const auto *ccb = dynamic_cast<const ECcbError *>(&e); ccb && !Owner->SessionEnded)
+            Owner->NoteEnd(Owner->Asking, QString(ccb->Message()).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
         return false;
     }
 }

@@ -156,7 +156,7 @@ void TGetData::asking(TUserInfo *AUser, const TAcctInfo *Acct, const QString &St
 
 void TGetData::failed()
 {
-    LastFailure = m_session->LastTimedOut() ? TBankSession::TimedOutText : QStringLiteral("请求没有完成");
+    LastFailure = m_session->LastTimedOut() ? TBankSession::TimedOutText : QString();
     if (!m_session->LastTimedOut() || !User)
         return;
     if (!User->SessionKey.isEmpty())
@@ -264,7 +264,7 @@ bool TGetData::QueryAcctList(TBankInfo *Bank, TUserInfo *User)
     if (!loadReply(AcctListQuery(User->SessionKey, User->UserNo))) {
         // Without the list there is nothing to walk: the run ends here and says so.
         if (!User->Stopped())
-            User->NoteEnd(User->Asking, LastFailure);
+            User->NoteEnd(User->Asking, LastFailure.isEmpty() ? QStringLiteral("请求没有完成") : LastFailure);
         return false;
     }
     CheckReplyError();
@@ -526,6 +526,7 @@ bool TGetData::FetchVerifyImage(const QString &FileName)
     if (User)
         User->Progress(QStringLiteral("下载附加码"));
     asking(User, nullptr, QStringLiteral("附加码"));
+    LastFailure.clear();
     try {
         // The former picture never stays to be shown again.
         QFile file(FileName);

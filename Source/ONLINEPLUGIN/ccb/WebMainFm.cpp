@@ -249,8 +249,8 @@ bool TWebMainFm::Login()
         if (!m_bank->FetchVerifyImage(image.fileName())) {
             if (m_user.Cancelled)
                 return false;
-            // A server that did not answer is said as such.
-            const QString why = m_bank->LastFailure == TBankSession::TimedOutText ? m_bank->LastFailure : QString();
+            // A server that did not answer, or refused the page, is said as such.
+            const QString why = m_bank->LastFailure;
             if (ask(why.isEmpty() ? QStringLiteral("附加码获取失败！是否重试？")
                                   : QStringLiteral("附加码获取失败！") + why + QStringLiteral("\r\n是否重试？")))
                 continue;

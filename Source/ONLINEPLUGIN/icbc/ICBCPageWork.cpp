@@ -722,7 +722,8 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
             && answer.toBool())
             dom.Invoke(form, QStringLiteral("submit"));
         pluglog::Log(QStringLiteral("submitted"));
-        askPage(Deadline, accountText(Account), QStringLiteral("余额（%1）").arg(Account->CurrentCurrency));
+        askPage(Deadline, accountText(Account),
+                Account->CurrentCurrency.isEmpty() ? QStringLiteral("余额") : QStringLiteral("余额（%1）").arg(Account->CurrentCurrency));
         Account->Busy = true;
         Account->SubmitTick = msecsSinceStart();
         return false;

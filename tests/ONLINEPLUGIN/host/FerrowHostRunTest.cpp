@@ -613,5 +613,109 @@ TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
     }
 }
 
+
+// Every page of the walk, the bank answering it with nothing, with a byte now and then after its first
+// bytes (the bank was seen doing it every 2 s; here every TrickleMs, the page far longer than the
+// deadline), or with its notice page ("系统忙") every time: the run ends within the request deadline of
+// the page's whole answer (shortened once the page is asked for), asks for it at most three times, and
+// says so with the account and the step; the book is as it was.
+enum class TServer { Silent, Trickling, Repeating };
+
+class FerrowPageDeadlineTest : public FerrowHostRunTest
+{
+protected:
+    static constexpr int TrickleMs = 100;
+    static constexpr int ShortDeadline = 1500;
+
+    struct TPageRow
+    {
+        const char *what;
+        int opt;
+        QByteArray path;
+        QString where;    // where the run was, as the box says it
+        QString repeated; // said instead when the bank answers with its notice every time
+    };
+
+    void runTable(TServer Server)
+    {
+        const QString account = QStringLiteral("账户“活期(港币)”：");
+        const QString created = QStringLiteral("账户“工行0000111122223333-00001”：");
+        const QByteArray folder = "/icbc/perbank/account/";
+        const int update = TPluginList::OptUpdateAccount, create = TPluginList::OptCreateAccounts;
+        const std::vector<TPageRow> rows = {
+            {"the logon page", update, ferrowsite::LogonPath, QStringLiteral("登录页面"), {}},
+            {"the logon's answer", update, ferrowsite::ServletPath, QStringLiteral("登录"), QStringLiteral("登录失败，是否重新登录？")},
+            // The overview is a frame of the logon's answer: until it has come, that answer has not.
+            {"the account overview", update, folder + "overview.jsp", QStringLiteral("登录"),
+             QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（账户总览）")},
+            {"the balance query", update, folder + "query_balance.jsp", account + QStringLiteral("余额查询页面"), {}},
+            {"the balance", update, folder + "balance_answer.jsp", account + QStringLiteral("余额"), {}},
+            {"the statement query", update, folder + "query_hist.jsp", account + QStringLiteral("历史明细查询页面"), {}},
+            {"statement page 1", update, folder + "hist_result1.jsp", account + QStringLiteral("历史明细第1页"), {}},
+            {"statement page 2", update, folder + "hist_result2.jsp", account + QStringLiteral("历史明细第2页"), {}},
+            {"the statement's last page", update, folder + "hist_result3.jsp", account + QStringLiteral("历史明细第3页"), {}},
+            {"today's query", update, folder + "query_today.jsp", account + QStringLiteral("当日明细查询页面"), {}},
+            {"today's rows", update, folder + "today_result.jsp", account + QStringLiteral("当日明细第1页"), {}},
+            {"an account's balance page", create, folder + "balance.jsp", created + QStringLiteral("余额查询页面"), {}},
+            {"an account's balance", create, folder + "balance_result.jsp", created + QStringLiteral("余额"), {}},
+        };
+        const QByteArray notice = "<html><head><meta charset=\"utf-8\"></head><body><B>提示信息: 系统忙，请稍后再试。</B>"
+                                  "<p>中国工商银行版权所有</p></body></html>";
+        for (const TPageRow &row : rows) {
+            SCOPED_TRACE(row.what);
+            setPacing("RequestDeadline", 60000);
+            ferrowsite::AddOneAccountRun(site);
+            if (row.opt == create) {
+                site.Add(folder + "overview.jsp", "overview_one.html");
+                site.Add(folder + "balance.jsp", "balance.html");
+                site.Add(folder + "balance_result.jsp", "balance_result.html");
+            }
+            testenv::LocalWebServer::Page &page = site.server.pages[row.path];
+            if (Server == TServer::Trickling) {
+                page.dripAfter = qMax<qsizetype>(0, page.body.indexOf("<body"));
+                page.body += QByteArray(4096, ' ');
+                page.dripMs = TrickleMs;
+            } else if (Server == TServer::Repeating)
+                page.body = notice;
+            int asked = 0;
+            site.server.HoldWhen = [&](const QByteArray &Request) {
+                if (Request.split(' ').value(1).split('?').value(0) != row.path)
+                    return false;
+                // The page is asked for: from now on the run may wait for it no longer than this.
+                if (++asked == 1)
+                    setPacing("RequestDeadline", ShortDeadline);
+                return Server == TServer::Silent;
+            };
+            const QString before = bookText();
+            PluginUser user;
+            runOnce(row.opt == create ? QString() : AcctNo, row.opt == create ? QString() : AcctName, row.opt);
+            site.server.HoldWhen = {};
+            site.server.Release();
+            EXPECT_GE(asked, 1) << "the run came to the page";
+            EXPECT_LE(asked, 3);
+            const QString said = Server == TServer::Repeating && !row.repeated.isEmpty()
+                                     ? row.repeated
+                                     : QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（") + row.where + QStringLiteral("）");
+            EXPECT_EQ(user.Boxes, QStringList{said}) << this->said(user).toStdString();
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(bookText(), before);
+        }
+    }
+};
+
+class FerrowSilentPageTest : public FerrowPageDeadlineTest
+{
+};
+class FerrowTricklingPageTest : public FerrowPageDeadlineTest
+{
+};
+class FerrowRepeatingPageTest : public FerrowPageDeadlineTest
+{
+};
+
+TEST_F(FerrowSilentPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Silent); }
+TEST_F(FerrowTricklingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Trickling); }
+TEST_F(FerrowRepeatingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Repeating); }
+
 } // namespace
 } // namespace ferrow_host_run_test

@@ -962,4 +962,129 @@ TEST_F(GalvickHostRunTest, APageBoxDuringTheAccountWalkEndsWithTheWindowsTimeOut
     }
 }
 
+
+namespace {
+
+// Every page of the walks (the creation of a debit card's accounts, a sub-account's history, a credit
+// card's statement), the bank answering it with nothing, with a byte now and then after its first bytes
+// (every TrickleMs here, the page far longer than the deadline), or with its "系统忙" box every time: the
+// run ends within the request deadline of the page's whole answer (shortened once the page is asked
+// for), asks for it at most three times, and says so with the account and the step; the book is as it
+// was.
+enum class TServer { Silent, Trickling, Repeating };
+
+class GalvickPageDeadlineTest : public GalvickHostRunTest
+{
+protected:
+    static constexpr int TrickleMs = 100;
+    static constexpr int ShortDeadline = 1500;
+
+    enum TWalk { Creation, History, Statement };
+    struct TPageRow
+    {
+        const char *what;
+        TWalk walk;
+        QByteArray path;
+        QString where;
+    };
+
+    void runTable(TServer Server)
+    {
+        const QByteArray debit = "招行一卡通 6225880000001111-00001(人民币)";
+        const QByteArray card = "招行4392250000001234-信用卡(美元)";
+        TCurrentAcct payroll;
+        ASSERT_TRUE(saveOnline(payroll, QStringLiteral("招行工资卡"), 1, QString::fromUtf8(debit), QStringLiteral("6225880000001111")));
+        TCreditCardAcct dollars;
+        ASSERT_TRUE(saveOnline(dollars, QStringLiteral("美元信用卡"), 2, QString::fromUtf8(card), QStringLiteral("4392250000001234")));
+        const std::vector<TPageRow> rows = {
+            {"the login page", Creation, cmbsite::LoginFolder + "Login.aspx", QStringLiteral("登录页面")},
+            {"the login's answer", Creation, cmbsite::LoginFolder + "GenIndex.aspx", QStringLiteral("登录")},
+            {"the first card's accounts", Creation, cmbsite::WorkFolder + "am_Debit1.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the second card's accounts", Creation, cmbsite::WorkFolder + "am_Debit2.aspx", QStringLiteral("账户页面（第2页）")},
+            {"the history", History, cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx", QStringLiteral("账户“招行工资卡”：交易查询页面")},
+            {"the card's front page", Statement, cmbsite::WorkFolder + "am_CreditFront.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the card's accounts", Statement, cmbsite::WorkFolder + "am_QueryAccount.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the statement list", Statement, cmbsite::WorkFolder + "am_QueryReckoningSurvey.aspx", QStringLiteral("账户“美元信用卡”：账单列表")},
+            {"a month's statement", Statement, cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx",
+             QStringLiteral("账户“美元信用卡”：2006-03账单")},
+        };
+        for (const TPageRow &row : rows) {
+            SCOPED_TRACE(row.what);
+            bank->clear();
+            setPacing("RequestDeadline", 60000);
+            if (row.walk == Statement)
+                cmbsite::serveCreditSite(bank->pages);
+            else
+                cmbsite::serveDebitSite(bank->pages);
+            if (Server == TServer::Repeating)
+                bank->pages[row.path] = "<html><head><meta charset=\"utf-8\"></head><body><script>alert('系统忙，请稍后再试。');"
+                                        "</script></body></html>";
+            if (Server == TServer::Trickling)
+                bank->Alter = [&](const testenv::TlsRequest &R, testenv::TlsReply &Reply) {
+                    if (R.Path != row.path)
+                        return;
+                    Reply.DripAfter = qMax<qsizetype>(0, Reply.Body.indexOf("<body"));
+                    Reply.Body += QByteArray(4096, ' ');
+                    Reply.DripMs = TrickleMs;
+                };
+            int asked = 0;
+            bank->HoldWhen([&](const testenv::TlsRequest &R) {
+                if (R.Path != row.path)
+                    return false;
+                // The page is asked for: from now on the run may wait for it no longer than this.
+                if (++asked == 1)
+                    setPacing("RequestDeadline", ShortDeadline);
+                return Server == TServer::Silent;
+            });
+            const QString before = bookText();
+            GalvickWindows windows;
+            windows.Month = QStringLiteral("2006-03");
+            TPluginList list;
+            if (row.walk == Creation)
+                list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts);
+            else if (row.walk == History)
+                list.RunPlugin(2, QStringLiteral("6225880000001111"), QString::fromUtf8(debit), payroll.Name, TPluginList::OptUpdateAccount);
+            else
+                list.RunPlugin(2, QStringLiteral("4392250000001234"), QString::fromUtf8(card), dollars.Name, TPluginList::OptUpdateAccount);
+            bank->HoldWhen({});
+            bank->Release();
+            EXPECT_GE(asked, 1) << "the run came to the page";
+            EXPECT_LE(asked, 3);
+            EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（") + row.where
+                                                 + QStringLiteral("）")});
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+            EXPECT_EQ(bookText(), before);
+        }
+    }
+    // Saves Acct under Name in the currency Currency, online at the bank with Key for the login Client, the
+    // way the account classes store one.
+    template <class T> bool saveOnline(T &Acct, const QString &Name, int Currency, const QString &Key, const QString &Client)
+    {
+        Acct.Clear();
+        Acct.Name = Name;
+        Acct.CurrType = Currency;
+        Acct.Detail->SetAcctNo(Key);
+        Acct.Detail->SetClientNo(Client);
+        Acct.Detail->SetIsOnline(true);
+        Acct.Detail->BankID = 2;
+        return Acct.Save();
+    }
+};
+
+class GalvickSilentPageTest : public GalvickPageDeadlineTest
+{
+};
+class GalvickTricklingPageTest : public GalvickPageDeadlineTest
+{
+};
+class GalvickRepeatingPageTest : public GalvickPageDeadlineTest
+{
+};
+
+TEST_F(GalvickSilentPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Silent); }
+TEST_F(GalvickTricklingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Trickling); }
+TEST_F(GalvickRepeatingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Repeating); }
+
+} // namespace
+
 } // namespace galvick_host_run_test
