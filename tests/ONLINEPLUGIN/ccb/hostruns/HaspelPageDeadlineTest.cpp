@@ -88,19 +88,9 @@ const std::vector<TPageRow> &rows()
 }
 
 // Each row on a book of its own: the accounts created from the bank, then the row's account updated.
-class HaspelPageDeadlineTest : public haspelrun::HaspelRunTest, public ::testing::WithParamInterface<int>
+class HaspelPageDeadlineTest : public haspelrun::HaspelCreatedRunTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        HaspelRunTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
-        ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
-        windows.messages.clear();
-        windows.seen.clear();
-    }
     // The account's rows downloaded from the bank (its adjustments left out).
     int downloaded(const QString &Acct)
     {
