@@ -678,7 +678,8 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
     }
     if (Text.contains(QStringLiteral("系统忙，请"))) {
         // The page is asked for again: a bank that stays busy ends the run after a few asks.
-        Deadline->AskAgain();
+        if (!Deadline->AskAgain())
+            return true;
         if (OnSystemBusy)
             QTimer::singleShot(0, this, OnSystemBusy);
         else

@@ -16,8 +16,11 @@ TPageDeadline::TPageDeadline(QObject *Parent) : QObject(Parent)
     connect(&m_check, &QTimer::timeout, this, &TPageDeadline::check);
 }
 
-void TPageDeadline::Ask(const QString &Account, const QString &Step)
+bool TPageDeadline::Ask(const QString &Account, const QString &Step)
 {
+    // A walk that ran out of time asks nothing more while its window ends.
+    if (m_expired)
+        return false;
     if (!m_waiting || Account != m_account || Step != m_step) {
         m_account = Account;
         m_step = Step;
@@ -34,16 +37,13 @@ void TPageDeadline::Ask(const QString &Account, const QString &Step)
             if (m_waiting && m_asks > MaxAsks)
                 expire();
         });
-        return;
+        return false;
     }
     m_check.start(checkInterval());
+    return true;
 }
 
-void TPageDeadline::AskAgain()
-{
-    if (m_waiting)
-        Ask(m_account, m_step);
-}
+bool TPageDeadline::AskAgain() { return !m_waiting || Ask(m_account, m_step); }
 
 void TPageDeadline::Read()
 {
@@ -80,6 +80,7 @@ void TPageDeadline::check()
 
 void TPageDeadline::expire()
 {
+    m_expired = true;
     m_waiting = false;
     m_check.stop();
     pluglog::LogErr(QStringLiteral("page not read in time (%1 asks): %2").arg(m_asks).arg(pluglog::MaskFigures(Where())));

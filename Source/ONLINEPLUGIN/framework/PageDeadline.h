@@ -21,10 +21,11 @@ public:
     explicit TPageDeadline(QObject *Parent = nullptr);
 
     // The walk asks for the page of Step (of the account Account; empty for none): another step than
-    // the one waited for starts the clock afresh, the same one asked again counts one ask more.
-    void Ask(const QString &Account, const QString &Step);
+    // the one waited for starts the clock afresh, the same one asked again counts one ask more. False
+    // when that ask is one too many: the walk asks the bank nothing, and ends.
+    bool Ask(const QString &Account, const QString &Step);
     // The page waited for is asked for once more (the bank said it was busy): one ask more.
-    void AskAgain();
+    bool AskAgain();
     // The page waited for has been read, or the walk now waits for the user and not for the bank.
     void Read();
     bool Waiting() const { return m_waiting; }
@@ -49,4 +50,5 @@ private:
     QString m_account, m_step;
     int m_asks = 0;
     bool m_waiting = false;
+    bool m_expired = false;
 };

@@ -21,10 +21,10 @@ const QString Copyright = QStringLiteral("中国工商银行版权所有");
 
 qint64 msecsSinceStart() { return QDateTime::currentMSecsSinceEpoch(); }
 
-void askPage(TPageDeadline *Deadline, const QString &Account, const QString &Step)
+// False when the page has been asked for too often: the walk asks no more, and ends.
+bool askPage(TPageDeadline *Deadline, const QString &Account, const QString &Step)
 {
-    if (Deadline)
-        Deadline->Ask(Account, Step);
+    return !Deadline || Deadline->Ask(Account, Step);
 }
 
 // An account of the overview as the bank names it.
@@ -347,7 +347,7 @@ void TICBCQueryRunner::status(const QString &Text)
         OnStatus(Text);
 }
 
-void TICBCQueryRunner::ask(const QString &Step) { askPage(Deadline, icbc::StatementAcctName(), Step); }
+bool TICBCQueryRunner::ask(const QString &Step) { return askPage(Deadline, icbc::StatementAcctName(), Step); }
 
 QString TICBCQueryRunner::resultStep(int Page) const
 {
@@ -588,13 +588,16 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
         historyDone();
         return;
     }
+    // The result's first page is asked for: a bank that keeps answering with its notice is asked a few
+    // times, then the run ends.
+    if (!ask(resultStep(1)))
+        return;
     pluglog::Log(QStringLiteral("now submit"));
     if (const THtmlNode form = firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form")) {
         InvokeDispatch(dom, form, QStringLiteral("onsubmit"));
         dom.Invoke(form, QStringLiteral("submit"));
     }
     pluglog::Log(QStringLiteral("submit done"));
-    ask(resultStep(1));
     QuerySubmitted = true;
     m_list->StartHistoryPages();
     status(QStringLiteral("已找到账户，正在查询交易明细..."));
@@ -716,14 +719,16 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
         const THtmlNode form = firstNamed(dom, Doc, QStringLiteral("balanceForm"), "form");
         if (!form)
             return false;
+        if (!askPage(Deadline, accountText(Account),
+                     Account->CurrentCurrency.isEmpty() ? QStringLiteral("余额")
+                                                        : QStringLiteral("余额（%1）").arg(Account->CurrentCurrency)))
+            return false;
         QVariant answer;
         if (m_page->CallFunction(MainFrame, QStringLiteral("on_balance"),
                                  {QStringLiteral("balanceForm"), QStringLiteral("0"), QStringLiteral("00")}, answer)
             && answer.toBool())
             dom.Invoke(form, QStringLiteral("submit"));
         pluglog::Log(QStringLiteral("submitted"));
-        askPage(Deadline, accountText(Account),
-                Account->CurrentCurrency.isEmpty() ? QStringLiteral("余额") : QStringLiteral("余额（%1）").arg(Account->CurrentCurrency));
         Account->Busy = true;
         Account->SubmitTick = msecsSinceStart();
         return false;

@@ -170,8 +170,8 @@ public:
 
 private:
     void status(const QString &Text);
-    // The page of Step of the account is asked for.
-    void ask(const QString &Step);
+    // The page of Step of the account is asked for; false when it has been asked for too often.
+    bool ask(const QString &Step);
     // The step of a page of the query's result.
     QString resultStep(int Page) const;
     void historyDone();
