@@ -277,6 +277,33 @@ TEST_F(ExitFilterTest, LeavingKeepsAFractionInAFieldOfWholeUnits)
     }
 }
 
+// A money field takes its display format on leaving when the figure fits the cent ("5" shows 5.00);
+// a figure below the cent stays as typed for the save to refuse ("5.005" was shown and saved as
+// 5.01). A price or rate keeps rounding to its own places.
+TEST_F(ExitFilterTest, LeavingKeepsMoneyBelowTheCentAsTyped)
+{
+    struct Case
+    {
+        bool cents;
+        const char *format, *typed, *shown;
+    };
+    const Case cases[] = {{true, "0.00", "5", "5.00"},          {true, "0.00", "5.005", "5.005"},
+                          {true, "0.00", "5.004", "5.004"},     {true, "0.00", "100.005", "100.005"},
+                          {true, "0.00", "1,234.5", "1234.50"}, {true, "0.00", "5.0000", "5.00"},
+                          {true, "0.00", "5.0050", "5.0050"},   {true, "0.00", "-2.5", "-2.50"},
+                          {true, "0.00", "-0.001", "-0.001"},   {true, "0.0000", "5.005", "5.005"},
+                          {false, "0.00", "5.005", "5.01"},     {false, "0.0000", "0.12346", "0.1235"}};
+    for (const Case &c : cases) {
+        TLsCalcuEdit edit;
+        edit.Cents = c.cents;
+        edit.DisplayFormat = QString::fromLatin1(c.format);
+        stockdlg::OnExit(&edit, {});
+        edit.setText(QString::fromLatin1(c.typed));
+        leave(&edit);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.cents << " " << c.format << " " << c.typed;
+    }
+}
+
 // A share or piece count with a fraction, in the purchase, the sale and the goods purchase: the
 // figure stays as typed whether or not the field was left, the save is refused with the field's
 // name and nothing is stored (the purchase stored 3 shares for "2.5" without a word).
