@@ -187,6 +187,8 @@ TEST_P(CentAmountTest, MoneyBelowTheCentIsRefusedByNameAndOtherFiguresKeepTheirP
             click(dialog, "btnSaveExit");
             open = dialog->isVisible();
             kept = edit->text();
+            if (money.count(name) && how == Entry::TypedThenTab)
+                shot(dialog, QStringLiteral("%1_%2").arg(QString::fromLatin1(TransDlgKind(d.kind)->Member + 4), name));
             if (open)
                 click(dialog, "btnCancel");
         });

@@ -304,6 +304,55 @@ TEST_F(ExitFilterTest, LeavingKeepsMoneyBelowTheCentAsTyped)
     }
 }
 
+// The purchase of 100 shares at 10: a commission or a fee subtotal typed below the cent and left
+// stays as typed and the save refuses it by name, with nothing stored (5.005 was shown as 5.01 and
+// the purchase stored at a cost of 1,007.01); a commission of whole cents takes the display format
+// and is stored as shown.
+TEST_F(ExitFilterTest, MoneyBelowTheCentLeftInThePurchaseIsRefusedNeverRounded)
+{
+    struct Case
+    {
+        const char *field, *typed, *shown, *refusal, *stored;
+    };
+    const Case cases[] = {
+        {"edComm", "5.005", "5.005", "佣金只能精确到分（最多两位小数），请重新输入。", ""},
+        {"edFee", "5.004", "5.004", "费用小计只能精确到分（最多两位小数），请重新输入。", ""},
+        {"edComm", "5", "5.00", "", "5|7|100|1007|-1007"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        boxes.clear();
+        const QString before = bookState();
+        QString shown;
+        bool stayed = false;
+        whenModal<TStockTradeDlgFm>([&](TStockTradeDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            for (const auto &[name, text] : {std::pair{"edPrice", "10"}, std::pair{"edQuantity", "100"}, std::pair{c.field, c.typed}}) {
+                auto *edit = child<TLsCalcuEdit>(dialog, name);
+                ASSERT_NE(edit, nullptr);
+                typeInto(edit, QString::fromLatin1(text));
+                leave(edit);
+            }
+            shown = child<TLsCalcuEdit>(dialog, c.field)->text();
+            click(dialog, "btnSaveExit");
+            stayed = dialog->isVisible();
+            if (stayed)
+                click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(TTT_StockBuy, StockAcct, Pufa, 0);
+        EXPECT_EQ(shown.toStdString(), std::string(c.shown));
+        if (*c.refusal) {
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(lastBox().toStdString(), std::string(c.refusal));
+            EXPECT_EQ(bookState(), before);
+        } else {
+            EXPECT_FALSE(stayed) << lastBox().toStdString();
+            const int id = lastTransId();
+            EXPECT_EQ((header(id, "Commission, TotalFee") + QLatin1Char('|') + holdingLine(id, StockAcct)).toStdString(), std::string(c.stored));
+        }
+    }
+}
+
 // A share or piece count with a fraction, in the purchase, the sale and the goods purchase: the
 // figure stays as typed whether or not the field was left, the save is refused with the field's
 // name and nothing is stored (the purchase stored 3 shares for "2.5" without a word).
