@@ -3,8 +3,8 @@
 #include "WholeFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -234,8 +234,10 @@ bool writeAllAt(int fd, const QByteArray &data, off_t at)
 }
 
 // The folder's descriptor when it is a real folder of this user's that nobody else may write (its
-// group bits are an ACL's mask: no write there, no write for any entry); made (0700) when missing
-// and Create asks for it.
+// group bits are an ACL's mask: no write there, no write for any entry); made (0700, with the
+// folders above it that are missing) when Create asks for it. The writers of every layer record
+// their work files here, the lowest among them included: the folder is made here, not by the
+// layer of the user's folders.
 int openPrivateFolder(const QString &folder, bool create)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -376,14 +378,11 @@ Settled settle(const LedgerEntry &r)
     const QByteArray folder = slash == 0 ? QByteArray("/") : r.path.left(slash);
     const QByteArray name = r.path.mid(slash + 1);
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return Settled::Keep; // a medium not mounted now, a folder out of reach: later
+    if (dirFd < 0) // a folder that is gone holds nothing; one out of reach now is looked at later
+        return errno == ENOENT || errno == ENOTDIR ? Settled::Gone : Settled::Keep;
     Settled result = Settled::Keep;
-    FileId folderId;
     FileId now;
-    if (r.known && (!idOfFd(dirFd, folderId) || folderId.dev != r.file.dev)) {
-        result = Settled::Keep; // another file system under that path now
-    } else if (!idAt(dirFd, name, now)) {
+    if (!idAt(dirFd, name, now)) {
         result = errno == ENOENT ? Settled::Gone : Settled::Keep;
     } else if (!isRecordedFile(r, now)) {
         result = Settled::Gone; // someone else's under that name now: it stays, the record goes
@@ -391,8 +390,9 @@ Settled settle(const LedgerEntry &r)
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         FileId held;
         FileId again;
-        // Taking the lock proves that no writer has it; it is kept while the name goes.
-        if (fd >= 0 && idOfFd(fd, held) && sameInode(held, now) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        // The file opened is the one recorded (while it is open its inode is nobody else's), taking
+        // the lock proves that no writer has it, and the lock is kept while the name goes.
+        if (fd >= 0 && idOfFd(fd, held) && isRecordedFile(r, held) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
             && idAt(dirFd, name, again) && sameInode(again, held) && ::unlinkat(dirFd, name.constData(), 0) == 0)
             result = Settled::Removed;
         else if (fd < 0 && errno == ENOENT)
