@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace booktest {
 namespace leftover_ledger_test {
@@ -40,14 +41,16 @@ protected:
         QString err;
     };
     // The kill child's Operation with Other, killed right before its At-th removal, rename, link,
-    // making, write or sync of a file under the test's folder (its ledger among them); 0: never.
-    Run runChild(const QString &Operation, const QString &Other, int At, bool Unnamed)
+    // making, write or sync of a file under the test's folder (its ledger among them; Calls says
+    // which besides removals and renames); 0: never.
+    Run runChild(const QString &Operation, const QString &Other, int At, bool Unnamed,
+                 const QString &Calls = QStringLiteral("link,create,write,sync"))
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LARKSPEND_KILL_SHIM));
         env.insert(QStringLiteral("LS_KILL_MATCH"), folder.path() + QLatin1Char('/'));
-        env.insert(QStringLiteral("LS_KILL_CALLS"), QStringLiteral("link,create,write,sync"));
+        env.insert(QStringLiteral("LS_KILL_CALLS"), Calls);
         env.insert(QStringLiteral("LS_KILL_AT"), QString::number(At));
         env.remove(QStringLiteral("LS_KILL_ARMED"));
         if (Unnamed)
@@ -132,34 +135,59 @@ struct KillCase
     const char *Operation;
     const char *Target;
     bool Unnamed;
+    const char *Calls; // the calls a kill may come before, besides removals and renames
 };
 
 class LeftoverLedgerKillTest : public LeftoverLedgerTest, public ::testing::WithParamInterface<KillCase>
 {
 };
 
+// Whether File opens as a whole database.
+bool wholeDatabase(const QString &File)
+{
+    try {
+        jet::Connection c;
+        jet::OpenOptions ro;
+        ro.readOnly = true;
+        c.open(File, ro);
+        jet::Statement st = c.prepare(QStringLiteral("PRAGMA integrity_check"));
+        return st.step() && st.columnText(0) == QLatin1String("ok");
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The work files the program names, in Folder: what a test looks for (the program never removes
+// anything by such a look).
+QStringList workFilesIn(const QString &Folder, const QStringList &Except)
+{
+    static const QRegularExpression name(QStringLiteral("^(~\\$.+\\.[A-Za-z0-9]{6}\\.(tmp|compact|copy)|\\..+\\.[A-Za-z0-9]{6}\\.part)$"));
+    QStringList names = testenv::FolderEntries(Folder);
+    names.removeIf([&](const QString &Name) { return Except.contains(Name) || !name.match(Name).hasMatch(); });
+    return names;
+}
+
 TEST_P(LeftoverLedgerKillTest, WhatAKillAtAnyStepLeavesGoesAtTheNextOpenStartOrWrite)
 {
     const KillCase &c = GetParam();
+    const QString operation = QString::fromLatin1(c.Operation);
     const QString target = out + QLatin1Char('/') + QString::fromUtf8(c.Target);
-    const bool isBook = QString::fromLatin1(c.Operation) == QLatin1String("newbook");
+    const bool isExport = operation == QLatin1String("export");
     testenv::ForeignFiles foreign(testenv::ForeignFiles::EveryKindIn(out));
     ASSERT_TRUE(foreign.Ready());
     const QStringList foreignNames = foreign.Names();
     // The target is there before: a kill leaves it whole, the older one or the new one.
-    if (isBook)
+    if (operation == QLatin1String("newbook"))
         ASSERT_TRUE(book->CreateBook(target));
+    else if (operation == QLatin1String("backup"))
+        ASSERT_TRUE(book->BackupBook(home, target, true));
     else
         testenv::writeAll(target, "older");
     const QByteArray older = fileHash(target);
-    const QByteArray newer = isBook ? QByteArray() : QCryptographicHash::hash(QByteArray(1 << 20, 'x'), QCryptographicHash::Sha256);
-    const auto ours = [&] {
-        QStringList names = testenv::FolderEntries(out);
-        names.removeIf([&](const QString &Name) {
-            return foreignNames.contains(Name) || Name == QFileInfo(target).fileName() || Name == QStringLiteral("另一个.txt");
-        });
-        return names;
-    };
+    const QByteArray newer = QCryptographicHash::hash(QByteArray(1 << 20, 'x'), QCryptographicHash::Sha256);
+    // What the killed run may have left: beside the target, and beside the book (a backup compacts
+    // the book first).
+    const auto ours = [&] { return workFilesIn(out, foreignNames) + workFilesIn(books, {}); };
 
     enum class Next { Open, Start, Write };
     constexpr int MaxSteps = 400;
@@ -169,15 +197,14 @@ TEST_P(LeftoverLedgerKillTest, WhatAKillAtAnyStepLeavesGoesAtTheNextOpenStartOrW
     bool ended = false;
     for (int at = 1; at <= MaxSteps && !ended; ++at) {
         SCOPED_TRACE(testing::Message() << c.Name << ", killed at step " << at);
-        const Run run = runChild(QString::fromLatin1(c.Operation), target, at, c.Unnamed);
+        const Run run = runChild(operation, target, at, c.Unnamed, QString::fromLatin1(c.Calls));
         ASSERT_TRUE(run.killed || run.done) << run.err.toStdString();
         ended = run.done;
         kills += run.killed ? 1 : 0;
         leftFile += ours().isEmpty() ? 0 : 1;
         leftRecord += RecordedWorkFiles().isEmpty() ? 0 : 1;
 
-        const Next next = Next(at % 3);
-        switch (next) {
+        switch (Next(at % 3)) {
         case Next::Open:
             ASSERT_EQ(checkAndOpen(home), 0);
             book->CloseBook();
@@ -186,16 +213,19 @@ TEST_P(LeftoverLedgerKillTest, WhatAKillAtAnyStepLeavesGoesAtTheNextOpenStartOrW
             RemoveLeftoversOfKilledRuns();
             break;
         case Next::Write:
+            // Into the target's folder; what was left beside the book waits for an open or a start.
             ASSERT_TRUE(WriteWholeFile(out + QStringLiteral("/另一个.txt"), "another"));
+            EXPECT_EQ(workFilesIn(out, foreignNames), QStringList()) << run.err.toStdString();
+            RemoveLeftoversOfKilledRuns();
             break;
         }
         EXPECT_EQ(ours(), QStringList()) << run.err.toStdString();
         EXPECT_EQ(RecordedWorkFiles(), QStringList()) << run.err.toStdString();
-        const QByteArray now = fileHash(target);
-        if (isBook) {
-            EXPECT_TRUE(QFileInfo::exists(target));
-        } else {
+        if (isExport) {
+            const QByteArray now = fileHash(target);
             EXPECT_TRUE(now == older || now == newer) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(wholeDatabase(target)) << run.err.toStdString();
         }
         ASSERT_TRUE(foreign.Write());
         foreign.ExpectWhole(std::string(c.Name) + " at step " + std::to_string(at));
@@ -203,11 +233,7 @@ TEST_P(LeftoverLedgerKillTest, WhatAKillAtAnyStepLeavesGoesAtTheNextOpenStartOrW
             return;
     }
     EXPECT_TRUE(ended) << "the operation never ran to its end";
-    if (isBook) {
-        // The last run made the book: it opens.
-        EXPECT_EQ(checkAndOpen(target), 0);
-        book->CloseBook();
-    } else {
+    if (isExport) {
         EXPECT_EQ(fileHash(target), newer);
     }
     EXPECT_GT(kills, 3);
@@ -216,10 +242,13 @@ TEST_P(LeftoverLedgerKillTest, WhatAKillAtAnyStepLeavesGoesAtTheNextOpenStartOrW
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LeftoverLedgerKillTest,
-                         ::testing::Values(KillCase{"Export", "export", "报表.xls", true},
-                                           KillCase{"ExportWithoutUnnamedFiles", "export", "报表.xls", false},
-                                           KillCase{"NewBook", "newbook", "新账簿.ls4", true},
-                                           KillCase{"NewBookWithoutUnnamedFiles", "newbook", "新账簿.ls4", false}),
+                         ::testing::Values(KillCase{"Export", "export", "报表.xls", true, "link,create,write,sync"},
+                                           KillCase{"ExportWithoutUnnamedFiles", "export", "报表.xls", false, "link,create,write,sync"},
+                                           KillCase{"NewBook", "newbook", "新账簿.ls4", true, "link,create,write,sync"},
+                                           KillCase{"NewBookWithoutUnnamedFiles", "newbook", "新账簿.ls4", false, "link,create,write,sync"},
+                                           // The compaction and the copy write page by page: a kill at
+                                           // their syncs and between the other steps.
+                                           KillCase{"Backup", "backup", "家_备份.ls4k", true, "link,create,sync"}),
                          [](const ::testing::TestParamInfo<KillCase> &Info) { return std::string(Info.param.Name); });
 
 // A record whose work file was replaced under its name by another file of the user's before the next
