@@ -574,9 +574,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         showHeldElsewhere(Name);
         return -1;
     }
-    // What a killed run of this book left: its work files beside it and in the backup folder (a
-    // backup killed on the way out leaves a whole copy of the book there).
-    RemoveStaleBookWorkFiles(Name, Settings && !Settings->BackupPath().isEmpty() ? GetBackupFileName(Name, false) : QString());
+    // What killed runs of the program left, as its ledger of work files knows them: beside this
+    // book, in the backup folder (a backup killed on the way out leaves a whole copy of the book
+    // there), wherever an export was killed.
+    RemoveLeftoversOfKilledRuns();
     const TNewSidecars sidecars(Name);
 
     try {

@@ -458,6 +458,8 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
     Acct->StatementWanted = true;
     Acct->StatementWhole = false;
     Acct->StatementCut.clear();
+    Acct->StatementBegin = Start;
+    Acct->StatementEnd = End;
     Acct->LeftOut.clear();
     Acct->Trans.clear();
     const QString notDone = QStringLiteral("请求没有完成");
@@ -472,9 +474,14 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
         int pages = 1;
         const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
         bool whole = result;
+        // A page the bank did not answer ends the walk there.
+        if (!result && Acct->StatementCut.isEmpty() && !User->Stopped())
+            Acct->StatementCut = stmtcheck::PageNotAnswered(1);
         for (int n = 2; whole && n <= pages; ++n) {
             int count = pages;
             whole = !User->Stopped() && historyPage(Acct, User, Start, End, n, continuation, count, lastRows) && count >= n;
+            if (!whole && Acct->StatementCut.isEmpty() && !User->Stopped())
+                Acct->StatementCut = stmtcheck::PageNotAnswered(n);
         }
         Acct->StatementWhole = whole && Acct->StatementCut.isEmpty();
         if (!Acct->StatementWhole && Acct->StatementCut.isEmpty())
@@ -641,6 +648,8 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
     Acct->StatementWanted = true;
     Acct->StatementWhole = false;
     Acct->StatementCut.clear();
+    Acct->StatementBegin = Start;
+    Acct->StatementEnd = End;
     Acct->LeftOut.clear();
     const QString notDone = QStringLiteral("请求没有完成");
     if (!User->Pause(plugpace::Pacing().StatementPause)) {
@@ -658,7 +667,10 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
             }
             asking(User, Acct, QStringLiteral("第%1期信用卡账单").arg(n));
             if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html)) {
-                whole = false; // the statement of that month is missing; the others still come
+                // The statement of that month is missing; the others still come.
+                if (whole && !User->Stopped())
+                    Acct->StatementCut = QStringLiteral("网银没有返回第%1期账单").arg(n);
+                whole = false;
                 continue;
             }
             if (!User->Pause(plugpace::Pacing().StatementPause)) {
@@ -670,7 +682,7 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
             readPage(html, [&](TStaticDom &Dom) { ParseCardStatement(Dom, Dom.Document(), Acct, User, Start, End); });
         }
         Acct->StatementWhole = whole;
-        if (!whole)
+        if (!whole && Acct->StatementCut.isEmpty())
             Acct->StatementCut = User->Ended() ? User->EndedWhy : notDone;
         return true;
     } catch (const std::exception &e) {

@@ -332,6 +332,14 @@ void TFrmOnline::ReportServerTimeout(const QString &Where)
     }
     plugmsg::Show(this, TPageDeadline::Say(QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Where), Caption,
                   QMessageBox::Information);
+    // A statement asked for after the account's balance was read ends without its page: the balance
+    // is written with what was not read.
+    if (m_readingStatement && result() == 0) {
+        m_readingStatement = false;
+        m_session->StatementNotRead(stmtcheck::PageNotAnswered(1), !m_unbilledAsked);
+        transactionsDone();
+        return;
+    }
     finish(QDialog::Rejected);
 }
 
@@ -721,6 +729,7 @@ void TFrmOnline::accountPagesDone()
             return;
         }
         const THtmlNode frame = m_session->WorkFrameDoc();
+        m_readingStatement = true;
         if (LoginTypeCode != QLatin1String("C")) {
             Deadline->Ask(accountShown(), QStringLiteral("交易查询页面"));
             runScript(frame, cmb::HistoryQueryScript());
@@ -789,6 +798,7 @@ bool TFrmOnline::pollStatementList()
         }
         StatementMonth = picker.cbMonth->currentIndex() > 0 ? picker.cbMonth->currentText() : QString();
         Deadline->Ask(accountShown(), StatementMonth.isEmpty() ? QStringLiteral("未出账单") : StatementMonth + QStringLiteral("账单"));
+        m_unbilledAsked = StatementMonth.isEmpty();
         m_session->OpenStatement(StatementMonth);
         CallUntilDone(
             this,
@@ -806,8 +816,10 @@ bool TFrmOnline::pollStatementList()
 void TFrmOnline::transactionsDone()
 {
     Deadline->Read();
-    m_session->TransactionsDone();
-    // The statement did not come in whole: the user hears which rows and balances were left out.
-    m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
+    m_readingStatement = false;
+    // What did not come goes with the account to the import, which says it with the adjustment to the
+    // bank's balance that stands for it; said here when the account was not written.
+    if (!m_session->TransactionsDone() || !m_session->HasRequestedAccount())
+        m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
     finish(QDialog::Accepted);
 }
