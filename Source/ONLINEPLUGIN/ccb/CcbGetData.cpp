@@ -159,10 +159,10 @@ void TGetData::failed()
     LastFailure = m_session->LastTimedOut() ? TBankSession::TimedOutText : QString();
     if (!m_session->LastTimedOut() || !User)
         return;
-    if (!User->SessionKey.isEmpty())
-        User->NoteEnd(User->Asking, TBankSession::TimedOutText);
-    else
+    if (User->SessionKey.isEmpty())
         throw ECcbError(TBankSession::TimedOutText);
+    if (!User->InHistory)
+        User->NoteEnd(User->Asking, TBankSession::TimedOutText);
 }
 
 bool TGetData::loadReply(const QString &QueryText, const QByteArray *Form)
@@ -502,7 +502,7 @@ void TGetData::RefreshAccount(TAcctInfo *Acct, TUserInfo *User)
     QByteArray ignored;
     if (m_session->Get(m_session->Address(PagePath + RefreshQuery(*Acct, User->SessionKey, User->UserNo)), ignored))
         User->NoteSessionEnd(m_session->LastText());
-    else if (m_session->LastTimedOut() && !User->SessionKey.isEmpty())
+    else if (m_session->LastTimedOut() && !User->SessionKey.isEmpty() && !User->InHistory)
         User->NoteEnd(User->Asking, TBankSession::TimedOutText);
 }
 

@@ -60,8 +60,9 @@ public:
 private:
     // The run asks the bank for the page of Step (of the account Acct): said when the page does not come.
     void asking(TUserInfo *User, const TAcctInfo *Acct, const QString &Step);
-    // A request that did not complete: after the logon, one the server left unanswered past the deadline
-    // ends the run's requests; before it, the login's question says why.
+    // A request that did not complete: one the server left unanswered past the deadline ends the run's
+    // requests in the account walk, cuts the statement of the history walk, and before the logon is
+    // said by the login's question.
     void failed();
     bool loadReply(const QString &Query, const QByteArray *Form = nullptr);
     bool loadPage(const QString &Query, QString &Text);

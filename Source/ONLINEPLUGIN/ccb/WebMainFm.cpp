@@ -333,6 +333,13 @@ void TWebMainFm::DownloadHistory()
     TDateTime end = jetdate::fromDate(today);
     if (SelectDateRange(this, windowTitle(), begin, end, 3) != 1)
         return;
+    // A page of a statement that does not come cuts that statement, said with it after the run.
+    m_user.InHistory = true;
+    struct TLeave
+    {
+        bool &Flag;
+        ~TLeave() { Flag = false; }
+    } leave{m_user.InHistory};
     std::function<void(TAcctInfo &)> walk = [&](TAcctInfo &a) {
         if (m_user.Stopped() || !m_user.Pause(plugpace::Pacing().RequestPause))
             return;

@@ -793,7 +793,8 @@ TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
 // bytes (the bank was seen doing it every 2 s; here every TrickleMs, the page far longer than the
 // deadline), or with its notice page ("系统忙") every time: the run ends within the request deadline of
 // the page's whole answer (shortened once the page is asked for), asks for it at most three times, and
-// says so with the account and the step; the book is as it was.
+// says so with the account and the step; the book is as it was, but for a statement being read: it
+// ends with the rows read, and the import says it did not come whole.
 enum class TServer { Silent, Trickling, Repeating };
 
 class FerrowPageDeadlineTest : public FerrowHostRunTest
@@ -809,6 +810,7 @@ protected:
         QByteArray path;
         QString where;    // where the run was, as the box says it
         QString repeated; // said instead when the bank answers with its notice every time
+        int rows = -1;    // a statement being read is cut there: the account's rows read; -1: the book as it was
     };
 
     void runTable(TServer Server)
@@ -825,12 +827,12 @@ protected:
              QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（账户总览）")},
             {"the balance query", update, folder + "query_balance.jsp", account + QStringLiteral("余额查询页面"), {}},
             {"the balance", update, folder + "balance_answer.jsp", account + QStringLiteral("余额"), {}},
-            {"the statement query", update, folder + "query_hist.jsp", account + QStringLiteral("历史明细查询页面"), {}},
-            {"statement page 1", update, folder + "hist_result1.jsp", account + QStringLiteral("历史明细第1页"), {}},
-            {"statement page 2", update, folder + "hist_result2.jsp", account + QStringLiteral("历史明细第2页"), {}},
-            {"the statement's last page", update, folder + "hist_result3.jsp", account + QStringLiteral("历史明细第3页"), {}},
-            {"today's query", update, folder + "query_today.jsp", account + QStringLiteral("当日明细查询页面"), {}},
-            {"today's rows", update, folder + "today_result.jsp", account + QStringLiteral("当日明细第1页"), {}},
+            {"the statement query", update, folder + "query_hist.jsp", account + QStringLiteral("历史明细查询页面"), {}, 0},
+            {"statement page 1", update, folder + "hist_result1.jsp", account + QStringLiteral("历史明细第1页"), {}, 0},
+            {"statement page 2", update, folder + "hist_result2.jsp", account + QStringLiteral("历史明细第2页"), {}, 1},
+            {"the statement's last page", update, folder + "hist_result3.jsp", account + QStringLiteral("历史明细第3页"), {}, 2},
+            {"today's query", update, folder + "query_today.jsp", account + QStringLiteral("当日明细查询页面"), {}, 3},
+            {"today's rows", update, folder + "today_result.jsp", account + QStringLiteral("当日明细第1页"), {}, 3},
             {"an account's balance page", create, folder + "balance.jsp", created + QStringLiteral("余额查询页面"), {}},
             {"an account's balance", create, folder + "balance_result.jsp", created + QStringLiteral("余额"), {}},
         };
@@ -872,8 +874,16 @@ protected:
                                      ? row.repeated
                                      : QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（") + row.where + QStringLiteral("）");
             EXPECT_EQ(user.Boxes, QStringList{said}) << this->said(user).toStdString();
-            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-            EXPECT_EQ(bookText(), before);
+            if (row.rows < 0) {
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+                EXPECT_EQ(bookText(), before);
+            } else {
+                // The statement ends with the rows read, and the import says it is not whole.
+                EXPECT_EQ(bankRows(), row.rows) << lines().toStdString();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("交易明细没有下载完整"))) << boxes.front().text.toStdString();
+                boxes.clear();
+            }
         }
     }
 };

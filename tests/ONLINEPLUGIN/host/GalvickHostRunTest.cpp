@@ -773,7 +773,11 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                     expectUntouched(before);
                     return;
                 }
-                EXPECT_EQ(windows.Boxes, c.held ? QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")} : QStringList());
+                // The server's word, with where the run was.
+                EXPECT_EQ(windows.Boxes.size(), c.held ? 1 : 0) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+                if (c.held && !windows.Boxes.isEmpty())
+                    EXPECT_TRUE(windows.Boxes.front().startsWith(QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（")))
+                        << windows.Boxes.front().toStdString();
                 Currency read;
                 int readRows = 0;
                 for (size_t i = 0; i < rowsServed.size(); ++i) {
@@ -1157,7 +1161,7 @@ namespace {
 // (every TrickleMs here, the page far longer than the deadline), or with its "系统忙" box every time: the
 // run ends within the request deadline of the page's whole answer (shortened once the page is asked
 // for), asks for it at most three times, and says so with the account and the step; the book is as it
-// was.
+// was, but for a statement being read: it ends with nothing read, and the import says so.
 enum class TServer { Silent, Trickling, Repeating };
 
 class GalvickPageDeadlineTest : public GalvickHostRunTest
@@ -1173,6 +1177,7 @@ protected:
         TWalk walk;
         QByteArray path;
         QString where;
+        bool statement = false; // a statement being read: it ends with nothing read, and the import says so
     };
 
     void runTable(TServer Server)
@@ -1188,12 +1193,13 @@ protected:
             {"the login's answer", Creation, cmbsite::LoginFolder + "GenIndex.aspx", QStringLiteral("登录")},
             {"the first card's accounts", Creation, cmbsite::WorkFolder + "am_Debit1.aspx", QStringLiteral("账户页面（第1页）")},
             {"the second card's accounts", Creation, cmbsite::WorkFolder + "am_Debit2.aspx", QStringLiteral("账户页面（第2页）")},
-            {"the history", History, cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx", QStringLiteral("账户“招行工资卡”：交易查询页面")},
+            {"the history", History, cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx", QStringLiteral("账户“招行工资卡”：交易查询页面"), true},
             {"the card's front page", Statement, cmbsite::WorkFolder + "am_CreditFront.aspx", QStringLiteral("账户页面（第1页）")},
             {"the card's accounts", Statement, cmbsite::WorkFolder + "am_QueryAccount.aspx", QStringLiteral("账户页面（第1页）")},
-            {"the statement list", Statement, cmbsite::WorkFolder + "am_QueryReckoningSurvey.aspx", QStringLiteral("账户“美元信用卡”：账单列表")},
+            {"the statement list", Statement, cmbsite::WorkFolder + "am_QueryReckoningSurvey.aspx", QStringLiteral("账户“美元信用卡”：账单列表"),
+             true},
             {"a month's statement", Statement, cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx",
-             QStringLiteral("账户“美元信用卡”：2006-03账单")},
+             QStringLiteral("账户“美元信用卡”：2006-03账单"), true},
         };
         for (const TPageRow &row : rows) {
             SCOPED_TRACE(row.what);
@@ -1239,8 +1245,16 @@ protected:
             EXPECT_LE(asked, 3);
             EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（") + row.where
                                                  + QStringLiteral("）")});
-            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
-            EXPECT_EQ(bookText(), before);
+            if (!row.statement) {
+                EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+                EXPECT_EQ(bookText(), before);
+            } else {
+                const int acct = row.walk == History ? payroll.ID : dollars.ID;
+                EXPECT_TRUE(statementRows(acct).isEmpty()) << statementRows(acct).toStdString();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("交易明细没有下载完整"))) << boxes.front().text.toStdString();
+                boxes.clear();
+            }
         }
     }
     // Saves Acct under Name in the currency Currency, online at the bank with Key for the login Client, the

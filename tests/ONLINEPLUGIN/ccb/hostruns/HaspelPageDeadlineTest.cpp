@@ -1,8 +1,9 @@
 // Every page of the China Construction Bank plug-in's walk, the bank answering it with nothing, with a
 // byte now and then, or with its refusal of a hurried request every time: the run ends within the
 // request deadline of the page's whole answer (the deadline shortened once the page is asked for, the
-// trickle far longer than it), asks for the page a bounded number of times, and says where and why;
-// the account's rows read before that page are in the book, none after.
+// trickle far longer than it), asks for the page a bounded number of times, and says where and why:
+// a page of the account walk ends the run with the plug-in's word, a page of a statement cuts that
+// statement, which the import says; the account's rows read before that page are in the book, none after.
 #include "ccb/HaspelRunFixture.h"
 
 #include <QSettings>
@@ -31,6 +32,8 @@ const QString TimedOut = QStringLiteral("银行网站长时间没有响应");
 const QString Refused = QStringLiteral("两次提交时间间隔太短，请稍后提交！");
 
 QString ended(const QString &Why, const QString &Where) { return Why + QStringLiteral("（") + Where + QStringLiteral("），本次联网已结束，请稍后重试。"); }
+// A statement the bank did not give whole, as the import says it.
+QString cut(const QString &Acct, const QString &Why) { return QStringLiteral("账户“%1”：交易明细没有下载完整（%2）").arg(Acct, Why); }
 
 struct TPageRow
 {
@@ -72,17 +75,16 @@ const std::vector<TPageRow> &rows()
          ended(TimedOut, QStringLiteral("账户“5240000011112222”：信用卡余额")),
          ended(Refused, QStringLiteral("账户“5240000011112222”：信用卡余额"))},
         {"statement page 1", Payroll, [](const auto &R) { return code(R, "310200") && R.Param("PAGE") == "1"; }, 0,
-         ended(TimedOut, QStringLiteral("账户“建行工资卡”：交易明细第1页")), QStringLiteral("建行工资卡（") + Refused + QStringLiteral("）")},
+         cut(QStringLiteral("建行工资卡"), QStringLiteral("网银没有返回第1页")), cut(QStringLiteral("建行工资卡"), Refused)},
         {"statement page 2", Payroll, [](const auto &R) { return code(R, "310200") && R.Param("PAGE") == "2"; }, 1,
-         ended(TimedOut, QStringLiteral("账户“建行工资卡”：交易明细第2页")), QStringLiteral("建行工资卡（") + Refused + QStringLiteral("）")},
+         cut(QStringLiteral("建行工资卡"), QStringLiteral("网银没有返回第2页")), cut(QStringLiteral("建行工资卡"), Refused)},
         {"the statement's last page", Payroll, [](const auto &R) { return code(R, "310200") && R.Param("PAGE") == "3"; }, 2,
-         ended(TimedOut, QStringLiteral("账户“建行工资卡”：交易明细第3页")), QStringLiteral("建行工资卡（") + Refused + QStringLiteral("）")},
-        {"a card's first statement", Card, [](const auto &R) { return code(R, "E30104") && R.Param("QUERY_DATE") == "6"; }, 0,
-         ended(TimedOut, QStringLiteral("账户“5240000011112222”：第6期信用卡账单")),
-         QStringLiteral("5240000011112222（") + Refused + QStringLiteral("）")},
+         cut(QStringLiteral("建行工资卡"), QStringLiteral("网银没有返回第3页")), cut(QStringLiteral("建行工资卡"), Refused)},
+        // A month that does not come is cut; the months after it still come (a refusal ends the card's months).
+        {"a card's first statement", Card, [](const auto &R) { return code(R, "E30104") && R.Param("QUERY_DATE") == "6"; }, 3,
+         cut(Card, QStringLiteral("网银没有返回第6期账单")), cut(Card, Refused), 0},
         {"a card's last statement", Card, [](const auto &R) { return code(R, "E30104") && R.Param("QUERY_DATE") == "1"; }, 0,
-         ended(TimedOut, QStringLiteral("账户“5240000011112222”：第1期信用卡账单")),
-         QStringLiteral("5240000011112222（") + Refused + QStringLiteral("）")},
+         cut(Card, QStringLiteral("网银没有返回第1期账单")), cut(Card, Refused)},
     };
     return table;
 }
@@ -98,7 +100,14 @@ protected:
                                                       "and t.AcctNo1=d.AcctID and d.AcctNo='%1'")
                                            .arg(Acct));
     }
-    QString said() const { return windows.messages.join(QStringLiteral("\n--\n")); }
+    // What the plug-in and the import said, one text.
+    QString said() const
+    {
+        QStringList texts = windows.messages;
+        for (const exchangetest::Box &b : boxes)
+            texts << b.text;
+        return texts.join(QStringLiteral("\n--\n"));
+    }
 
     // The row's account updated, the bank answering the row's page as Server does.
     void runRow(TServer Server)
@@ -131,7 +140,7 @@ protected:
         const bool refused = Server == TServer::Repeating;
         const QString words = refused ? row.refused : row.silent;
         if (words.isEmpty())
-            EXPECT_TRUE(windows.messages.isEmpty()) << said().toStdString();
+            EXPECT_TRUE(said().isEmpty()) << said().toStdString();
         else
             EXPECT_TRUE(said().contains(words)) << said().toStdString();
         EXPECT_EQ(downloaded(row.acct), refused && row.refusedRows >= 0 ? row.refusedRows : row.rows) << said().toStdString();
