@@ -233,6 +233,18 @@ protected:
     std::unique_ptr<ferrowsite::BankAddress> address;
 };
 
+// The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
+// suite of its own, so that no one process runs them all on a busy machine.
+class FerrowLongMonthTest : public FerrowHostRunTest
+{
+};
+class FerrowNotWholeTest : public FerrowHostRunTest
+{
+};
+class FerrowEndlessWalkTest : public FerrowHostRunTest
+{
+};
+
 TEST_F(FerrowHostRunTest, OneAccountRunBringsTheStatementAndTheBalanceIntoTheBookOnce)
 {
     PluginUser first;
@@ -345,7 +357,7 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtTo
 // online adjustment, dated today, after the month: the rows read come, and no adjustment within the
 // month makes up the rest (the month is replaced whole, the opening balance the whole download gave
 // with it); the one online adjustment brings the bank's balance, as the box says.
-TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdjustmentInItsMonth)
+TEST_F(FerrowLongMonthTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdjustmentInItsMonth)
 {
     struct Case
     {
@@ -402,7 +414,7 @@ TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdju
 // the one online adjustment; the import's box says what was not read and what that adjustment carries.
 // The next whole download leaves the account as a whole download alone does. "退 出" while the page
 // is held changes no byte of the book.
-TEST_F(FerrowHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
+TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
 {
     struct Row
     {
@@ -743,7 +755,7 @@ TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
 // whose every page links to one more. Each walk ends at once or at its cap, the rows read come, and
 // the user is told that the statement is incomplete and from which day; no adjustment stands at the
 // statement's edges for the rest, and the one online adjustment brings the bank's balance.
-TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
+TEST_F(FerrowEndlessWalkTest, StatementWalksThatWouldNotEndStopAndSaySo)
 {
     struct Walk
     {
