@@ -58,7 +58,7 @@ protected:
     void connect()
     {
         QObject::connect(page->Browser(), &TWebBrowserEx::DocumentComplete, [this](bool) { ++loads; });
-        QObject::connect(page->Browser(), &QWebEngineView::loadStarted, [this] { ++starts; });
+        QObject::connect(page->Browser(), &TWebBrowserEx::loadStarted, [this] { ++starts; });
     }
     // Shows the page with kind Kind as the controller does, and waits for the document.
     void show(int Kind)
@@ -72,7 +72,7 @@ protected:
     QVariant js(const QString &Script)
     {
         std::optional<QVariant> result;
-        page->Browser()->page()->runJavaScript(Script, [&](const QVariant &v) { result = v; });
+        page->Browser()->RunJavaScript(Script, [&](const QVariant &v) { result = v; });
         EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
         return result.value_or(QVariant());
     }

@@ -7,14 +7,15 @@
 
 #include <QPointer>
 #include <QVariant>
-#include <QWebEnginePage>
 
 #include <functional>
+
+class TWebBrowserEx;
 
 class TWebDom : public IHtmlDom
 {
 public:
-    explicit TWebDom(QWebEnginePage *Page) : m_page(Page) {}
+    explicit TWebDom(TWebBrowserEx *Browser) : m_browser(Browser) {}
 
     // True while the page answers no script (its own script waits for a box of the page), or should
     // be read no more: a call then returns an invalid value at once instead of waiting over the box.
@@ -48,5 +49,5 @@ public:
 
 private:
     QList<THtmlNode> handles(const QVariant &Value);
-    QPointer<QWebEnginePage> m_page;
+    QPointer<TWebBrowserEx> m_browser;
 };
