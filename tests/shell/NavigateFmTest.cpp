@@ -4,13 +4,13 @@
 
 #include "NavigateFm.h"
 #include "PlanAdvice.h"
+#include "ProgramPages.h"
 
 #include <QCoreApplication>
 #include "EventWait.h"
 
 #include <QEventLoop>
 #include <QLabel>
-#include <QDirIterator>
 #include <QThread>
 #include <QToolButton>
 
@@ -35,14 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         html = install + QStringLiteral("/Html/");
-        const QString from = QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html");
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = html + file.mid(from.size() + 1);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            ASSERT_TRUE(QFile::copy(file, target));
-        }
+        ASSERT_TRUE(shelltest::copyProgramPages(install));
         page = std::make_unique<TNavigateFm>();
         page->resize(700, 500);
         connect();
