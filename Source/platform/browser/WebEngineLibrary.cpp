@@ -28,7 +28,7 @@ TLoaded load()
     QString why;
     const int fd = win::OpenTrustedFile(file, &why);
     if (fd < 0) {
-        loaded.Why = QStringLiteral("%1：%2").arg(file, why.isEmpty() ? QStringLiteral("无法打开") : why);
+        loaded.Why = why.isEmpty() ? QStringLiteral("%1 无法打开").arg(file) : why;
         return loaded;
     }
     // The descriptor stays open for the life of the process: the library is known by its /proc name,
