@@ -754,6 +754,7 @@ TEST_F(MainFormTest, TheReminderPanelBlinksByRepaintingItselfAlone)
         EXPECT_EQ(hasColour(picture, red), lit);
         EXPECT_EQ(hasColour(picture, blue), !lit);
         EXPECT_EQ(panel->CaptionColour(), lit ? QColor(0x80, 0x80, 0x80) : QColor(Qt::red));
+        shelltest::shot(bar, lit ? QStringLiteral("StatusBarReminderLit") : QStringLiteral("StatusBarReminderRed"));
     }
 }
 
