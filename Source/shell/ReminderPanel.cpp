@@ -2,9 +2,8 @@
 
 #include "ToolbarStrip.h"
 
-#include <QHash>
+#include <QPainter>
 #include <QStyleOptionToolButton>
-#include <QStylePainter>
 
 namespace {
 
@@ -37,11 +36,51 @@ void TReminderPanel::SetLook(int Image, const QColor &Colour)
 
 void TReminderPanel::paintEvent(QPaintEvent *)
 {
-    QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
     option.icon = glyph(m_image);
     if (m_colour.isValid())
         option.palette.setColor(QPalette::ButtonText, m_colour);
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    QPainter painter(this);
+    const bool resting = !(option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus));
+    if (!resting) {
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        return;
+    }
+    // A blink copies the look it drew before: no caption is laid out and drawn again.
+    const quint64 key = quint64(quint32(m_image)) << 32 | (m_colour.isValid() ? m_colour.rgba() : 0);
+    QPixmap &look = m_looks[key];
+    const qreal ratio = devicePixelRatioF();
+    if (look.isNull() || look.devicePixelRatio() != ratio) {
+        look = QPixmap(size() * ratio);
+        look.setDevicePixelRatio(ratio);
+        look.fill(Qt::transparent);
+        QPainter onLook(&look);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &onLook, this);
+    }
+    painter.drawPixmap(0, 0, look);
+}
+
+void TReminderPanel::changeEvent(QEvent *Event)
+{
+    // What the looks were drawn with changed: they are drawn again when next shown.
+    switch (Event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::LanguageChange:
+    case QEvent::LayoutDirectionChange:
+        m_looks.clear();
+        break;
+    default:
+        break;
+    }
+    QToolButton::changeEvent(Event);
+}
+
+void TReminderPanel::resizeEvent(QResizeEvent *Event)
+{
+    m_looks.clear();
+    QToolButton::resizeEvent(Event);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The status bar's panel "近期提醒" (RzGlyphStatus2): its dot and caption blink while new reminders
 // wait. A blink changes only what the panel draws: the panel repaints its own rectangle, its size and
-// the status bar's layout stay as they are.
+// the status bar's layout stay as they are. At rest (no pointer over it, not pressed) each of its looks
+// is drawn once into a picture that later blinks only copy.
 #include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QToolButton>
 
 class TReminderPanel : public QToolButton
@@ -18,8 +21,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     int m_image = 10;
     QColor m_colour;
+    QHash<quint64, QPixmap> m_looks; // the resting looks drawn so far, by picture and colour
 };
