@@ -4,13 +4,12 @@
 // event loop; element handles are kept in a registry inside the page, so they lapse when the page
 // navigates. Frames are reached through window.frames (same origin only).
 #include "HtmlDom.h"
+#include "WebBrowserEx.h"
 
 #include <QPointer>
 #include <QVariant>
 
 #include <functional>
-
-class TWebBrowserEx;
 
 class TWebDom : public IHtmlDom
 {
