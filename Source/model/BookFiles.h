@@ -10,7 +10,8 @@
 //   a settlement backup the same name ending in " 结算备份.ls4k" (never counted, never deleted);
 //   an upgrade backup   backup folder + "Upgrade/" + the dated name;
 //   work files          "~$" + target name + ".XXXXXX" + ".tmp" beside the target while a copy is
-//                       checked; gone when the operation ends. A killed process leaves its work
+//                       checked (in the user's private work folder when others may write the
+//                       target's folder); gone when the operation ends. A killed process leaves its work
 //                       files behind: the next open of a book in that folder, or the next backup,
 //                       compaction, restore or new book written there removes them (never one that
 //                       a live process holds).
