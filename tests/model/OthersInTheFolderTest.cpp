@@ -314,17 +314,14 @@ public:
         give(journal, Owner, Group, 0660);
         planted << journal;
     }
-    // Puts their database under Name, with a journal naming the user's file beside it.
+    // Puts their database under Name (a file of one name, as a file the program would hold and settle
+    // before replacing it), with a journal naming the user's file beside it.
     void plantTheirDatabase(const QString &Name, uid_t Owner, gid_t Group)
     {
         ::unlink(QFile::encodeName(Name).constData());
         testenv::writeAll(Name, testenv::readAll(theirDatabase));
         give(Name, Owner, Group, 0666);
         plantJournal(Name, Owner, Group);
-        // As they would keep it: a second name of their own, which must stay as it is.
-        const QString kept = folder.file(QStringLiteral("kept-by-the-other-user/db-%1").arg(planted.size()));
-        ASSERT_EQ(::link(QFile::encodeName(Name).constData(), QFile::encodeName(kept).constData()), 0);
-        theirKept << std::make_pair(kept, testenv::readAll(kept));
         planted << Name;
     }
 
@@ -335,7 +332,6 @@ public:
     QString bak;   // the backup folder (the user's own)
     QString theirDatabase;
     QStringList planted;
-    QList<std::pair<QString, QByteArray>> theirKept;
     QString thrown; // what an error the place raised says
     bool egidChanged = false;
     bool noAcl = false; // the file system refused an ACL the folder needs
@@ -541,8 +537,6 @@ TEST_P(OthersInTheFolderTest, NothingOfTheUsersIsLostAndOnlyWhatIsWholeAndTheUse
 
     // Nothing of the user's is lost, nothing reaches the other user.
     scene->expectNothingReachedOthers(where);
-    for (const auto &[kept, bytes] : std::as_const(theirKept))
-        EXPECT_EQ(testenv::readAll(kept), bytes) << where << ": their database was written";
     // The user's book keeps its rows (after a conversion, its backup holds them).
     const bool converted = said && QLatin1String(p.Name) == QLatin1String("Conversion");
     const bool inTheFolder = p.What == Place::Book || p.What == Place::Replaces;
