@@ -25,6 +25,7 @@
 #include "ShadowCopy.h"
 
 #include "AclText.h"
+#include "CraftedJournal.h"
 #include "JetBesideFiles.h"
 #include "PlantedNames.h"
 
@@ -111,45 +112,6 @@ std::optional<Member> familyMember()
     return found;
 }
 
-void putBigEndian(QByteArray &Bytes, int At, quint32 Value)
-{
-    for (int i = 0; i < 4; ++i)
-        Bytes[At + i] = char((Value >> (24 - 8 * i)) & 0xff);
-}
-
-QByteArray bigEndian(quint32 Value)
-{
-    QByteArray bytes(4, '\0');
-    putBigEndian(bytes, 0, Value);
-    return bytes;
-}
-
-// A hot rollback journal of Database as SQLite writes one: a header of one 512-byte sector that keeps
-// the file at its present number of pages and holds no page, and at its end the super-journal record
-// naming Named (560 bytes for a name of 28 bytes).
-QByteArray craftedJournal(const QString &Database, const QString &Named)
-{
-    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
-    const QByteArray head = testenv::readAll(Database).left(100);
-    quint32 pageSize = (quint32(uchar(head.at(16))) << 8) | quint32(uchar(head.at(17)));
-    if (pageSize == 1)
-        pageSize = 65536;
-    const quint32 pages = quint32(QFileInfo(Database).size() / pageSize);
-    QByteArray journal(512, '\0');
-    journal.replace(0, 8, magic);
-    putBigEndian(journal, 8, 0);           // no page in it
-    putBigEndian(journal, 12, 0x5eed1234); // the checksum's start
-    putBigEndian(journal, 16, pages);      // the size the file is brought back to
-    putBigEndian(journal, 20, 512);        // sector size
-    putBigEndian(journal, 24, pageSize);
-    const QByteArray name = QFile::encodeName(Named);
-    quint32 sum = 0;
-    for (const char c : name)
-        sum += quint32(qint32(static_cast<signed char>(c)));
-    journal += bigEndian(0x40000000 / pageSize + 1) + name + bigEndian(quint32(name.size())) + bigEndian(sum) + magic;
-    return journal;
-}
-
 // Gives Path to Owner (and Group) with Mode.
 void give(const QString &Path, uid_t Owner, gid_t Group, mode_t Mode)
 {
@@ -191,13 +153,7 @@ public:
         ASSERT_TRUE(book->BackupBook(own, backupOfMine(), true));
         // Their database, made where nobody else writes.
         theirDatabase = scratch.file(QStringLiteral("theirs.db"));
-        {
-            jet::Connection c;
-            jet::OpenOptions create;
-            create.create = true;
-            c.open(theirDatabase, create);
-            c.executeNative(QStringLiteral("CREATE TABLE TheirRows (Text TEXT); INSERT INTO TheirRows VALUES ('theirs')"));
-        }
+        testenv::makeDatabase(theirDatabase, QStringLiteral("CREATE TABLE TheirRows (Text TEXT); INSERT INTO TheirRows VALUES ('theirs')"));
         boxes.clear();
     }
     void TearDown() override
@@ -310,7 +266,7 @@ public:
     void plantJournal(const QString &Database, uid_t Owner, gid_t Group)
     {
         const QString journal = Database + QStringLiteral("-journal");
-        testenv::writeAll(journal, craftedJournal(Database, scene->usersFile));
+        testenv::writeAll(journal, testenv::craftedJournal(Database, scene->usersFile));
         give(journal, Owner, Group, 0660);
         planted << journal;
     }
@@ -492,7 +448,7 @@ TEST_P(OthersInTheFolderTest, NothingOfTheUsersIsLostAndOnlyWhatIsWholeAndTheUse
         if (QFileInfo::exists(subject)) {
             ASSERT_NO_FATAL_FAILURE(plantJournal(subject, other, otherGroup));
         } else { // beside a name the place is about to write
-            testenv::writeAll(subject + QStringLiteral("-journal"), craftedJournal(own, scene->usersFile));
+            testenv::writeAll(subject + QStringLiteral("-journal"), testenv::craftedJournal(own, scene->usersFile));
             ASSERT_NO_FATAL_FAILURE(give(subject + QStringLiteral("-journal"), other, otherGroup, 0660));
         }
         break;
