@@ -1,8 +1,8 @@
 // Every place the program lets SQLite open or make a file, in every kind of folder a book may lie in,
 // against what another user may put there first:
 //
-//   places   the open (checked, and unchecked as an open handed over by a second start), the
-//            companion's open, a backup's source and target, a restore's source and target, a new
+//   places   the open (checked, as a second start's book is opened by the running window, and
+//            unchecked), the companion's open, a backup's source and target, a restore's source and target, a new
 //            book, the compaction, the shadow copy, an old book's conversion and the backup on exit;
 //   folders  the user's own (0700); a family's (2770, the family's group) with the book 0660, with a
 //            book 0640 that only its owner may write, with an ACL that lets a user outside the
@@ -321,7 +321,8 @@ bool opened(OthersFixture &f, int Result)
 
 const Place Places[] = {
     {"Open", Place::Book, theHome, [](OthersFixture &f) { return opened(f, f.checkAndOpen(f.home)); }, nullptr},
-    // The open a second start hands over, and a recovery, take no check first.
+    // The open without the check first (the recovery's, and a caller's that skips the check); a
+    // second start hands its book to the running window, whose open is the checked one above.
     {"OpenUnchecked", Place::Book, theHome, [](OthersFixture &f) { return opened(f, f.book->OpenBook(f.home, QString())); }, nullptr},
     {"Companion", Place::Book, theHome,
      [](OthersFixture &f) {
