@@ -2,8 +2,9 @@
 // against what another user may put there first:
 //
 //   places   the open (checked, as a second start's book is opened by the running window, and
-//            unchecked), the companion's open, a backup's source and target, a restore's source and target, a new
-//            book, the compaction, the shadow copy, an old book's conversion and the backup on exit;
+//            unchecked), the companion's open, a backup's source and target, a restore's source
+//            and target, a new book, the compaction, the shadow copy, an old book's conversion and
+//            the backup on exit;
 //   folders  the user's own (0700); a family's (2770, the family's group) with the book 0660, with a
 //            book 0640 that only its owner may write, with an ACL that lets a user outside the
 //            family write the folder (with and without a mask that holds it back), and with one
