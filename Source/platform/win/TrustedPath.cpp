@@ -379,10 +379,7 @@ bool IsMemberOf(uid_t Uid, gid_t Gid)
     return std::find(groups.begin(), groups.end(), Gid) != groups.end();
 }
 
-bool MayWrite(const TWriters &Writers, uid_t Uid)
-{
-    return Writers.Everyone || Writers.Unknown || allowedUser(Uid, Writers);
-}
+bool MayWrite(const TWriters &Writers, uid_t Uid) { return Writers.Everyone || allowedUser(Uid, Writers); }
 
 bool OthersThan(const TWriters &Writers, const TWriters &Allowed, QString *Why, const QString &Whose)
 {

@@ -38,7 +38,7 @@ TWriters ReadWriters(int Fd, const struct stat &St);
 // it in.
 bool IsMemberOf(uid_t Uid, gid_t Gid);
 // Whether Uid is among Writers (root always is): the owner, a named user, a member of a group that may
-// write, or anybody when everyone may.
+// write, or anybody when everyone may. An ACL that could not be read names nobody.
 bool MayWrite(const TWriters &Writers, uid_t Uid);
 // Whether somebody besides root and the writers of Allowed (its owner, its users and its groups with
 // their members; never everyone) is among Writers. A group counts as Allowed's when Allowed has it or
