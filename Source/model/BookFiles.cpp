@@ -619,15 +619,24 @@ void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarge
     RemoveLeftoversBeside(folders);
 }
 
-void RemoveLeftoversBeside(const QStringList &Folders)
+namespace {
+void logRemoved(const QStringList &removed)
 {
-    QStringList removed;
-    for (const QString &folder : Folders)
-        for (const QString &name : RemoveLeftoversIn(folder))
-            removed << QDir(folder).filePath(name);
     if (!removed.isEmpty())
         TErrProcess::WriteLog(QStringLiteral("已删除中断的操作留下的临时文件：%1").arg(removed.join(QStringLiteral("，"))));
 }
+} // namespace
+
+void RemoveLeftoversBeside(const QStringList &Folders)
+{
+    QStringList folders;
+    for (const QString &folder : Folders)
+        folders << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!folders.isEmpty())
+        logRemoved(RemoveRecordedLeftovers(folders));
+}
+
+void RemoveLeftoversOfKilledRuns() { logRemoved(RemoveRecordedLeftovers()); }
 
 int BookPathMaxBytes()
 {

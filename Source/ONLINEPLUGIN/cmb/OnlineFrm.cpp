@@ -313,6 +313,14 @@ void TFrmOnline::ReportServerTimeout()
     if (WebBrowser)
         WebBrowser->EndPageBoxes();
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    // A statement asked for after the account's balance was read ends without its page: the balance
+    // is written with what was not read.
+    if (m_readingStatement && result() == 0) {
+        m_readingStatement = false;
+        m_session->StatementNotRead(stmtcheck::PageNotAnswered(1), !m_unbilledAsked);
+        transactionsDone();
+        return;
+    }
     finish(QDialog::Rejected);
 }
 
@@ -711,6 +719,7 @@ void TFrmOnline::accountPagesDone()
             return;
         }
         const THtmlNode frame = m_session->WorkFrameDoc();
+        m_readingStatement = true;
         if (LoginTypeCode != QLatin1String("C")) {
             runScript(frame, cmb::HistoryQueryScript());
             m_accountNotListed = false;
@@ -773,6 +782,7 @@ bool TFrmOnline::pollStatementList()
             return;
         }
         StatementMonth = picker.cbMonth->currentIndex() > 0 ? picker.cbMonth->currentText() : QString();
+        m_unbilledAsked = StatementMonth.isEmpty();
         m_session->OpenStatement(StatementMonth);
         CallUntilDone(
             this,
@@ -789,8 +799,10 @@ bool TFrmOnline::pollStatementList()
 
 void TFrmOnline::transactionsDone()
 {
-    m_session->TransactionsDone();
-    // The statement did not come in whole: the user hears which rows and balances were left out.
-    m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
+    m_readingStatement = false;
+    // What did not come goes with the account to the import, which says it with the adjustment to the
+    // bank's balance that stands for it; said here when the account was not written.
+    if (!m_session->TransactionsDone() || !m_session->HasRequestedAccount())
+        m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
     finish(QDialog::Accepted);
 }

@@ -267,7 +267,7 @@ void TFrmMain::btnGOClick()
         if (Accounts.ImportStatementFile(file, m_parse)) {
             if (m_result)
                 m_result->SetKeepAcctOnlineBala(true);
-            HistoryGetDone();
+            HistoryGetDone(true);
         } else {
             QString text = QStringLiteral("文件解析不成功。请确保您选择的是从工行网银上下载的数据文件，并且账号为本联网账号。");
             if (!Accounts.LastError.isEmpty())
@@ -716,6 +716,13 @@ void TFrmMain::tmTimeoutTimer()
         WebBrowser->EndPageBoxes();
     }
     plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
+    // A statement being read after the account's balance keeps what it read: it ends there, and the
+    // run writes it with the bank's balance.
+    if (Operation == 5 && Queries && Queries->BalanceDone && Queries->ReadingStatement()) {
+        Queries->CutStatement(stmtcheck::PageNotAnswered(Accounts.PagesRead + 1));
+        if (result() != 0)
+            return;
+    }
     done(3);
 }
 
@@ -757,7 +764,7 @@ void TFrmMain::AccountInfoGetDone(bool FromFile)
     accept();
 }
 
-void TFrmMain::HistoryGetDone()
+void TFrmMain::HistoryGetDone(bool FromFile)
 {
     pluglog::Log(QStringLiteral("HistoryGetDone"));
     if (TICBCBalanceRec *rec = Accounts.BalanceRec) {
@@ -769,8 +776,10 @@ void TFrmMain::HistoryGetDone()
         rec->Name = name.isEmpty() ? rec->GetAcctNo() : name;
     }
     Accounts.History.FixPassbookChange();
-    icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut);
-    // What did not come is said before the window goes.
-    Accounts.LeftOut.Show(this, OnlineCaption);
+    // What the bank's pages did not give goes with the account to the import, which says it with the
+    // adjustment to the bank's balance that stands for it; it is said here when the account is not
+    // written, and for a file, which brings no balance of the bank.
+    if (!icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut, !FromFile) || FromFile)
+        Accounts.LeftOut.Show(this, OnlineCaption);
     accept();
 }

@@ -3,9 +3,8 @@
 #include "JetError.h"
 #include "JetHeldFile.h"
 
-#include "WholeFile.h"
-
 #include "Leftovers.h"
+#include "WholeFile.h"
 
 #include "TrustedPath.h"
 #include "UserFolders.h"
@@ -13,16 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,17 +91,35 @@ QString privateWorkFolder(QString *why)
 WorkFile::WorkFile(const QString &target, const QString &suffix, const QString &folder)
 {
     const QFileInfo info(target);
-    const QString in = folder.isEmpty() ? info.absolutePath() : folder;
-    QByteArray name = QFile::encodeName(in + QStringLiteral("/~$") + info.fileName() + QStringLiteral(".XXXXXX") + suffix);
-    const int fd = ::mkostemps(name.data(), int(QFile::encodeName(suffix).size()), O_CLOEXEC);
+    const QString in = QDir::cleanPath(folder.isEmpty() ? info.absolutePath() : folder);
+    const QByteArray nativeFolder = QFile::encodeName(in);
+    const QByteArray prefix = QFile::encodeName(QStringLiteral("~$") + info.fileName() + QLatin1Char('.'));
+    const QByteArray ending = QFile::encodeName(suffix);
+    const TNameMaker newName = [&] { return prefix + RandomLetters(6) + ending; };
+    const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QByteArray name;
+    int fd = -1;
+    if (dirFd >= 0) {
+        // An unnamed file that gets its name once the ledger has it, else a new name recorded first.
+        fd = OpenUnnamedFile(dirFd, O_RDWR);
+        if (fd >= 0 && !LinkRecordedFile(fd, dirFd, nativeFolder, newName, name, m_record)) {
+            ::close(fd);
+            fd = -1;
+            errno = EOPNOTSUPP;
+        }
+        if (fd < 0 && NoUnnamedFilesHere(errno))
+            fd = CreateRecordedFile(dirFd, nativeFolder, newName, O_RDWR, name, m_record);
+        const int why = errno;
+        ::close(dirFd);
+        errno = why;
+    }
     if (fd < 0)
         throw Error(QStringLiteral("无法在 %1 中创建临时文件：%2")
                         .arg(QDir::toNativeSeparators(in), QString::fromLocal8Bit(std::strerror(errno))));
-    // A new file of a unique name: nobody else can hold it yet.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
-    m_fileName = QFile::decodeName(name);
-    m_held = std::make_unique<HeldName>(name, fd);
+    const QByteArray path = nativeFolder + '/' + name;
+    m_fileName = QFile::decodeName(path);
+    m_held = std::make_unique<HeldName>(path, fd);
     wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Made);
 }
 
@@ -287,9 +301,10 @@ bool WorkFile::names(const QByteArray &name) const
 
 void WorkFile::remove()
 {
+    // The record stays only while the file is there under its name (a later clean-up removes it).
     const QByteArray name = QFile::encodeName(m_fileName);
-    if (names(name))
-        ::unlink(name.constData());
+    if (!names(name) || ::unlink(name.constData()) == 0)
+        m_record.Drop();
 }
 
 void WorkFile::renameOver(const QString &target)
@@ -307,6 +322,13 @@ void WorkFile::renameOver(const QString &target)
         why = why ? why : errno;
         throw EFileError(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
     }
+    // The rename lasts before its record goes.
+    if (const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_record.Drop();
     if (!names(to))
         throw swapped();
 }
@@ -317,11 +339,6 @@ void WorkFile::release()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-}
-
-QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern)
-{
-    return RemoveStaleWorkFiles(folder, targetPattern);
 }
 
 } // namespace jet

@@ -1,18 +1,25 @@
 #pragma once
 // Work files: the copies that are written beside a database file under a unique name and renamed
-// over it (or removed) when the work ends. A process killed midway leaves its work file behind, up
-// to the size of the database; the next operation on the same file removes it.
+// over it (or removed) when the work ends.
 //
 // Names: folder of the target + "~$" + file name of the target + "." + six letters or digits + a
-// suffix (".tmp", ".compact", ".copy"), with SQLite's journals beside it ("-wal", "-shm",
-// "-journal") and the journals of a replaced file moved aside (".old-wal", ".old-journal"). The
-// target may itself be a work file (a copy written into a work file).
+// suffix (".tmp", ".compact", ".copy"). The target may itself be a work file (a copy written into a
+// work file). Nothing is made beside a work file: it is opened only through the descriptor-checked
+// layer of JetHeldFile.h.
+//
+// A work file is made unnamed where the file system allows and gets its name only once the
+// program's ledger of work files records it (Leftovers.h); the record goes when the name does. A
+// process killed midway leaves its work file behind, up to the size of the database: the next open
+// of a book, start of the program or write into that folder removes it, because the ledger says
+// this program made it and it is still that file. A file that merely has such a name is never
+// touched.
 //
 // A work file is held, for the life of its WorkFile, by a lock on a descriptor of its own (flock,
-// which SQLite's own record locks never meet); the kernel drops it with the process. A work file
-// that nobody holds is stale. Everything written into it goes through that descriptor's file.
+// which SQLite's own record locks never meet); the kernel drops it with the process. Everything
+// written into it goes through that descriptor's file.
+#include "Leftovers.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -123,11 +130,7 @@ private:
     int m_fd = -1;
     bool m_counted = true;
     std::unique_ptr<HeldName> m_held;
+    TWorkFileRecord m_record; // its name in the ledger
 };
-
-// Removes the stale work files in Folder whose target's file name matches TargetPattern (a regular
-// expression, matched whole), with their journals; a work file that a live process holds stays.
-// Journals whose work file is gone are removed too. Returns the names removed.
-QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern);
 
 } // namespace jet
