@@ -180,39 +180,9 @@ public:
     }
 
     // The rows of the diary with the user's note, read from a copy (the file itself is not opened).
-    int notes(const QString &File)
-    {
-        const QString copy = scratch.file(QStringLiteral("notes-%1.db").arg(++copies));
-        if (!QFile::copy(File, copy))
-            return -1;
-        try {
-            jet::Connection c;
-            jet::OpenOptions ro;
-            ro.readOnly = true;
-            c.open(copy, ro);
-            jet::Statement st = c.prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
-            st.bindText(1, Marker);
-            return st.step() ? int(st.columnInt(0)) : -1;
-        } catch (const jet::Error &) {
-            return -1;
-        }
-    }
+    int notes(const QString &File) { return int(dumpDatabase(File, scratch).count(Marker)); }
     // Whether File is a book: its tables are there (read from a copy).
-    bool isBook(const QString &File)
-    {
-        const QString copy = scratch.file(QStringLiteral("book-%1.db").arg(++copies));
-        if (!QFile::copy(File, copy))
-            return false;
-        try {
-            jet::Connection c;
-            jet::OpenOptions ro;
-            ro.readOnly = true;
-            c.open(copy, ro);
-            return c.tableNames().contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive);
-        } catch (const jet::Error &) {
-            return false;
-        }
-    }
+    bool isBook(const QString &File) { return dumpDatabase(File, scratch).contains(QStringLiteral("TBStdTransObject:\n")); }
 
     // The folder under test as Folder is; the family's member (for the family's folders) plays the
     // other user, else a stranger.
@@ -292,7 +262,6 @@ public:
     QString thrown; // what an error the place raised says
     bool egidChanged = false;
     bool noAcl = false; // the file system refused an ACL the folder needs
-    int copies = 0;
 };
 
 // One place; Subject: the file whose folder is under test (the book, or what the place writes or
