@@ -836,7 +836,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     }
     // The restored book keeps the access rights of the book it replaces (a work file starts
     // private); the writer may always write it, or it would not open.
-    workHold->setMode(SameBookMode(QFileInfo::exists(Name) ? Name : shadow));
+    workHold->takeRightsOf(QFileInfo::exists(Name) ? Name : shadow);
     const auto cannotMoveAside = [&] {
         workHold->remove();
         ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
