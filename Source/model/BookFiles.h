@@ -10,10 +10,11 @@
 //   a settlement backup the same name ending in " 结算备份.ls4k" (never counted, never deleted);
 //   an upgrade backup   backup folder + "Upgrade/" + the dated name;
 //   work files          "~$" + target name + ".XXXXXX" + ".tmp" beside the target while a copy is
-//                       checked; gone when the operation ends. A killed process leaves its work
-//                       files behind: the program's ledger of work files (Leftovers.h) knows them,
-//                       and the next open of a book or start of the program, or the next backup,
-//                       compaction, restore or new book written in their folder removes them
+//                       checked (in the user's private work folder when others may write the
+//                       target's folder); gone when the operation ends. A killed process leaves its
+//                       work files behind: the program's ledger of work files (Leftovers.h) knows
+//                       them, and the next open of a book or start of the program, or the next
+//                       backup, compaction, restore or new book written in their folder removes them
 //                       (never one that a live process holds, never a file merely named so).
 #include <QList>
 #include <QString>

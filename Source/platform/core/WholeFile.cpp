@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +155,24 @@ QString RefusalReason(int Errno)
     default:
         return QString();
     }
+}
+
+bool OnReadOnlyFileSystem(const QString &Path)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    struct statvfs fs {};
+    if (::statvfs(name.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return true;
+    // ext4's read-only state after an error keeps the mount writable: a file's open for writing, or
+    // a folder's test for writing, is refused then. Nothing is written.
+    if (QFileInfo(Path).isDir())
+        return ::access(name.constData(), W_OK) != 0 && errno == EROFS;
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EROFS;
 }
 
 QString WithReason(const QString &Message, const QString &Reason)

@@ -94,6 +94,11 @@ QString FileErrorReason(int Errno);
 // missing file under an existing folder names no reason a user can act on.
 QString RefusalReason(int Errno);
 
+// Whether the file system holding Path (a file or a folder) takes no writes: mounted read-only, or
+// turned read-only after an error while still mounted for writing (only an attempt tells then).
+// Nothing is written. A file there is read-only whatever its own access rights say.
+bool OnReadOnlyFileSystem(const QString &Path);
+
 // The reason of the last whole-file writer of this thread that failed since ClearWholeFileFailure,
 // empty when none: what a caller that only learns "failed" shows under its message.
 QString LastWholeFileFailure();
