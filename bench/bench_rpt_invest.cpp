@@ -67,6 +67,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -315,6 +316,23 @@ void BM_PortfolioPie_Warm(benchmark::State &state, Period P)
     reportbench::runThroughController(state, mainWindow(), pieCase(P), false, Transactions());
 }
 
+// Whether the center's eight figures of the month, taken from the balance cache, are those that the
+// selects over every line give (the figures the page showed before it used the cache), printed as
+// same_figures (1: equal). Run once, after the timed iterations.
+bool sameFiguresAsEveryLine()
+{
+    QStringList fromCache, fromLines;
+    TStatistic().GetInvestSummary(fromCache);
+    TAcctObjBalance *cache = AcctObjBalance;
+    AcctObjBalance = nullptr; // without a cache the summary sums every line
+    TStatistic().GetInvestSummary(fromLines);
+    AcctObjBalance = cache;
+    if (fromCache != fromLines)
+        std::fprintf(stderr, "the center's figures: %s from the cache, %s from every line\n",
+                     qPrintable(fromCache.join(QLatin1Char(' '))), qPrintable(fromLines.join(QLatin1Char(' '))));
+    return fromCache.size() == 8 && fromCache == fromLines;
+}
+
 // This month, the period of the center's gains.
 bool thisMonth(TChildForm *, double &Begin, double &End)
 {
@@ -357,7 +375,10 @@ reportbench::ControllerCase centerCase()
     };
     c.Done = [](TChildForm *Page) { return pieShown(Page); };
     c.Refresh = [](TChildForm *Page) { Page->RefreshData(); };
-    c.Counters = pieCounters;
+    c.Counters = [](benchmark::State &State, TChildForm *Page) {
+        pieCounters(State, Page);
+        State.counters["same_figures"] = sameFiguresAsEveryLine() ? 1 : 0;
+    };
     return c;
 }
 
