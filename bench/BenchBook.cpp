@@ -23,60 +23,30 @@ namespace {
 
 // LARKSPEND_BENCH_SQLITE_DEFAULTS=1: every connection of the process (and of the children a
 // benchmark starts, which are this executable again) runs on SQLite's own defaults whatever the
-// program asks: a page cache of at most what "cache_size=-2000" gives, and no memory-mapped reads.
-// What SQLite's default cache costs on the same walk, beside what the program's settings cost.
-// Installed before main, before SQLite is first used; SQLite takes its configuration only then.
-struct DefaultCache
+// program asks: its settings of the page cache's size and of the memory-mapped reads are skipped
+// (an authorizer on each new connection answers SQLITE_IGNORE, which leaves a PRAGMA undone without
+// an error), so each connection keeps SQLite's default cache ("cache_size=-2000") and reads
+// through it. What SQLite's default cache costs on the same walk, beside what the program's
+// settings cost. Registered before main; SQLite calls it for every connection opened after.
+int keepSqliteDefaults(void *, int Action, const char *Name, const char *Value, const char *, const char *)
 {
-    sqlite3_pcache *inner = nullptr;
-    int pages = 0; // the most pages SQLite's default cache size gives for this cache's page size
-};
-
-sqlite3_pcache_methods2 &basePcache()
-{
-    static sqlite3_pcache_methods2 methods{};
-    return methods;
+    if (Action == SQLITE_PRAGMA && Value && Name
+        && (sqlite3_stricmp(Name, "cache_size") == 0 || sqlite3_stricmp(Name, "mmap_size") == 0))
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
 }
 
-DefaultCache *defaultCache(sqlite3_pcache *Cache) { return reinterpret_cast<DefaultCache *>(Cache); }
+int onNewConnection(sqlite3 *Db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_set_authorizer(Db, keepSqliteDefaults, nullptr);
+    return SQLITE_OK;
+}
 
 const bool sqliteDefaultsInstalled = [] {
     if (qEnvironmentVariableIntValue("LARKSPEND_BENCH_SQLITE_DEFAULTS") != 1)
         return false;
-    if (sqlite3_config(SQLITE_CONFIG_GETPCACHE2, &basePcache()) != SQLITE_OK
-        || sqlite3_config(SQLITE_CONFIG_MMAP_SIZE, sqlite3_int64(0), sqlite3_int64(0)) != SQLITE_OK) {
-        std::fprintf(stderr, "LARKSPEND_BENCH_SQLITE_DEFAULTS: SQLite was used before it could be configured\n");
-        std::abort();
-    }
-    static sqlite3_pcache_methods2 clamped = basePcache();
-    clamped.pArg = nullptr;
-    clamped.xInit = [](void *) { return basePcache().xInit(basePcache().pArg); };
-    clamped.xShutdown = [](void *) { basePcache().xShutdown(basePcache().pArg); };
-    clamped.xCreate = [](int szPage, int szExtra, int bPurgeable) -> sqlite3_pcache * {
-        auto *cache = new DefaultCache;
-        cache->inner = basePcache().xCreate(szPage, szExtra, bPurgeable);
-        cache->pages = int((2000LL * 1024) / (szPage + szExtra)); // as SQLite sizes "cache_size=-2000"
-        if (!cache->inner) {
-            delete cache;
-            return nullptr;
-        }
-        return reinterpret_cast<sqlite3_pcache *>(cache);
-    };
-    clamped.xCachesize = [](sqlite3_pcache *c, int n) { basePcache().xCachesize(defaultCache(c)->inner, std::min(n, defaultCache(c)->pages)); };
-    clamped.xPagecount = [](sqlite3_pcache *c) { return basePcache().xPagecount(defaultCache(c)->inner); };
-    clamped.xFetch = [](sqlite3_pcache *c, unsigned key, int create) { return basePcache().xFetch(defaultCache(c)->inner, key, create); };
-    clamped.xUnpin = [](sqlite3_pcache *c, sqlite3_pcache_page *p, int discard) { basePcache().xUnpin(defaultCache(c)->inner, p, discard); };
-    clamped.xRekey = [](sqlite3_pcache *c, sqlite3_pcache_page *p, unsigned from, unsigned to) {
-        basePcache().xRekey(defaultCache(c)->inner, p, from, to);
-    };
-    clamped.xTruncate = [](sqlite3_pcache *c, unsigned limit) { basePcache().xTruncate(defaultCache(c)->inner, limit); };
-    clamped.xDestroy = [](sqlite3_pcache *c) {
-        basePcache().xDestroy(defaultCache(c)->inner);
-        delete defaultCache(c);
-    };
-    clamped.xShrink = [](sqlite3_pcache *c) { basePcache().xShrink(defaultCache(c)->inner); };
-    if (sqlite3_config(SQLITE_CONFIG_PCACHE2, &clamped) != SQLITE_OK) {
-        std::fprintf(stderr, "LARKSPEND_BENCH_SQLITE_DEFAULTS: the page cache could not be configured\n");
+    if (sqlite3_auto_extension(reinterpret_cast<void (*)()>(onNewConnection)) != SQLITE_OK) {
+        std::fprintf(stderr, "LARKSPEND_BENCH_SQLITE_DEFAULTS: the connections' hook could not be installed\n");
         std::abort();
     }
     return true;

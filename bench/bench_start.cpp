@@ -28,7 +28,8 @@
 // LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown, watched by
 // the parent until it and the processes below it (the web engine's helpers) have used no CPU time
 // for a second; idle_ms is
-// the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
+// the time to the last CPU time used, rss_MiB the program's memory then (rss_anon_MiB its own part,
+// without the pages of files it maps, the book's among them), helpers and helpers_MiB
 // the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
 // account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
@@ -467,8 +468,21 @@ struct ChildIdle
 {
     double idle = -1; // seconds from the start to the last CPU time used before the rest
     double rssMiB = -1, helpersMiB = -1;
+    double anonMiB = -1; // of rssMiB, the process's own memory (not the files it maps)
     int helpers = -1;
 };
+
+// A field of /proc/<Pid>/status in MiB (-1 when it cannot be read).
+double statusOf(qint64 Pid, const QByteArray &Field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(Field.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
 // What a child had used by its paint: system and user time (ms), peak memory (MiB), minor faults.
 struct ChildUsage
 {
@@ -522,6 +536,7 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
             } else if (nowNs() - changed >= 1000000000LL) {
                 Idle->idle = double(changed - from) * 1e-9;
                 Idle->rssMiB = double(tree.ownKb) / 1024;
+                Idle->anonMiB = statusOf(child.processId(), "RssAnon:");
                 Idle->helpersMiB = double(tree.helpersKb) / 1024;
                 Idle->helpers = tree.helpers;
                 break;
@@ -565,7 +580,7 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 // first) and reports their medians.
 void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before, bool ToIdle = false)
 {
-    std::vector<double> floor, start, list, idle, rss, helpersRss, helpers, system, user, peak, faults, floorSystem;
+    std::vector<double> floor, start, list, idle, rss, anon, helpersRss, helpers, system, user, peak, faults, floorSystem;
     const bool toIdle = ToIdle || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
         if (Before)
@@ -586,6 +601,7 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
         if (toIdle && rest.idle > 0) {
             idle.push_back(rest.idle);
             rss.push_back(rest.rssMiB);
+            anon.push_back(rest.anonMiB);
             helpersRss.push_back(rest.helpersMiB);
             helpers.push_back(rest.helpers);
         }
@@ -617,6 +633,7 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
     if (!idle.empty()) {
         state.counters["idle_ms"] = median(idle) * 1e3;
         state.counters["rss_MiB"] = median(rss);
+        state.counters["rss_anon_MiB"] = median(anon);
         state.counters["helpers_MiB"] = median(helpersRss);
         state.counters["helpers"] = median(helpers);
     }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace connection_test {
 
@@ -190,6 +191,52 @@ protected:
     }
     QString linkName;
 };
+
+// Whether the process maps File itself (not its "-shm" or "-wal"), as /proc/self/maps lists it.
+bool mapped(const QString &File)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(File).canonicalFilePath());
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.endsWith(" " + name))
+            return true;
+    return false;
+}
+
+// A book open for writing, and what it attaches, read through a map of the file (no copy of each
+// page in the connection's cache); a file only looked at is read through the cache. The rows read
+// are the same either way, before and after a change that the log holds and once it is written
+// into the file.
+TEST_F(AttachTest, AFileOpenForWritingIsReadThroughAMapOneOnlyLookedAtIsNot)
+{
+    addItems();
+    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // the pages in the file, not in the log
+    db.attach(linkName, QStringLiteral("lslink"));
+    EXPECT_NE(pragma(db, QStringLiteral("mmap_size")), QStringLiteral("0"));
+    EXPECT_NE(pragma(db, QStringLiteral("lslink.mmap_size")), QStringLiteral("0"));
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
+    EXPECT_EQ(count(db, QStringLiteral("Prices")), 1);
+    EXPECT_TRUE(mapped(fileName));
+    EXPECT_TRUE(mapped(linkName));
+
+    jet::Connection looked;
+    jet::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    looked.open(linkName, readOnly);
+    EXPECT_EQ(pragma(looked, QStringLiteral("mmap_size")), QStringLiteral("0"));
+
+    db.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('in the log')"));
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
+    EXPECT_EQ(count(looked, QStringLiteral("Prices")), 1);
+    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
+    jet::Statement names = db.prepare(QStringLiteral("SELECT group_concat(Name, ',') FROM Items"));
+    ASSERT_TRUE(names.step());
+    EXPECT_EQ(names.columnText(0), QStringLiteral("apple,Banana,cherry,apricot,blueberry,in the log"));
+}
 
 TEST_F(AttachTest, UnqualifiedNamesReachTheAttachedDatabaseAcrossReopen)
 {
