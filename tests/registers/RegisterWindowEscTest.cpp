@@ -194,7 +194,7 @@ TEST_P(RegisterWindowEsc, EscInAnyCellEditorEndsTheEditingOnly)
             const QString before = grid->RowModel()->CellText(at.row(), c);
             ASSERT_NE(openEditor(page, c), nullptr);
             bool seen = false;
-            registertest::inBox([](TPopupWindow *Box) {
+            const auto boxWait = registertest::inBox([](TPopupWindow *Box) {
                 QWidget *target = QApplication::focusWidget();
                 if (!target || !Box->isAncestorOf(target))
                     target = Box->focusWidget() ? Box->focusWidget() : Box;

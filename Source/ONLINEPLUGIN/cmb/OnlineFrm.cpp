@@ -253,14 +253,14 @@ void TFrmOnline::ensureBrowser()
                               pluglog::MaskFigures(Message.left(200))));
     };
     const auto allow = WebBrowser->OnBeforeNavigate;
-    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, TWebBrowserEx::NavigationType Type,
                                                  bool Main, bool &Cancel) {
         if (allow)
             allow(Page, Target, Type, Main, Cancel);
         if (!Cancel)
             QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
     };
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool Ok) {
+    connect(WebBrowser, &TWebBrowserEx::loadFinished, this, [this](bool Ok) {
         if (!Ok && Stage == 1) {
             // The login page could not be loaded: said within moments, not after the poller's time.
             // A load only replaced by the next one is no failure: looked at once things settle.
@@ -447,18 +447,17 @@ bool TFrmOnline::ImportFile()
 
 void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
 {
-    QWebEnginePage *page = WebBrowser->page();
-    if (!page)
+    if (!WebBrowser->EngineAvailable())
         return;
     if (!Doc || Doc == WebBrowser->Dom().Document()) {
-        page->runJavaScript(Script);
+        WebBrowser->RunJavaScript(Script);
         return;
     }
     // The work frame's own document runs the script, as a script element of its own: then that document
     // is the script's entry, so the addresses its pages hand to `location` or a form resolve against the
     // frame's folder (the bank serves the frame from another folder than the top page). An eval of the
     // frame's window called from here would keep the top document as the entry and its folder as the base.
-    page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
+    WebBrowser->RunJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
                                        "try{var e=x.frameElement;if((x.name||'').toLowerCase()==%1||(e&&(e.id||'').toLowerCase()==%1))return x;"
                                        "var y=f(x);if(y)return y;}catch(e){}}"
                                        "return null;}var w=f(window);if(!w)return;var d=w.document;"
@@ -502,7 +501,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
                 break;
             // Keys go to the page's own field only while this window is the active one.
             if (isActiveWindow())
-                TypeIntoElement(WebBrowser->focusProxy(), dom, e, number);
+                TypeIntoElement(WebBrowser->InputWidget(), dom, e, number);
             else
                 dom.SetValue(e, number);
             break;

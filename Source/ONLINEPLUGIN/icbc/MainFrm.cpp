@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <QUrl>
-#include <QWebEngineCertificateError>
 
 #include <exception>
 
@@ -302,10 +301,8 @@ void TFrmMain::makeBrowser()
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->AllowedHosts = {icbc::BankHost()};
     // A certificate the engine does not trust ends the page: nothing is asked, nothing is accepted.
-    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &Error) {
-        QWebEngineCertificateError error = Error;
-        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Error.url().host(), Error.description().left(200)));
-        error.rejectCertificate();
+    connect(WebBrowser, &TWebBrowserEx::CertificateNotTrusted, this, [this](const QUrl &Url, const QString &Description) {
+        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Url.host(), Description.left(200)));
         m_certificateRefused = true;
         SetStatus(QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
     });
@@ -316,7 +313,7 @@ void TFrmMain::makeBrowser()
     pnlHolderBorder->show();
     m_bankPage = std::make_unique<TWebBankPage>(WebBrowser);
     const auto allowed = WebBrowser->OnBeforeNavigate;
-    WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+    WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, TWebBrowserEx::NavigationType Type,
                                                    bool Main, bool &Cancel) {
         if (allowed)
             allowed(Page, Target, Type, Main, Cancel);
