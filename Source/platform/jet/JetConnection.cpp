@@ -16,7 +16,12 @@ namespace jet {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
-constexpr int PageCacheKiB = 64 * 1024; // the most each open book keeps of its pages in memory
+// The most each open book keeps of its pages in memory: those that are not read through the map
+// (pages of a write, pages of the write-ahead log) and the in-memory budget of its sorts.
+constexpr int PageCacheKiB = 64 * 1024;
+// The part of a database file read through a map: all of any book (SQLite keeps to the most its
+// build allows, 2 GiB in the system's; a file beyond that is read through the cache from there on).
+constexpr qint64 MappedBytes = qint64(4) << 30;
 constexpr qsizetype TranslationCacheSize = 512;
 constexpr qsizetype StatementCacheSize = 64;
 constexpr qsizetype ExpressionTypeCacheSize = 256;
@@ -246,9 +251,13 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Readings that walk a large book through an index visit its table pages out of order; with
-        // the default 2 MiB page cache each of those is read from the file again on every pass.
-        // The cache grows only as pages are used.
+        // the default 2 MiB page cache each of those is read from the file again on every pass. A
+        // book open for writing reads its pages through a map (useMappedReads), so that such a walk
+        // neither reads a page twice nor fills the cache with new memory; what the cache still takes
+        // (a file only looked at, the pages of a write and of the log) grows only as it is used.
         executeNative(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
+        if (!options.readOnly)
+            useMappedReads(db);
         if (!registerFunctions(db))
             throw EOleException(QStringLiteral("The Jet functions could not be registered: ") + lastError(db));
         for (const auto &[alias, file] : std::as_const(m_attachments))
@@ -484,6 +493,17 @@ void Connection::copyInto(const WorkFile &work)
 {
     checkOpen();
     work.copyPagesFrom(m_db);
+}
+
+void useMappedReads(sqlite3 *Db)
+{
+    static const bool readOnlyMaps = sqlite3_compileoption_used("SQLITE_MMAP_READWRITE") == 0;
+    if (!readOnlyMaps || !Db)
+        return;
+    // Without a schema the limit holds for every database of the connection, attached ones
+    // included, and for those attached later.
+    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(MappedBytes);
+    sqlite3_exec(Db, pragma.constData(), nullptr, nullptr, nullptr); // a refusal leaves reads as they were
 }
 
 void settleJournals(const QString &fileName)
