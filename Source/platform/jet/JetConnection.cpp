@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/vfs.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -495,10 +497,38 @@ void Connection::copyInto(const WorkFile &work)
     work.copyPagesFrom(m_db);
 }
 
+namespace {
+
+// A share that drops, or a file system served by a program, fails reads that a map would turn into
+// SIGBUS: their books are read through the page cache, where such a read stays an error to report.
+bool onRemoteFileSystem(const char *fileName)
+{
+    struct statfs fs {};
+    if (!fileName || !*fileName || ::statfs(fileName, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x5346414FUL: // AFS
+    case 0x00C36400UL: // Ceph
+    case 0x73757245UL: // Coda
+    case 0x564CUL:     // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void useMappedReads(sqlite3 *Db)
 {
     static const bool readOnlyMaps = sqlite3_compileoption_used("SQLITE_MMAP_READWRITE") == 0;
-    if (!readOnlyMaps || !Db)
+    if (!readOnlyMaps || !Db || onRemoteFileSystem(sqlite3_db_filename(Db, "main")))
         return;
     // Without a schema the limit holds for every database of the connection, attached ones
     // included, and for those attached later.

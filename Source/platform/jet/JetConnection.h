@@ -207,7 +207,8 @@ private:
 // mapped when this SQLite would write through the map (built with SQLITE_MMAP_READWRITE). Used for
 // the files the program holds: a book open for writing and the readers beside it. A file that is
 // only looked at (a book before its checks, a backup, a copy) is read through the page cache, so
-// that a read the disk fails stays an error that the program reports.
+// that a read the disk fails stays an error that the program reports. So is a book on a network
+// share or a file system served by a program, where a read fails whenever the connection drops.
 //
 // A mapped page that is gone when it is read (the file made shorter under it in place, or a disk
 // error) ends the process with SIGBUS instead of an I/O error, and never changes the file. SQLite
