@@ -1,5 +1,7 @@
 #include "PopupWindow.h"
 
+#include "EarlyInput.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -118,7 +120,11 @@ private:
     TPopupWindow *m_popup;
 };
 
-TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this)) {}
+TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this))
+{
+    // What is given while it closes waits for its choice to be taken.
+    TEarlyInput::Instance();
+}
 
 TPopupWindow::~TPopupWindow()
 {
