@@ -31,8 +31,9 @@ inline void typeKeys(QWidget *Fallback, const QString &Text)
 }
 
 // Runs Keys inside the selection box once it is up; the box runs a loop of its own, and one the
-// keys leave open is cancelled after a while so that a failing test cannot hang.
-inline void inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
+// keys leave open is cancelled after a while so that a failing test cannot hang. The watch is given
+// back: a caller whose box never came stops it (deletes it), so that it runs no keys in a later one.
+inline QPointer<QTimer> inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
@@ -52,6 +53,7 @@ inline void inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
     });
     poll->start();
     QTimer::singleShot(5000, poll, [poll] { poll->deleteLater(); });
+    return poll;
 }
 
 // Keys sent inside the box go where its focus is.

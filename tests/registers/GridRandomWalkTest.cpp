@@ -7,22 +7,7 @@
 // LARKSPEND_GRID_WALKS sets the number of walks per register (a longer run for the developers);
 // LARKSPEND_GRID_WALK_SEED the first seed. A failing walk prints its seed and its steps, ready to
 // be kept as a row of the grid walks.
-#include "CashRegisterFixture.h"
-
-#include "AcctDicAdapter.h"
-#include "AcctKinds.h"
-#include "AcctObjBalance.h"
-#include "CashRegister.h"
-#include "DebtRegister.h"
-#include "ExchangeRegister.h"
-#include "FakeSecretStore.h"
-#include "InsureAcct.h"
-#include "InsureRegister.h"
-#include "LoanFixture.h"
-#include "PriceMemory.h"
-#include "RegisterDialogs.h"
-#include "SecretStore.h"
-#include "SecurityRegister.h"
+#include "RegisterOfKind.h"
 #include "UserScript.h"
 
 #include <QAbstractItemModelTester>
@@ -40,8 +25,6 @@ using registers::TDealFm;
 using registers::TDealRowState;
 
 namespace {
-
-enum class TKind { Cash, Current, CreditCard, Securities, Loan, Exchange, Insurance };
 
 struct TRegisterCase
 {
@@ -111,19 +94,14 @@ QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRo
     return steps.join(QLatin1Char(' '));
 }
 
-class GridRandomWalk : public CashRegisterTest, public ::testing::WithParamInterface<TRegisterCase>
+class GridRandomWalk : public RegisterOfKindTest, public ::testing::WithParamInterface<TRegisterCase>
 {
 protected:
     void SetUp() override
     {
-        CashRegisterTest::SetUp();
-        if (HasFatalFailure())
+        RegisterOfKindTest::SetUp();
+        if (HasFatalFailure() || !SetUpKind(GetParam().kind))
             return;
-        m_savedStore = GetSecretStore();
-        SetSecretStore(&secrets);
-        RegisterRegisterDialogs();
-        m_acct = makeAccount(GetParam().kind);
-        ASSERT_GT(m_acct, 0);
         // The program's own boxes, each running its loop until the walk answers it.
         UseProgramBoxes([this] { return m_page.data(); });
         m_watch = std::make_unique<TStrayEditorWatch>();
@@ -131,86 +109,10 @@ protected:
     void TearDown() override
     {
         m_watch.reset();
-        delete m_page.data();
         delete m_fresh.data();
-        SetSecretStore(m_savedStore);
-        if (m_linked) {
-            RemoveDicAdapters();
-            delete PriceMemory;
-            PriceMemory = m_savedPrices;
-        }
-        CashRegisterTest::TearDown();
+        RegisterOfKindTest::TearDown();
     }
 
-    // The account of a register kind, made through the program's own writers, with two stored
-    // rows where the kind's rows are plain incomes and expenses.
-    int makeAccount(TKind Kind)
-    {
-        switch (Kind) {
-        case TKind::Cash:
-        case TKind::Current:
-        case TKind::CreditCard: {
-            const int acct = Kind == TKind::Cash ? CashAcct : Kind == TKind::Current ? BankAcct : CardAcct;
-            if (Kind == TKind::CreditCard)
-                addCreditCard();
-            addTrans(acct, -10, day(2026, 12, 1));
-            addTrans(acct, 20, day(2026, 12, 2));
-            return acct;
-        }
-        case TKind::Securities: {
-            const QString shared = folder.file(QStringLiteral("lslink.mdb"));
-            EXPECT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), shared));
-            conn.GetConnection()->attach(shared, QStringLiteral("lslink"));
-            InstallDicAdapters();
-            m_savedPrices = PriceMemory;
-            PriceMemory = new TPriceMemory;
-            m_linked = true;
-            TSecurityAcct secu;
-            secu.Name = QStringLiteral("股票账户");
-            secu.SetSecuAcctType(1);
-            EXPECT_TRUE(secu.Save()) << logText();
-            RebuildDicTables();
-            FreeAcctObjBalance();
-            InitAcctObjBalance();
-            return secu.ID;
-        }
-        case TKind::Loan: return entrytest::makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
-        case TKind::Exchange: return ExchangeAcct;
-        case TKind::Insurance: {
-            TInsureAcct policy;
-            policy.Name = QStringLiteral("保险");
-            policy.CurrType = 1;
-            policy.InsureType = 1;
-            policy.BeginDate = day(2024, 3, 1);
-            policy.EndDate = day(2054, 3, 1);
-            policy.Years = 10;
-            EXPECT_TRUE(policy.Save()) << logText();
-            RebuildDicTables();
-            return policy.ID;
-        }
-        }
-        return 0;
-    }
-    TDealFm *makePage() const
-    {
-        switch (GetParam().kind) {
-        case TKind::Securities: return new registers::TSecurityRegisterFm;
-        case TKind::Loan: return new registers::TDebtRegisterFm;
-        case TKind::Exchange: return new registers::TExchangeRegisterFm;
-        case TKind::Insurance: return new registers::TInsureRegisterFm;
-        default: return new registers::TCashRegisterFm;
-        }
-    }
-    TDealFm *openPage()
-    {
-        TDealFm *page = makePage();
-        page->PageId = m_acct;
-        page->resize(1000, 650);
-        page->show();
-        page->RefreshData();
-        pump();
-        return page;
-    }
     // The grid's stored rows, one line each: the row's key and the text of every shown cell but the
     // running balance.
     static QStringList shownRows(TDealFm *Page)
@@ -381,18 +283,12 @@ protected:
         return ok;
     }
 
-    testenv::FakeSecretStore secrets;
     QStringList said;
     int countRows() { return bookCount(); }
-    QPointer<TDealFm> m_page;
 
 private:
-    int m_acct = 0;
     QPointer<TDealFm> m_fresh;
     std::unique_ptr<TStrayEditorWatch> m_watch;
-    TSecretStore *m_savedStore = nullptr;
-    TPriceMemory *m_savedPrices = nullptr;
-    bool m_linked = false;
 };
 
 TEST_P(GridRandomWalk, EverySequenceLeavesTheProgramUpAndTheBookAsShown)

@@ -4,6 +4,7 @@
 // selection box takes the keys and a click outside it closes it, as on a desktop. The steps run one
 // after another from a timer, whichever event loop runs at the time (a box runs a loop of its own),
 // as a user's keys arrive.
+#include "EarlyInput.h"
 #include "MessageBoxUi.h"
 #include "PopupWindow.h"
 #include "tvUtils.h"
@@ -610,6 +611,9 @@ private:
     // loop has returned: a step read in between would find it open.
     static bool caughtUp(TRunState &State)
     {
+        // Input that waits for the program's work (TEarlyInput) is not taken yet.
+        if (!TEarlyInput::TakesInputNow())
+            return false;
         // A message box takes the next step once the window system has given it the keyboard; a
         // window manager gives it to a box shown over the window that has it, whatever came in
         // between (the offscreen platform may leave it with the window below).

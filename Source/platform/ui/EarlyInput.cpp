@@ -149,6 +149,13 @@ bool TEarlyInput::Waiting()
 
 bool TEarlyInput::HoldsInput() { return !Instance().m_held.empty(); }
 
+bool TEarlyInput::TakesInputNow()
+{
+    const TEarlyInput &self = Instance();
+    return self.m_held.empty() && self.m_droppingQueued == 0
+           && (self.m_work.empty() || self.newerThanWork(self.keyboardWindow(nullptr)));
+}
+
 void TEarlyInput::postHop(int Kind, const void *Work, quint64 Generation)
 {
     // Behind every event of normal priority queued now and while the handler at hand runs, and then

@@ -44,6 +44,9 @@ public:
     static bool Waiting();
     // Whether input given earlier is still to be delivered.
     static bool HoldsInput();
+    // Whether a key given now would reach its widget at once: nothing waits, nothing is dropped, and
+    // no work is under way but for windows that came up since (a box that asks, an open list).
+    static bool TakesInputNow();
 
     // Input that goes ahead of what waits: a key handed back to be given again (Event, for
     // Receiver's window).
