@@ -80,8 +80,8 @@ protected:
         }
         EXPECT_TRUE(user.Run(60000)) << "a box was left open";
         pump();
-        EXPECT_FALSE(LineOnNoAccount(*conn.GetConnection(), since)) << "a line on no account";
-        return TransactionsAfter(*conn.GetConnection(), since);
+        EXPECT_FALSE(testenv::LineOnNoAccount(*conn.GetConnection(), since)) << "a line on no account";
+        return testenv::TransactionsAfter(*conn.GetConnection(), since);
     }
 
     QStringList said;

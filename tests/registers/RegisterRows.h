@@ -4,7 +4,7 @@
 // the digit alone, the lists by their initials, the calendar), and the book read back after them.
 #include "RegisterOfKind.h"
 
-#include "TemplateBook.h"
+#include "BookRows.h"
 
 #include <QStringList>
 
@@ -72,36 +72,6 @@ inline QList<TRowShape> RowShapesOf(TKind Kind)
                 shape("Calendar", [](int N) { return QStringLiteral("F4 Ret Tab f 0 Tab %1 Tab Tab gzk Ret Ret").arg(N * 10); })};
     }
     return {};
-}
-
-// The book's transactions after the one with ID Since, in ID order: the kind, the day and each
-// statement line (account, object, category, amount), so that two books typed alike compare equal.
-inline QStringList TransactionsAfter(jet::Connection &Book, int Since)
-{
-    QStringList rows;
-    const QString heads = testenv::rowsText(
-        Book, QStringLiteral("SELECT ID, TransType, CAST(TDate AS INTEGER), Price, Description FROM TBTransaction WHERE ID > %1 ORDER BY ID").arg(Since));
-    for (const QString &head : heads.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString id = head.section(QLatin1Char('|'), 0, 0);
-        const QString lines = testenv::rowsText(
-            Book, QStringLiteral("SELECT AcctID, TransObjectID, CategoryID, Amount FROM TBStatement WHERE TransID=%1 "
-                                 "ORDER BY AcctID, TransObjectID, CategoryID, Amount")
-                      .arg(id));
-        rows << head.section(QLatin1Char('|'), 1) + QStringLiteral(" : ")
-                    + lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral(", "));
-    }
-    return rows;
-}
-
-// Whether a transaction after Since has a line on no account (account 0).
-inline bool LineOnNoAccount(jet::Connection &Book, int Since)
-{
-    return testenv::rowsText(Book, QStringLiteral("SELECT count(*) FROM TBStatement s JOIN TBTransaction t ON s.TransID=t.ID "
-                                                  "WHERE t.ID > %1 AND s.AcctID = 0")
-                                       .arg(Since))
-               .trimmed()
-               .toInt()
-           > 0;
 }
 
 } // namespace registertest

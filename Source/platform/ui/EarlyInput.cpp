@@ -250,8 +250,12 @@ bool TEarlyInput::holdsFor(QObject *Watched, QEvent *Event)
         notePassed(Event);
         return false;
     };
-    if (Event == m_sending)
-        return pass();
+    // Input that waited and is delivered now: its release waited behind it.
+    if (Event == m_sending) {
+        if (atWindow)
+            m_passed = signatureOf(Event);
+        return false;
+    }
     if (!atWindow && Event->type() != QEvent::InputMethod && signatureOf(Event) == m_passed)
         return false;
     if (!IsUsers(Event))
@@ -531,8 +535,9 @@ void TEarlyInput::deliverOne(THeld &Input)
     QWindow *handle = window ? window->windowHandle() : nullptr;
     if (!handle)
         return;
-    QMouseEvent there(type, handle->mapFromGlobal(global), global, global, mouse->button(), mouse->buttons(), mouse->modifiers(),
-                      mouse->pointingDevice());
+    // The window's own point is its scene point too (a widget's window is the scene of its events).
+    const QPointF local = handle->mapFromGlobal(global);
+    QMouseEvent there(type, local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
     there.setTimestamp(mouse->timestamp());
     QWidget *popup = OpenPopup();
     const bool outside = popup && !popup->geometry().contains(global.toPoint());

@@ -273,8 +273,8 @@ bool TPopupWindow::passOn(QEvent *event)
             return true;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF global = mouse->globalPosition();
-        QMouseEvent there(type, window->mapFromGlobal(global), global, global, mouse->button(), mouse->buttons(),
-                          mouse->modifiers(), mouse->pointingDevice());
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent there(type, local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
         there.setTimestamp(mouse->timestamp());
         handOn(window, &there);
         return true;

@@ -169,6 +169,7 @@ TEST_F(EarlyInput, LongWorkPumpingItsMessagesKeepsTheKeysWaiting)
     ASSERT_TRUE(testwait::waitFor([this] { return first->text() == QLatin1String("ab"); }, 3000));
 }
 
+// Also in a modal dialog away from the screen's corner: the click lands on what lies at its place.
 TEST_F(EarlyInput, ClicksWaitAndGoWhereTheyWereGiven)
 {
     TEarlyInput::Begin(this);
@@ -176,6 +177,25 @@ TEST_F(EarlyInput, ClicksWaitAndGoWhereTheyWereGiven)
     EXPECT_EQ(clicks, 0);
     TEarlyInput::End(this);
     ASSERT_TRUE(testwait::waitFor([this] { return clicks == 1; }, 3000));
+
+    QDialog dialog(&window);
+    dialog.setGeometry(140, 110, 240, 120);
+    auto *field = new QLineEdit(&dialog);
+    field->move(10, 10);
+    auto *save = new QPushButton(QStringLiteral("保存并新添"), &dialog);
+    save->move(100, 60);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+    QTimer::singleShot(0, &dialog, [&] {
+        field->setFocus();
+        TEarlyInput::Begin(this);
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, save->mapTo(&dialog, save->rect().center()));
+        TEarlyInput::End(this);
+        testwait::waitFor([&saved] { return saved > 0; }, 3000);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(saved, 1);
 }
 
 // After a step that did not happen, what was typed for after it goes nowhere: what waits, what
