@@ -3,17 +3,10 @@
 // saved with a click on 保存并新添, eight rows in one burst, the keys and clicks read as they come,
 // each after the program's work for the one before, or each ahead of it. The book then holds what
 // the same rows typed at a human pace leave in it.
-#include "EntryFixture.h"
-#include "LoanFixture.h"
+#include "RegisterOfKind.h"
 
-#include "AcctDicAdapter.h"
-#include "AcctKinds.h"
-#include "AcctObjBalance.h"
 #include "BookRows.h"
-#include "InsureAcct.h"
-#include "RegisterDialogs.h"
 #include "StockTrans.h"
-#include "TransObject.h"
 #include "TransType.h"
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
@@ -167,45 +160,20 @@ protected:
         InstallDicAdapters();
         RegisterRegisterDialogs();
         ASSERT_GT(makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷")), 0);
-        TInsureAcct policy;
-        policy.Name = QStringLiteral("寿险");
-        policy.CurrType = RMB;
-        policy.InsureType = 1;
-        policy.BeginDate = jetdate::encodeDate(2024, 3, 1);
-        policy.EndDate = jetdate::encodeDate(2054, 3, 1);
-        policy.Years = 10;
-        ASSERT_TRUE(policy.Save()) << logText();
-        TSecurityAcct stocks;
-        stocks.Name = QStringLiteral("股票账户");
-        stocks.CurrType = RMB;
-        stocks.SetSecuAcctType(1);
-        ASSERT_TRUE(stocks.Save()) << logText();
-        TSecuritiesObj share;
-        share.SecuCode = QStringLiteral("600000");
-        share.SecuName = QStringLiteral("浦发银行");
-        share.SecuType = 2;
-        share.CurrType = SecuCurrency(share.SecuType, RMB);
-        ASSERT_TRUE(share.Save()) << logText();
-        TOpenFundAcct funds;
-        funds.Name = QStringLiteral("我的基金");
-        funds.CurrType = RMB;
-        ASSERT_TRUE(funds.Save()) << logText();
+        ASSERT_GT(registertest::MakePolicy(QStringLiteral("寿险")), 0);
+        const int stocks = registertest::MakeSecuritiesAccount(QStringLiteral("股票账户"));
+        const int share = registertest::MakeShare();
+        const int funds = registertest::MakeNamedAccount<TOpenFundAcct>(QStringLiteral("我的基金"));
         TOpenFundObj fund;
         fund.Code = QStringLiteral("519001");
         fund.ShortName = QStringLiteral("成长基金");
         fund.FullName = QStringLiteral("某某成长混合型基金");
         ASSERT_TRUE(fund.Save()) << logText();
-        TAssetAcct house;
-        house.Name = QStringLiteral("住房");
-        house.CurrType = RMB;
-        ASSERT_TRUE(house.Save()) << logText();
-        TGoldAcct gold;
-        gold.Name = QStringLiteral("黄金");
-        gold.CurrType = RMB;
-        ASSERT_TRUE(gold.Save()) << logText();
+        ASSERT_GT(registertest::MakeNamedAccount<TAssetAcct>(QStringLiteral("住房")), 0);
+        ASSERT_GT(registertest::MakeNamedAccount<TGoldAcct>(QStringLiteral("黄金")), 0);
         RebuildDicTables();
-        hold(stocks.ID, share.ID);
-        hold(funds.ID, fund.ID);
+        hold(stocks, share);
+        hold(funds, fund.ID);
         RebuildDicTables();
         FreeAcctObjBalance();
         InitAcctObjBalance();

@@ -23,11 +23,53 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace registertest {
 
 enum class TKind { Cash, Current, CreditCard, Securities, Loan, Exchange, Insurance };
 
 inline bool IsCashBook(TKind Kind) { return Kind == TKind::Cash || Kind == TKind::Current || Kind == TKind::CreditCard; }
+
+// An account of class T in yuan named Name, made through its writer; its ID, 0 when not saved.
+template <class T>
+int MakeNamedAccount(const QString &Name, const std::function<void(T &)> &Set = {})
+{
+    T acct;
+    acct.Name = Name;
+    acct.CurrType = 1;
+    if (Set)
+        Set(acct);
+    const bool saved = acct.Save();
+    EXPECT_TRUE(saved) << Name;
+    return saved ? acct.ID : 0;
+}
+// An insurance policy from 2024-03-01 for thirty years.
+inline int MakePolicy(const QString &Name)
+{
+    return MakeNamedAccount<TInsureAcct>(Name, [](TInsureAcct &P) {
+        P.InsureType = 1;
+        P.BeginDate = jetdate::encodeDate(2024, 3, 1);
+        P.EndDate = jetdate::encodeDate(2054, 3, 1);
+        P.Years = 10;
+    });
+}
+// An A-share securities account.
+inline int MakeSecuritiesAccount(const QString &Name)
+{
+    return MakeNamedAccount<TSecurityAcct>(Name, [](TSecurityAcct &A) { A.SetSecuAcctType(1); });
+}
+// 浦发银行 (600000), a Shanghai share found by its initials.
+inline int MakeShare()
+{
+    TSecuritiesObj share;
+    share.SecuCode = QStringLiteral("600000");
+    share.SecuName = QStringLiteral("浦发银行");
+    share.SecuType = 2;
+    share.CurrType = SecuCurrency(share.SecuType, 1);
+    EXPECT_TRUE(share.Save());
+    return share.ID;
+}
 
 class RegisterOfKindTest : public CashRegisterTest
 {
@@ -79,35 +121,19 @@ protected:
             m_savedPrices = PriceMemory;
             PriceMemory = new TPriceMemory;
             m_linked = true;
-            TSecurityAcct secu;
-            secu.Name = QStringLiteral("股票账户");
-            secu.SetSecuAcctType(1);
-            EXPECT_TRUE(secu.Save()) << logText();
-            // A share its rows buy, found by its initials.
-            TSecuritiesObj share;
-            share.SecuCode = QStringLiteral("600000");
-            share.SecuName = QStringLiteral("浦发银行");
-            share.SecuType = 2;
-            share.CurrType = SecuCurrency(share.SecuType, 1);
-            EXPECT_TRUE(share.Save()) << logText();
+            const int secu = MakeSecuritiesAccount(QStringLiteral("股票账户"));
+            MakeShare();
             RebuildDicTables();
             FreeAcctObjBalance();
             InitAcctObjBalance();
-            return secu.ID;
+            return secu;
         }
         case TKind::Loan: return entrytest::makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
         case TKind::Exchange: return ExchangeAcct;
         case TKind::Insurance: {
-            TInsureAcct policy;
-            policy.Name = QStringLiteral("保险");
-            policy.CurrType = 1;
-            policy.InsureType = 1;
-            policy.BeginDate = day(2024, 3, 1);
-            policy.EndDate = day(2054, 3, 1);
-            policy.Years = 10;
-            EXPECT_TRUE(policy.Save()) << logText();
+            const int policy = MakePolicy(QStringLiteral("保险"));
             RebuildDicTables();
-            return policy.ID;
+            return policy;
         }
         }
         return 0;

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -223,6 +224,10 @@ bool TEarlyInput::eventFilter(QObject *Watched, QEvent *Event)
         notePopupHidden(Watched, Event);
         return false;
     }
+    if (type == QEvent::WindowActivate) {
+        keyboardBackFromClosedPopup(Watched);
+        return false;
+    }
     if (type == QEvent::ShortcutOverride) {
         // A popup may close on the override of a key (a combo box's list on Esc and Enter): the key
         // itself then follows to the closed popup, where it ends.
@@ -375,6 +380,17 @@ void TEarlyInput::noteShown(QObject *Watched)
     if (!widget->isWindow())
         return;
     widget->setProperty(ShownAt, ++m_sequence);
+    if (widget->windowType() == Qt::Popup) {
+        // The window it was opened from, which the keyboard goes back to.
+        for (auto it = m_openers.begin(); it != m_openers.end();)
+            it = it.value().isNull() ? m_openers.erase(it) : std::next(it);
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != widget && active->windowType() != Qt::Popup) {
+            if (!m_openers.contains(widget))
+                connect(widget, &QObject::destroyed, this, [this, widget] { m_openers.remove(widget); });
+            m_openers.insert(widget, QPointer<QWidget>(active));
+        }
+    }
     if (widget->property(LaterKeysOnly).toBool())
         widget->setProperty(AnswersAfter, InputClockNow());
     if (qobject_cast<TPopupWindow *>(widget) && !m_typedForList.isEmpty()) {
@@ -387,6 +403,23 @@ void TEarlyInput::noteShown(QObject *Watched)
     // What waits may be for the window that came up.
     if (!m_held.empty())
         scheduleDelivery();
+}
+
+void TEarlyInput::keyboardBackFromClosedPopup(QObject *Watched)
+{
+    // The window system's word that a popup has the keyboard can come after keys given meanwhile
+    // closed it: the closed popup would be the active window and the window it was opened from
+    // would take no keys. The keyboard goes back there.
+    if (!Watched->isWidgetType())
+        return;
+    auto *popup = static_cast<QWidget *>(Watched);
+    if (!popup->isWindow() || popup->windowType() != Qt::Popup || popup->isVisible())
+        return;
+    QWidget *opener = m_openers.value(popup);
+    if (opener && opener->isVisible() && opener != popup) {
+        opener->activateWindow();
+        QApplication::setActiveWindow(opener);
+    }
 }
 
 void TEarlyInput::notePopupHidden(QObject *Watched, const QEvent *Event)

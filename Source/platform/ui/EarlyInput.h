@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
+#include <QHash>
 #include <QSet>
 
 #include <deque>
@@ -113,6 +114,7 @@ private:
     void learnClock(const QEvent *Event);
     void noteShown(QObject *Watched);
     void notePopupHidden(QObject *Watched, const QEvent *Event);
+    void keyboardBackFromClosedPopup(QObject *Watched);
     quint64 newestWork() const;
     bool newerThanWork(const QWidget *Window) const;
     // The window the keys go to now; GivenTo's when none has the keyboard.
@@ -143,4 +145,5 @@ private:
         QPointer<QWidget> popup; // open when the key's override came
     } m_override;
     QSet<int> m_passedPresses; // keys (and, negated, buttons) pressed where they were given
+    QHash<QWidget *, QPointer<QWidget>> m_openers; // each shown popup's window it was opened from
 };
