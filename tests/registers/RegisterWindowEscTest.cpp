@@ -198,7 +198,7 @@ TEST_P(RegisterWindowEsc, EscInAnyCellEditorEndsTheEditingOnly)
             const QString before = grid->RowModel()->CellText(at.row(), c);
             ASSERT_NE(openEditor(page, c), nullptr);
             bool seen = false;
-            QPointer<QTimer> watch = registertest::inBox([](TPopupWindow *Box) {
+            auto boxWait = registertest::inBox([](TPopupWindow *Box) {
                 QWidget *target = QApplication::focusWidget();
                 if (!target || !Box->isAncestorOf(target))
                     target = Box->focusWidget() ? Box->focusWidget() : Box;
@@ -207,7 +207,7 @@ TEST_P(RegisterWindowEsc, EscInAnyCellEditorEndsTheEditingOnly)
             boxes.clear();
             grid->OpenBox();
             settle(); // a selection box runs its own loop until the Esc above closes it
-            delete watch.data(); // the kind column's menu is no such box: its Esc follows
+            boxWait.reset(); // the kind column's menu is no such box: its Esc follows
             if (QWidget *menu = QApplication::activePopupWidget(); menu && menu->isVisible()) {
                 seen = true; // the kind column's menu
                 QTest::keyClick(menu, Qt::Key_Escape);
