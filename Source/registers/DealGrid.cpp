@@ -79,6 +79,7 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TDealCellDelegate(this));
     m_rowModel->OnBadText = [this](int Row, const QString &FieldName) { refuse(Row, FieldName); };
+    TEarlyInput::Instance(); // the keys typed ahead of its boxes wait for them
     m_clickEdit = new QTimer(this);
     m_clickEdit->setSingleShot(true);
     connect(m_clickEdit, &QTimer::timeout, this, [this] {

@@ -189,6 +189,9 @@ bool askPassword(const QString &bookName, QString &password)
 
 void InstallMessageBoxUi()
 {
+    // Keys typed ahead wait for the program's work, and a question answers only keys typed once it
+    // is up: the holder watches the input from the first window on.
+    TEarlyInput::Instance();
     SetMessageBoxHook(showBox);
     SetKeyDownHook(postKey);
     SetPasswordPromptHook(askPassword);

@@ -1,12 +1,20 @@
 // Rows typed ahead on every register that is typed into in its grid, through every popup its cells
-// open: eight rows in one burst, the keys read as they come, each after the program's work for the
+// open (and keys typed ahead of a question that 删除 asks): eight rows in one burst, the keys read as they come, each after the program's work for the
 // key before, or each ahead of that work (as a quick typist's or a remote desktop's keys are read
 // while the program is busy). The book then holds what the same rows typed key by key, at a human
 // pace, leave in it: each row with its own kind, figures and money account, nothing on no account.
 #include "RegisterRows.h"
+#include "EarlyInput.h"
 #include "UserScript.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +116,68 @@ TEST_P(RegisterBursts, EveryRowIsStoredAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(Registers, RegisterBursts, ::testing::ValuesIn(burstCases()),
                          [](const ::testing::TestParamInfo<TBurstCase> &I) { return I.param.name; });
+
+} // namespace
+} // namespace register_burst_test
+
+namespace register_burst_test {
+namespace {
+
+class QuestionTypedAhead : public RegisterOfKindTest
+{
+};
+
+// A key as the window system stamped it at Stamp, read now: where the keyboard is (a box that came
+// up meanwhile).
+void keyStampedAt(QWindow *To, char Key, quint64 Stamp)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, QTest::asciiToKey(Key), Qt::NoModifier, QString(QLatin1Char(Key)));
+        key.setTimestamp(Stamp);
+        QSpontaneKeyEvent::setSpontaneous(&key);
+        qApp->notify(To, &key);
+    }
+}
+
+// "pfyh" typed right after 删除, read once its question is up: the question answers only keys typed
+// once it was up, so its "y" is no 是 and the row stays; a "y" typed then answers it.
+TEST_F(QuestionTypedAhead, KeysTypedBeforeTheQuestionDoNotAnswerIt)
+{
+    ASSERT_TRUE(SetUpKind(TKind::Cash));
+    Settings->SetDelConf(true);
+    UseProgramBoxes([this] { return m_page.data(); });
+    for (const bool typedAfter : {false, true}) {
+        SCOPED_TRACE(typedAfter ? "y typed once it is up" : "pfyh typed before it was up");
+        delete m_page.data();
+        openFocused();
+        const int before = bookCount();
+        m_page->CancelClick();
+        ASSERT_TRUE(m_page->Rows.MoveTo(0));
+        m_page->DBGrid->ShowCurrentRow();
+        QTest::keyClick(m_page->window()->windowHandle(), Qt::Key_Shift); // the clock of the keys
+        // Typed a few milliseconds before the question came up.
+        const quint64 typed = TEarlyInput::InputClockNow() - 3;
+        bool stillAsking = false;
+        QTimer::singleShot(0, m_page, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (typedAfter) {
+                QTest::keyClick(box->windowHandle(), 'y');
+            } else {
+                for (const char c : {'p', 'f', 'y', 'h'})
+                    keyStampedAt(box->windowHandle(), c, typed);
+            }
+            // The box presses 是 at once when it takes a key for it.
+            stillAsking = !box->button(QMessageBox::Yes)->isDown() && box->isVisible();
+            if (stillAsking)
+                box->button(QMessageBox::No)->click();
+        });
+        m_page->sbDelete->click();
+        pump();
+        EXPECT_EQ(stillAsking, !typedAfter);
+        EXPECT_EQ(bookCount(), typedAfter ? before - 1 : before);
+    }
+}
 
 } // namespace
 } // namespace register_burst_test
