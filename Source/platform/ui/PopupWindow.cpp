@@ -1,5 +1,7 @@
 #include "PopupWindow.h"
 
+#include "EarlyInput.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -118,7 +120,11 @@ private:
     TPopupWindow *m_popup;
 };
 
-TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this)) {}
+TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this))
+{
+    // What is given while it closes waits for its choice to be taken.
+    TEarlyInput::Instance();
+}
 
 TPopupWindow::~TPopupWindow()
 {
@@ -267,8 +273,8 @@ bool TPopupWindow::passOn(QEvent *event)
             return true;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF global = mouse->globalPosition();
-        QMouseEvent there(type, window->mapFromGlobal(global), global, global, mouse->button(), mouse->buttons(),
-                          mouse->modifiers(), mouse->pointingDevice());
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent there(type, local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
         there.setTimestamp(mouse->timestamp());
         handOn(window, &there);
         return true;
