@@ -35,8 +35,8 @@ constexpr int NumberWidth = 81;
 
 int widthOf(int Cell) { return Cell == 1 ? 80 : Cell == 2 ? 66 : NumberWidth; }
 
-// A number as the report writes it: "#,##0.00", "0" for 0.
-QString exchangeAmountText(double Value) { return PatternText(RoundAmount(Value), 2); }
+// A number as the report writes it: to the cent, "#,##0.00", "0" for 0.
+QString exchangeAmountText(double Value) { return PatternText(RoundCents(Value), 2); }
 
 } // namespace
 
@@ -174,6 +174,7 @@ void TRptExchangeFm::BuildReport()
     QHash<int, std::array<double, 6>> perCurrency;
     double gain = 0;
     double sumBegin = 0, sumIn = 0, sumOut = 0, sumHold = 0, sumGain = 0, boughtEx = 0, soldEx = 0, boughtBase = 0, soldBase = 0;
+    double beginBase = 0, inBase = 0, outBase = 0, holdBase = 0;
     const QString exchangeName = names.Currency(exchange);
     for (size_t i = 0; i < items.size(); ++i) {
         const CurrencyRecord &e = items[i];
@@ -186,19 +187,28 @@ void TRptExchangeFm::BuildReport()
         const std::array<double, 6> q{e.BeginSum, e.BuySum, e.InSum, std::fabs(e.SellSum), std::fabs(e.OutSum), e.HoldSum};
         auto &sums = perCurrency[e.TransObjectID];
         for (int k = 0; k < 6; ++k)
-            sums[size_t(k)] = RoundAmount(sums[size_t(k)] + q[size_t(k)]);
+            sums[size_t(k)] = RoundAmount(sums[size_t(k)] + RoundCents(q[size_t(k)]));
         const QString name = names.Currency(e.TransObjectID).isEmpty() ? e.ObjName.trimmed() : names.Currency(e.TransObjectID);
         row({{2, name}, {3, exchangeAmountText(q[0])}, {4, exchangeAmountText(q[1])}, {5, exchangeAmountText(q[2])}, {6, exchangeAmountText(q[3])},
              {7, exchangeAmountText(q[4])}, {8, exchangeAmountText(q[5])}},
             BandDetail);
-        gain = RoundAmount(gain + RoundAmount(e.Result));
-        sumBegin = RoundAmount(sumBegin + RoundAmount(e.BeginValue));
-        sumIn = RoundAmount(sumIn + RoundAmount(e.InValue));
-        sumOut = RoundAmount(sumOut + RoundAmount(e.OutValue));
-        sumHold = RoundAmount(sumHold + RoundAmount(e.HoldValue));
-        sumGain = RoundAmount(sumGain + RoundAmount(e.Result));
-        // The converted totals add each row's printed figure converted and taken to the cent.
+        // The converted totals add each row's printed figure converted and taken to the cent; a
+        // row's book gain is what it holds at the end less what it held at the start and what moved
+        // in and out, each so taken, so that an account's gain and the totals add their parts.
         const double toExchange = rates.Rate(e.TransObjectID, exchange), toBase = rates.Rate(e.TransObjectID, base);
+        const double begin = CentsIn(e.BeginSum, toExchange), in = CentsIn(e.InSum, toExchange),
+                     out = CentsIn(e.OutSum, toExchange), hold = CentsIn(e.HoldSum, toExchange);
+        const double result = RoundAmount(hold - begin - in - out);
+        gain = RoundAmount(gain + result);
+        sumBegin = RoundAmount(sumBegin + begin);
+        sumIn = RoundAmount(sumIn + in);
+        sumOut = RoundAmount(sumOut + out);
+        sumHold = RoundAmount(sumHold + hold);
+        sumGain = RoundAmount(sumGain + result);
+        beginBase = RoundAmount(beginBase + CentsIn(e.BeginSum, toBase));
+        inBase = RoundAmount(inBase + CentsIn(e.InSum, toBase));
+        outBase = RoundAmount(outBase + CentsIn(e.OutSum, toBase));
+        holdBase = RoundAmount(holdBase + CentsIn(e.HoldSum, toBase));
         boughtEx = RoundAmount(boughtEx + CentsIn(e.BuySum, toExchange));
         soldEx = RoundAmount(soldEx + CentsIn(std::fabs(e.SellSum), toExchange));
         boughtBase = RoundAmount(boughtBase + CentsIn(e.BuySum, toBase));
@@ -215,11 +225,12 @@ void TRptExchangeFm::BuildReport()
     }
     row({{1, QStringLiteral("总计折算")}}, BandTotal, true);
     if (base != exchange) {
-        const double r = rates.Rate(exchange, base);
-        // A total converted, taken to the cent once.
-        auto conv = [r](double V) { return RoundedText(CentsOf(V * r)); };
-        row({{2, names.Currency(base)}, {3, conv(sumBegin)}, {4, RoundedText(boughtBase)}, {5, conv(sumIn)},
-             {6, RoundedText(soldBase)}, {7, conv(sumOut)}, {8, conv(sumHold)}, {9, conv(sumGain)}},
+        // Each row's quantities in the base currency as the bought and sold ones (a yuan held stays
+        // a yuan, never a yuan turned into dollars and back); the gain, the end less the start and
+        // the movements, as in the row below.
+        row({{2, names.Currency(base)}, {3, RoundedText(beginBase)}, {4, RoundedText(boughtBase)}, {5, RoundedText(inBase)},
+             {6, RoundedText(soldBase)}, {7, RoundedText(outBase)}, {8, RoundedText(holdBase)},
+             {9, RoundedText(RoundAmount(holdBase - beginBase - inBase - outBase))}},
             BandTotal);
     }
     row({{2, exchangeName}, {3, RoundedText(sumBegin)}, {4, RoundedText(boughtEx)}, {5, RoundedText(sumIn)},

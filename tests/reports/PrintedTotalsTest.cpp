@@ -481,17 +481,26 @@ protected:
         goods(QStringLiteral("镜头"), 3, Usd, 2.33, 1);
         forex = account(12, QStringLiteral("外汇账户"));
         transfer(dollarBank, forex, day(2024, 3, 1), 40.05, Usd);
-        TCurrExchange trade;
-        trade.SetAcct(forex);
-        trade.FromObject = Usd;
-        trade.ToObject = Rmb;
-        trade.SetOutAmount(Currency::fromDouble(10.03));
-        trade.InAmount = Currency::fromDouble(71.45);
-        trade.SetTransDate(day(2024, 3, 2));
-        ASSERT_TRUE(trade.Save());
+        sellDollars(forex, 10.03, 71.45);
         const int secondForex = account(12, QStringLiteral("外汇二"));
         transfer(dollarBank, secondForex, day(2024, 3, 1), 13.33, Usd);
+        // 2.00 dollars sold for 14.28 yuan, worth 2.004661 dollars: a gain of 0.0047 that prints
+        // 0.00, as the first account's 0.0003 (71.45 yuan for 10.03 dollars) does, while the two
+        // add to 0.0050.
+        sellDollars(secondForex, 2.00, 14.28);
         InitAcctObjBalance();
+    }
+    // Dollars sold for yuan in a foreign-exchange account, as the exchange's window saves it.
+    void sellDollars(int Acct, double Dollars, double Yuan)
+    {
+        TCurrExchange trade;
+        trade.SetAcct(Acct);
+        trade.FromObject = Usd;
+        trade.ToObject = Rmb;
+        trade.SetOutAmount(Currency::fromDouble(Dollars));
+        trade.InAmount = Currency::fromDouble(Yuan);
+        trade.SetTransDate(day(2024, 3, 2));
+        ASSERT_TRUE(trade.Save());
     }
     // Money into a major asset of the same sum.
     void asset(int Asset, int Money, double Sum)
@@ -749,9 +758,12 @@ TEST_F(PrintedTotals, EveryTotalAddsTheFiguresPrintedForItsParts)
                                              QStringLiteral("外汇二")})}}},
         {"外汇交易一览表",
          [&] { return &quarterPage<TRptExchangeFm>()->Report; },
-         {{QStringLiteral("人民币"), 1, {nth(QStringLiteral("人民币"), 0)}},
+         {{QStringLiteral("人民币"), 2, {nth(QStringLiteral("人民币"), 0), nth(QStringLiteral("人民币"), 1)}},
           {QStringLiteral("美元"), 2, {nth(QStringLiteral("美元"), 0), nth(QStringLiteral("美元"), 1)}},
-          {QStringLiteral("美元"), 3, parts({QStringLiteral("合计【美元】")}), {QStringLiteral("账面收益")}}},
+          // The gain converted adds the accounts' gains as printed (0.00 and 0.00, where the exact
+          // gains add to 0.01).
+          {QStringLiteral("美元"), 3, {nth(QStringLiteral("合计【美元】"), 0), nth(QStringLiteral("合计【美元】"), 1)},
+           {QStringLiteral("账面收益")}}},
          {{QStringLiteral("期末持有量"),
            {{QStringLiteral("期初持有量"), 1}, {QStringLiteral("买入量"), 1}, {QStringLiteral("划入量"), 1}, {QStringLiteral("卖出量"), -1},
             {QStringLiteral("划出量"), -1}},
