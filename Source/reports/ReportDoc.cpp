@@ -62,6 +62,17 @@ bool plainFigures(const QString &Text)
 
 } // namespace
 
+int MemoTextWidth(const QString &Text, int FontSize, bool Bold)
+{
+    TReportMemo memo;
+    memo.FontSize = FontSize;
+    memo.Bold = Bold;
+    QFont font = memoFont(memo);
+    if (plainFigures(Text))
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    return QFontMetrics(font).horizontalAdvance(Text);
+}
+
 QString FormatAmount(int Decimals, bool Thousands, double Value)
 {
     if (Value == 0)

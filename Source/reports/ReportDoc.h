@@ -123,6 +123,8 @@ struct TPlacedMemo
 QString FormatAmount(int Decimals, bool Thousands, double Value);
 // "0" for 0, else the value rounded to two decimals (as FormatAmount rounds) in its shortest text.
 QString RoundedText(double Value);
+// The width in units of Text printed in a memo of FontSize points (bold or not), as a page paints it.
+int MemoTextWidth(const QString &Text, int FontSize, bool Bold = false);
 // A cell of text at Left, Width units wide.
 TReportCell TextCell(const QString &Text, int Left, int Width, int Tag = BandDetail,
                      Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter, int FontSize = 9);

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -37,6 +38,9 @@ namespace {
 const QColor YearIncExpIncomeColor(160, 186, 207);
 const QColor YearIncExpExpenseColor(228, 188, 148);
 constexpr int MonthsPerPage = 6;
+// The figures' size in points as designed, and the least they shrink to on a full page.
+constexpr int YearIncExpFigureSize = 8;
+constexpr int YearIncExpSmallestFigureSize = 6;
 constexpr int YearIncExpPieSlices = 8;
 
 // Designed positions are taken less the designed left margin (36): the document places its cells
@@ -437,56 +441,7 @@ void TRptYearIncExpFm::ManualBuild()
     TReportSet &s = *ReportSet;
     const bool children = s.GroupByCategory && s.ListChild;
     const int grouping = std::clamp(int(s.GroupDateSect), 0, 2);
-
-    // Columns: the name, the sections and the whole year, from the right edge of the page.
-    const int right = Report.ContentWidth();
     const int sections = grouping == 0 ? 12 : grouping == 1 ? 4 : 0;
-    const int first = (grouping == 0 ? 160 : 244) - YearIncExpDesignMargin;
-    const int width = (right - first) / (grouping == 0 ? 13 : grouping == 1 ? 5 : 3);
-    auto sectionLeft = [&](int N) { return first + N * width; }; // 0-based
-    const int yearLeft = grouping == 2 ? first + 2 * width : sectionLeft(sections);
-    const int nameRight = grouping == 2 ? yearLeft : first;
-
-    TReportRow title;
-    title.Height = 34;
-    title.Cells << TextCell(yearIncExpCellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
-    Report.AddTitleRow(title);
-    TReportRow period;
-    period.Cells << TextCell(QStringLiteral("(按%1)").arg(TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString()), 0, 200,
-                             BandPageHead)
-                 << TextCell(QStringLiteral("统计年度：%1年").arg(jetdate::toDate(s.GetBeginDate()).year()), yearLeft + width - 200,
-                             200, BandPageHead, Qt::AlignRight | Qt::AlignVCenter);
-    Report.AddTitleRow(period);
-    TReportRow head;
-    head.Height = 24;
-    head.Cells << TextCell(QStringLiteral("收支项目"), ParentIndent, nameRight - ParentIndent, BandHead);
-    for (int n = 0; n < sections; ++n)
-        head.Cells << TextCell(grouping == 0 ? QStringLiteral("第%1月").arg(n + 1) : QStringLiteral("第%1季度").arg(n + 1), sectionLeft(n), width,
-                               BandHead, Qt::AlignRight | Qt::AlignVCenter);
-    head.Cells << TextCell(QStringLiteral("全年"), yearLeft, width, BandHead, Qt::AlignRight | Qt::AlignVCenter);
-    Report.AddHeadRow(head);
-
-    // The closing rows are told apart by their style.
-    auto printRow = [&](const QString &Name, int Indent, const YearIncExpTSums *Sums, int Tag) {
-        TReportRow row;
-        row.Height = 23;
-        TReportCell name = TextCell(yearIncExpCellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
-        name.Name = QStringLiteral("md1");
-        row.Cells << name;
-        if (Sums) {
-            for (int n = 0; n < sections; ++n) {
-                TReportCell c = AmountCell((*Sums)[size_t(n)].toDouble(), sectionLeft(n), width, Tag);
-                c.FontSize = 8;
-                c.Name = QStringLiteral("mdDate%1").arg(n + 1);
-                row.Cells << c;
-            }
-            TReportCell all = AmountCell((*Sums)[12].toDouble(), yearLeft, width, Tag);
-            all.FontSize = 8;
-            all.Name = QStringLiteral("mdDateAll");
-            row.Cells << all;
-        }
-        Report.AddRow(row);
-    };
 
     // Levels: 0 kind, 1 person, 2 parent, 3 category.
     auto levelOf = [](const std::array<int, 4> &Key) { return Key[1] < 0 ? 0 : Key[2] < 0 ? 1 : Key[3] < 0 ? 2 : 3; };
@@ -543,6 +498,79 @@ void TRptYearIncExpFm::ManualBuild()
         }
         shown[&g] = whole;
     }
+
+    // Columns: the name, the sections and the whole year, from the right edge of the page, each
+    // at least as wide as the widest figure it prints (bold, as a total may print) with a margin;
+    // where the page cannot hold them at the designed size the figures print smaller.
+    const int right = Report.ContentWidth();
+    const int first = (grouping == 0 ? 160 : 244) - YearIncExpDesignMargin;
+    const int columns = grouping == 0 ? 13 : grouping == 1 ? 5 : 3;
+    QSet<QString> figures;
+    auto addFigures = [&](const YearIncExpTSums &Sums) {
+        for (int n = 0; n < sections; ++n)
+            figures.insert(FormatAmount(2, true, Sums[size_t(n)].toDouble()));
+        figures.insert(FormatAmount(2, true, Sums[12].toDouble()));
+    };
+    for (const auto &[group, sums] : shown)
+        addFigures(sums);
+    for (const auto &[group, sums] : shownOwn)
+        addFigures(sums);
+    addFigures(all);
+    constexpr int FigureMargin = 10; // the memo's inner edges and a gap between two figures
+    int figureSize = YearIncExpFigureSize, needed = 0;
+    for (;; --figureSize) {
+        int widest = 0;
+        for (const QString &f : std::as_const(figures))
+            widest = std::max(widest, MemoTextWidth(f, figureSize, true));
+        needed = widest + FigureMargin;
+        if (first + columns * needed <= right || figureSize <= YearIncExpSmallestFigureSize)
+            break;
+    }
+    const int width = std::max(needed, (right - first) / columns);
+    auto sectionLeft = [&](int N) { return first + N * width; }; // 0-based
+    const int yearLeft = grouping == 2 ? first + 2 * width : sectionLeft(sections);
+    const int nameRight = grouping == 2 ? yearLeft : first;
+
+    TReportRow title;
+    title.Height = 34;
+    title.Cells << TextCell(yearIncExpCellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
+    Report.AddTitleRow(title);
+    TReportRow period;
+    period.Cells << TextCell(QStringLiteral("(按%1)").arg(TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString()), 0, 200,
+                             BandPageHead)
+                 << TextCell(QStringLiteral("统计年度：%1年").arg(jetdate::toDate(s.GetBeginDate()).year()), yearLeft + width - 200,
+                             200, BandPageHead, Qt::AlignRight | Qt::AlignVCenter);
+    Report.AddTitleRow(period);
+    TReportRow head;
+    head.Height = 24;
+    head.Cells << TextCell(QStringLiteral("收支项目"), ParentIndent, nameRight - ParentIndent, BandHead);
+    for (int n = 0; n < sections; ++n)
+        head.Cells << TextCell(grouping == 0 ? QStringLiteral("第%1月").arg(n + 1) : QStringLiteral("第%1季度").arg(n + 1), sectionLeft(n), width,
+                               BandHead, Qt::AlignRight | Qt::AlignVCenter);
+    head.Cells << TextCell(QStringLiteral("全年"), yearLeft, width, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+    Report.AddHeadRow(head);
+
+    // The closing rows are told apart by their style.
+    auto printRow = [&](const QString &Name, int Indent, const YearIncExpTSums *Sums, int Tag) {
+        TReportRow row;
+        row.Height = 23;
+        TReportCell name = TextCell(yearIncExpCellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
+        name.Name = QStringLiteral("md1");
+        row.Cells << name;
+        if (Sums) {
+            for (int n = 0; n < sections; ++n) {
+                TReportCell c = AmountCell((*Sums)[size_t(n)].toDouble(), sectionLeft(n), width, Tag);
+                c.FontSize = figureSize;
+                c.Name = QStringLiteral("mdDate%1").arg(n + 1);
+                row.Cells << c;
+            }
+            TReportCell all = AmountCell((*Sums)[12].toDouble(), yearLeft, width, Tag);
+            all.FontSize = figureSize;
+            all.Name = QStringLiteral("mdDateAll");
+            row.Cells << all;
+        }
+        Report.AddRow(row);
+    };
 
     // The groups in their order, each before those within it; the closing rows of the groups that
     // end come before the next group, innermost first.
