@@ -8,6 +8,7 @@
 #include "LsBmpButton.h"
 #include "LsImage.h"
 #include "PageHost.h"
+#include "PopupOwners.h"
 #include "SettingUT.h"
 #include "SystemSizing.h"
 #include "WindowRegion.h"
@@ -37,6 +38,7 @@ QString dialogFormColorName(TColor Color) { return ToQColor(Color).name(); }
 
 TDialogForm::TDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TDialogForm>())
 {
+    ui::FollowPopupOwners(); // its lists and menus go with it, however it closes
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Frame.Top = ui->pnlTopBorder;

@@ -1,5 +1,7 @@
 #include "PopupWindow.h"
 
+#include "PopupOwners.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -118,7 +120,10 @@ private:
     TPopupWindow *m_popup;
 };
 
-TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this)) {}
+TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this))
+{
+    ui::FollowPopupOwners(); // it goes with what it was opened from
+}
 
 TPopupWindow::~TPopupWindow()
 {
