@@ -22,18 +22,24 @@
 // larkspend_homelist, built by default).
 //
 // LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown, watched by
-// the parent until it and the processes below it (the web engine's helpers) have used no CPU time
-// for a second; idle_ms is
-// the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
-// the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
+// the parent until it and the processes below it (the web engine's helpers) come to rest (a second
+// under 20 ms of CPU time); idle_ms is the time to the beginning of that second, rss_MiB the
+// program's memory at the end of the rest's window (below), helpers and helpers_MiB the helper
+// processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
 // account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
 // two toolbar buttons that blink until clicked, whose timer otherwise wakes the program every 500 ms.
 //
 // RestOnDesktop: the start on a real X server (Xvfb with a window manager, as a user's desktop has;
 // tests/common/XDesktop.h), the two blinking buttons clicked, watched to its rest as with
-// LARKSPEND_BENCH_START_IDLE: rss_MiB is the memory a user's start holds before any web page is
-// shown (offscreen no graphics context can be made, so only here does the start's OpenGL show).
+// LARKSPEND_BENCH_START_IDLE: rss_MiB and pss_MiB are the memory a user's start holds before any web
+// page is shown (offscreen no graphics context can be made, so only here does the start's OpenGL
+// show), web_libs the number of the web engine's libraries it has mapped then (none: the engine is
+// loaded with the first web page), rest_cpu_ms_per_s the CPU time it and its helpers use a second at
+// rest and wakeups_per_s how often its main thread wakes a second then, while the reminder panel
+// blinks (blinking 1: the book has reminders due, as the generated books have) or not. The rest
+// begins with the first second under 20 ms of CPU time, and is measured over
+// LARKSPEND_BENCH_REST_SECONDS (default 10); the libraries are named on stderr.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
@@ -79,6 +85,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QProcess>
@@ -147,6 +154,35 @@ private:
 
 // --- the children ----------------------------------------------------------------------------------
 
+// LARKSPEND_BENCH_START_WAKERS: for ten seconds of the rest, what the timer and posted events that
+// reach the program's objects are, by event and receiver, written on stderr (the count costs CPU
+// time itself: a run that measures leaves it off).
+void watchWakers()
+{
+    struct Count : QObject
+    {
+        QHash<QString, int> seen;
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            const QEvent::Type type = Event->type();
+            if (type == QEvent::Timer || type == QEvent::MetaCall || type == QEvent::UpdateRequest
+                || type == QEvent::LayoutRequest || type == QEvent::Paint || type == QEvent::Expose)
+                ++seen[QStringLiteral("%1 %2 %3")
+                           .arg(int(type))
+                           .arg(QString::fromLatin1(Watched->metaObject()->className()), Watched->objectName())];
+            return false;
+        }
+    };
+    auto *count = new Count;
+    qApp->installEventFilter(count);
+    QTimer::singleShot(10000, [count] {
+        qApp->removeEventFilter(count);
+        for (auto it = count->seen.constBegin(); it != count->seen.constEnd(); ++it)
+            std::fprintf(stderr, "waker: %d x event %s\n", it.value(), qPrintable(it.key()));
+        delete count;
+    });
+}
+
 // A process's parent, CPU time (clock ticks) and resident memory (kB) from /proc; false when gone.
 struct ProcStat
 {
@@ -178,6 +214,7 @@ struct TreeStat
 {
     qint64 ticks = 0, ownKb = 0, helpersKb = 0;
     int helpers = 0;
+    std::vector<qint64> below; // the processes below Pid
 };
 TreeStat treeStat(qint64 Pid)
 {
@@ -200,7 +237,74 @@ TreeStat treeStat(qint64 Pid)
                 below.push_back(pid);
     }
     tree.helpers = int(below.size()) - 1;
+    tree.below.assign(below.begin() + 1, below.end());
     return tree;
+}
+
+// The CPU time, in nanoseconds, that every thread of Pid has used (0 when it is gone).
+qint64 processCpuNs(qint64 Pid)
+{
+    qint64 ns = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(Pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return ns;
+}
+
+// The CPU time of Pid and every process below it.
+qint64 treeCpuNs(qint64 Pid, const std::vector<qint64> &Below)
+{
+    qint64 ns = processCpuNs(Pid);
+    for (qint64 pid : Below)
+        ns += processCpuNs(pid);
+    return ns;
+}
+
+// How often the thread Tid of Pid has gone to sleep and been woken (its context switches).
+qint64 threadSwitches(qint64 Pid, qint64 Tid)
+{
+    QFile f(QStringLiteral("/proc/%1/task/%2/status").arg(Pid).arg(Tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 n = 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return n;
+}
+
+// The proportional set size of Pid in kB (its share of what it maps with others), from smaps_rollup.
+qint64 pssKb(qint64 Pid)
+{
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The web engine's libraries (and the program's web library) that Pid has mapped, by file name.
+QStringList mappedWebLibraries(qint64 Pid)
+{
+    QFile f(QStringLiteral("/proc/%1/maps").arg(Pid));
+    QStringList found;
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString name = QFileInfo(QString::fromLocal8Bit(line.mid(slash))).fileName();
+        if ((name.contains(QLatin1String("WebEngine")) || name.startsWith(QLatin1String("libWebBrowserEx")))
+            && !found.contains(name))
+            found << name;
+    }
+    return found;
 }
 
 // As the program's main: the build tree is laid out as an installation and nothing installs it, so
@@ -281,6 +385,13 @@ int startChild(int argc, char **argv, const QString &install)
             if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE"))
                 std::_Exit(0);
             listWatch.stop(); // the parent watches it come to rest and ends it
+            // Whether the reminder panel blinks, once the idle check after the page has run.
+            QTimer::singleShot(1000, &window, [&window] {
+                std::printf("blinking %d\n", window.RemindBlinking() ? 1 : 0);
+                std::fflush(stdout);
+            });
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_WAKERS"))
+                QTimer::singleShot(3000, &window, [] { watchWakers(); });
         }
     });
     PaintWatch watch(
@@ -355,6 +466,37 @@ int floorChild(int argc, char **argv, const QString &book)
 
 // --- the parent -------------------------------------------------------------------------------------
 
+// The user of the user folders of the environment has started the program on Install twice before,
+// with Book as the book last used, no open pages kept and no update checks; Clicked: the two blinking
+// buttons clicked. Also "--prepare-user <install> <book> [clicked]", for the real program started by
+// hand on the same book (its news service is then a closed port of this machine).
+void prepareUser(const QString &Install, const QString &Book, bool Clicked)
+{
+    // Two starts before: the one measured is neither the first run nor the second.
+    for (int i = 0; i < 2; ++i) {
+        TSettings settings(false, Install);
+        settings.SetDefaultDB(Book);
+        settings.SetKeepOpenWindows(false);
+        settings.SetAutoUpgrade(false); // the update checks run and find nothing to ask
+        settings.SetAutoCheckPluginUpdateInfo(false);
+        if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_NAVLIST"))
+            settings.SetNavBarStyle(0);
+        if (Clicked || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_CLICKED")) {
+            settings.IniFile()->WriteBool(QStringLiteral("MainTBDiagnose"), QStringLiteral("BtnDown"), false);
+            settings.IniFile()->WriteBool(QStringLiteral("MainTBSerchDia"), QStringLiteral("BtnDown"), false);
+        }
+    }
+}
+
+int prepareUserCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    prepareUser(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), argc >= 5);
+    TSettings settings(false, QString::fromLocal8Bit(argv[2]));
+    settings.IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), QStringLiteral("https://127.0.0.1:9"));
+    return 0;
+}
+
 // The generated books a start opens: the large book of incomes, expenses and transfers, the holdings
 // book of stock deals and household goods, or the investment book of stock deals and currency
 // exchanges (the home page values the holdings of both).
@@ -389,20 +531,7 @@ struct Installation
         if (!QFileInfo::exists(install + QStringLiteral("/Html/NavPanel/HomeList.dat")))
             throw std::runtime_error("the installation's Html folder has no account list template (build larkspend_homelist)");
         useBook(QStringLiteral("Bench"));
-        // Two starts before: the one measured is neither the first run nor the second.
-        for (int i = 0; i < 2; ++i) {
-            TSettings settings(false, install);
-            settings.SetDefaultDB(book);
-            settings.SetKeepOpenWindows(false);
-            settings.SetAutoUpgrade(false); // the update checks run and find nothing to ask
-            settings.SetAutoCheckPluginUpdateInfo(false);
-            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_NAVLIST"))
-                settings.SetNavBarStyle(0);
-            if (Clicked || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_CLICKED")) {
-                settings.IniFile()->WriteBool(QStringLiteral("MainTBDiagnose"), QStringLiteral("BtnDown"), false);
-                settings.IniFile()->WriteBool(QStringLiteral("MainTBSerchDia"), QStringLiteral("BtnDown"), false);
-            }
-        }
+        prepareUser(install, book, Clicked);
     }
     // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
     // an earlier open beside it (a copy of the same name before goes with all it left). The copy
@@ -453,9 +582,18 @@ struct Installation
 struct ChildIdle
 {
     double idle = -1; // seconds from the start to the last CPU time used before the rest
-    double rssMiB = -1, helpersMiB = -1;
+    double rssMiB = -1, pssMiB = -1, helpersMiB = -1;
     int helpers = -1;
+    // Over the rest's window: the CPU time of the program and its helpers per second, and how often
+    // its main thread woke per second.
+    double restCpuMs = -1, wakeups = -1;
+    QStringList webLibraries; // the web engine's libraries mapped at rest
+    int blinking = -1;        // whether the reminder panel blinks (1) or not (0)
 };
+
+// The rest: a second in which the program and its helpers used less CPU time than this; then its
+// window of LARKSPEND_BENCH_REST_SECONDS (default 10) is measured.
+constexpr qint64 RestCpuNs = 20000000;
 double runChild(const char *mode, const Installation &in, double *Listed = nullptr, ChildIdle *Idle = nullptr)
 {
     QFile::remove(in.mark);
@@ -493,20 +631,49 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
             child.waitForReadyRead(50);
             out += child.readAllStandardOutput();
         }
-        qint64 last = -1, changed = nowNs();
+        // CPU time read every 50 ms; the rest begins at the end of the first second under RestCpuNs
+        // (a blinking panel's few wake-ups a second may still use some).
+        std::vector<std::pair<qint64, qint64>> samples; // (time, CPU time)
+        qint64 restAt = -1;
         while (out.contains("listed ") && child.state() == QProcess::Running && limit.elapsed() < 120000) {
             QThread::msleep(50);
+            out += child.readAllStandardOutput();
             const TreeStat tree = treeStat(child.processId());
-            if (tree.ticks != last) {
-                last = tree.ticks;
-                changed = nowNs();
-            } else if (nowNs() - changed >= 1000000000LL) {
-                Idle->idle = double(changed - from) * 1e-9;
-                Idle->rssMiB = double(tree.ownKb) / 1024;
-                Idle->helpersMiB = double(tree.helpersKb) / 1024;
-                Idle->helpers = tree.helpers;
+            const qint64 now = nowNs();
+            samples.emplace_back(now, treeCpuNs(child.processId(), tree.below));
+            size_t second = samples.size() - 1;
+            while (second > 0 && now - samples[second - 1].first <= 1000000000LL)
+                --second;
+            if (second > 0 && now - samples[second - 1].first >= 1000000000LL)
+                --second;
+            if (now - samples[second].first >= 1000000000LL && samples.back().second - samples[second].second < RestCpuNs) {
+                restAt = now;
+                Idle->idle = double(samples[second].first - from) * 1e-9;
                 break;
             }
+        }
+        if (restAt > 0) {
+            const qint64 pid = child.processId();
+            const int seconds = qEnvironmentVariableIntValue("LARKSPEND_BENCH_REST_SECONDS") > 0
+                                    ? qEnvironmentVariableIntValue("LARKSPEND_BENCH_REST_SECONDS")
+                                    : 10;
+            const TreeStat before = treeStat(pid);
+            const qint64 cpuBefore = treeCpuNs(pid, before.below), switchesBefore = threadSwitches(pid, pid);
+            const qint64 windowFrom = nowNs();
+            QThread::msleep(seconds * 1000);
+            const TreeStat tree = treeStat(pid);
+            const double window = double(nowNs() - windowFrom) * 1e-9;
+            Idle->restCpuMs = double(treeCpuNs(pid, tree.below) - cpuBefore) * 1e-6 / window;
+            Idle->wakeups = double(threadSwitches(pid, pid) - switchesBefore) / window;
+            Idle->rssMiB = double(tree.ownKb) / 1024;
+            Idle->pssMiB = double(pssKb(pid)) / 1024;
+            Idle->helpersMiB = double(tree.helpersKb) / 1024;
+            Idle->helpers = tree.helpers;
+            Idle->webLibraries = mappedWebLibraries(pid);
+            std::fprintf(stderr, "at rest: %.1f MiB resident, %.1f MiB proportional, %.2f ms CPU/s, %.1f wake-ups/s, "
+                                 "web libraries mapped: %s\n",
+                         Idle->rssMiB, Idle->pssMiB, Idle->restCpuMs, Idle->wakeups,
+                         Idle->webLibraries.isEmpty() ? "none" : qPrintable(Idle->webLibraries.join(QStringLiteral(", "))));
         }
         child.kill();
         child.waitForFinished(10000);
@@ -529,6 +696,8 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     };
     if (Listed)
         *Listed = timeOf("listed ");
+    if (Idle && out.contains("blinking "))
+        Idle->blinking = out.mid(out.lastIndexOf("blinking ") + 9, 1).toInt();
     return timeOf("painted ");
 }
 
@@ -536,7 +705,7 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 // first) and reports their medians.
 void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before, bool ToIdle = false)
 {
-    std::vector<double> floor, start, list, idle, rss, helpersRss, helpers;
+    std::vector<double> floor, start, list, idle, rss, pss, helpersRss, helpers, restCpu, wakeups, webLibraries, blinking;
     const bool toIdle = ToIdle || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
         if (Before)
@@ -548,6 +717,13 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
         if (toIdle && rest.idle > 0) {
             idle.push_back(rest.idle);
             rss.push_back(rest.rssMiB);
+            if (rest.restCpuMs >= 0) {
+                pss.push_back(rest.pssMiB);
+                restCpu.push_back(rest.restCpuMs);
+                wakeups.push_back(rest.wakeups);
+                webLibraries.push_back(rest.webLibraries.size());
+                blinking.push_back(rest.blinking);
+            }
             helpersRss.push_back(rest.helpersMiB);
             helpers.push_back(rest.helpers);
         }
@@ -567,6 +743,13 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
         state.counters["idle_ms"] = median(idle) * 1e3;
         state.counters["rss_MiB"] = median(rss);
         state.counters["helpers_MiB"] = median(helpersRss);
+        if (!restCpu.empty()) {
+            state.counters["pss_MiB"] = median(pss);
+            state.counters["rest_cpu_ms_per_s"] = median(restCpu);
+            state.counters["wakeups_per_s"] = median(wakeups);
+            state.counters["web_libs"] = *std::max_element(webLibraries.begin(), webLibraries.end());
+            state.counters["blinking"] = median(blinking);
+        }
         state.counters["helpers"] = median(helpers);
     }
     state.counters["transactions"] = Transactions();
@@ -645,6 +828,8 @@ int main(int argc, char **argv)
         return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--floor-child") == 0)
         return floorChild(argc, argv, QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "--prepare-user") == 0)
+        return prepareUserCommand(argc, argv);
     QCoreApplication parent(argc, argv); // for the children's processes
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -68,8 +68,9 @@ bool readNumber(const TLsCalcuEdit *Edit, double &Value)
 // handler runs); an unreadable text stays for the validation.
 void reformat(TLsCalcuEdit *Edit)
 {
+    // Money below the cent stays as typed: shown to the cent it would be saved so.
     double value = 0;
-    if (!readNumber(Edit, value))
+    if (!readNumber(Edit, value) || Edit->BelowTheCent())
         return;
     const QSignalBlocker quiet(Edit);
     Edit->SetValue(value);

@@ -176,6 +176,10 @@ void Reformat(TLsCalcuEdit *Edit)
     double number = 0;
     if (Edit->WholeUnits() && entrycheck::ReadNumber(Edit->text(), number) && number != std::floor(number))
         return;
+    // So does money below the cent: in the format's two places "5.005" would read 5.01 and be saved
+    // so, where the save refuses the figure typed by the field's name.
+    if (Edit->BelowTheCent())
+        return;
     const QString before = Edit->text().trimmed();
     Edit->SetValue(Edit->Value());
     if (before.startsWith(QLatin1Char('-')) && !Edit->text().startsWith(QLatin1Char('-')))

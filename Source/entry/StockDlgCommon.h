@@ -56,8 +56,8 @@ TLsCalcuEdit *AddCalcEdit(QWidget *Parent, const char *Name, int X, int Y, int W
 void AddBaseControls(QWidget *Parent, int Y, int DescY, int DescW);
 
 // Runs Handler whenever Edit loses the focus, after it re-formatted its text with its display
-// format (a text that is no number, or a fraction in a field of whole units, stays as typed, for
-// the save's check to refuse).
+// format (a text that is no number, a fraction in a field of whole units, or money below the cent
+// stays as typed, for the save's check to refuse).
 void OnExit(TLsCalcuEdit *Edit, std::function<void()> Handler);
 // The edit's number re-formatted with its display format (what leaving it does); any other text
 // stays.

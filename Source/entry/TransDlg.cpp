@@ -6,6 +6,7 @@
 #include "EntryDialogs.h"
 #include "TransDlgFactory.h"
 
+#include "EarlyInput.h"
 #include "Glyphs.h"
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
@@ -222,12 +223,16 @@ bool TTransDlgFm::markPlanExecuted(const TStdTransaction *ATrans)
 
 void TTransDlgFm::btnSaveExitClick()
 {
+    // The keys typed meanwhile wait for the save and what it leaves to do (the page told, the next
+    // entry made ready).
+    TEarlyInput::HoldForQueuedWork(this);
     if (Validate() && SaveTrans(Trans) == 0)
         done(QDialog::Accepted);
 }
 
 void TTransDlgFm::btnSaveNewClick()
 {
+    TEarlyInput::HoldForQueuedWork(this);
     if (!Validate() || SaveTrans(Trans) != 0)
         return;
     NotifyDataChanged();

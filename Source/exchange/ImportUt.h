@@ -195,6 +195,12 @@ protected:
     bool HasOnlineState(TXmlNode *Acct) const;
     // The statement's window gives an opening or closing balance of the bank.
     bool BringsStatementBalance(const TXmlNode *Window) const;
+    // What a plug-in says it did not read of the account's statement, one line each (UNREAD).
+    QStringList UnreadLines(const TXmlNode *Acct) const;
+    // The account's balance of ObjectID in Book, to the ten-thousandth.
+    static Currency BookMoney(const TBalanceList &Book, int AcctID, int ObjectID);
+    // What the one online adjustment of Account did: Adjusted on Date brought it to Online.
+    static QString OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date);
     bool HasTransactionsAfter(int AcctID, TDateTime Date);
     void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);
     static void SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity);

@@ -7,6 +7,9 @@
 #include "DebtAcct.h"
 
 #include "DBAccess.h"
+#include "MoneyText.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -165,11 +168,13 @@ void TImport::PrepareAccountWindows()
         if (!KeepOnlineBalance && !keepOnline)
             DeleteAcctTransactions(acct, 0, 0, TDeleted::OnlineAdjustments);
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
-        // A plug-in leaves out every balance of a statement it could not read whole. When the book's
-        // balances stay as they are (a statement file) a whole statement still brings its own opening or
-        // closing balance; otherwise it brings the bank's balance of today.
+        // A plug-in's statement it could not read whole proves no balance at its window's edges: it
+        // says what it did not read (UNREAD), or, from a plug-in that does not, it leaves out every
+        // balance: when the book's balances stay as they are (a statement file) a whole statement still
+        // brings its own opening or closing balance; otherwise it brings the bank's balance of today.
+        const bool unread = PluginResult && !UnreadLines(child.get()).isEmpty();
         const bool incomplete =
-            PluginResult && (KeepOnlineBalance ? !online && !BringsStatementBalance(window) : keepOnline);
+            PluginResult && (unread || (KeepOnlineBalance ? !online && !BringsStatementBalance(window) : keepOnline));
         if (!window || (AddTransType != 2 && AddTransType != 3))
             continue;
         TDateTime begin = 0, end = 0;
@@ -178,7 +183,7 @@ void TImport::PrepareAccountWindows()
             continue;
         }
         TBalanceList opening;
-        if (AddTransType == 3 && begin > 0) {
+        if (AddTransType == 3 && begin > 0 && !unread) {
             const int currType = ReadInt(child.get(), "CURRTYPE");
             if (!ReadText(window, "BEGINBALA").trimmed().isEmpty())
                 if (const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), currType))
@@ -198,9 +203,13 @@ void TImport::PrepareAccountWindows()
         if (to > 0 && AddTransType == 3 && !incomplete && HasTransactionsAfter(acct, to))
             BookBalancesAt(acct, WindowBalances, to);
         // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
-        // when this statement of the plug-in brings neither an online nor an opening balance.
+        // when this statement of the plug-in brings neither an online nor an opening balance. A
+        // statement that says what it did not read and brings the bank's balance replaces the window
+        // whole: no adjustment stays at an edge it did not prove, and the bank's balance carries the gap.
         TDeleted deleted = TDeleted::All;
-        if (keepOnline || incomplete)
+        if (unread)
+            deleted = keepOnline ? TDeleted::AllButAdjustments : TDeleted::All;
+        else if (keepOnline || incomplete)
             deleted = opening.empty() ? TDeleted::AllButAdjustments : TDeleted::AllButOnlineAdjustments;
         if (from > 0 || to > 0)
             DeleteAcctTransactions(acct, from, to, deleted);
@@ -235,6 +244,11 @@ void TImport::ApplyOnlineBalances()
                 ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), WindowBalances, end);
             }
         }
+        // What the plug-in did not read of the statement is said with what the online adjustment,
+        // the one that now stands for it, carries.
+        const QStringList unread = PluginResult ? UnreadLines(child.get()) : QStringList();
+        const QString name = ReadText(child.get(), "NAME");
+        QString said = QStringLiteral("账户“%1”的余额没有调整，请核对该账户的余额。").arg(name);
         if (BringsOnlineBalance(child.get())) {
             const TXmlNode *state = FindChildNode(child.get(), QStringLiteral("ACCTSTAT"));
             TDateTime date = ReadDate(state, "LASTDOWNDATE");
@@ -245,14 +259,45 @@ void TImport::ApplyOnlineBalances()
                 date = last.columnDouble(0);
             const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), ReadInt(child.get(), "CURRTYPE"));
             if (c > 0) {
-                TBalanceList targets{{acct, c, ReadMoney(state, "ONLINEBALA").toDouble()}};
+                const Currency online = ReadMoney(state, "ONLINEBALA");
+                TBalanceList targets{{acct, c, online.toDouble()}};
                 TBalanceList book;
                 BookBalancesAt(acct, book, date);
                 ReconcileBalances(acct, book, QStringLiteral("OnlineBalaAdjust"), targets, date);
+                said = OnlineAdjustmentText(name, online, online - BookMoney(book, acct, c), date);
             }
         }
+        if (!unread.isEmpty())
+            Notes << unread << said;
     }
     ReapplyDebtState();
+}
+
+QStringList TImport::UnreadLines(const TXmlNode *Acct) const
+{
+    QStringList lines;
+    for (const auto &line : Acct->Children())
+        if (line->Name() == QLatin1String("UNREAD"))
+            lines << ReadText(line.get(), "TEXT");
+    return lines;
+}
+
+Currency TImport::BookMoney(const TBalanceList &Book, int AcctID, int ObjectID)
+{
+    for (const TBalanceItem &b : Book)
+        if (b.acct == AcctID && b.object == ObjectID)
+            return Currency::fromRaw(qint64(std::llround(b.quantity * Currency::Scale)));
+    return Currency();
+}
+
+QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date)
+{
+    const QString balance = moneytext::Grouped(Online);
+    if (Adjusted.isZero())
+        return QStringLiteral("账户“%1”的余额与网银余额%2元一致，没有做“联网余额调整”。").arg(Account, balance);
+    return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：没有导入的交易由%3的一笔“联网余额调整”补足，金额为%4元。")
+        .arg(Account, balance, jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd")),
+             (Adjusted > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(Adjusted));
 }
 
 bool TImport::BringsOnlineBalance(TXmlNode *Acct) const

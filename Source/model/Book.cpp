@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -54,6 +55,8 @@ const QString MsgOldVersion = QStringLiteral("您打开的账薄的版本是%1�
 const QString MsgWrongPassword = QStringLiteral("对不起，您的密码不正确，不能打开账簿 %1！");
 const QString MsgHeldElsewhere = QStringLiteral("账簿 %1 已经被其它的已运行的%2所打开！");
 const QString MsgLinkReadOnly = QStringLiteral("无法打开公共数据库：lslink.mdb 具有只读属性！");
+const QString MsgLinkCannotOpen = QStringLiteral("无法打开公共数据库：%1！");
+const QString MsgReadOnlyFileSystem = QStringLiteral("文件夹 %1 所在的文件系统是只读的");
 const QString MsgLinkFailed = QStringLiteral("连接公共数据库失败！");
 const QString MsgNoRecovery = QStringLiteral("   账簿无法打开，请检查[新建账簿]是否可用；如可用，请联系技术支持修复账簿，"
                                              "不可用，请安装环境支持再试。");
@@ -91,6 +94,15 @@ bool isReadOnlyFile(const QString &path)
 // A book in a folder that takes no new file cannot be opened for writing either: the database keeps
 // its write-ahead log and shared-memory file beside the book.
 bool isReadOnlyFolder(const QString &path) { return !QFileInfo(QFileInfo(path).absolutePath()).isWritable(); }
+
+// Why the file cannot be written when the file system holding its folder takes no writes (a home
+// mounted read-only): then the file's own attribute is not the reason. Empty otherwise.
+QString readOnlyFileSystemReason(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return OnReadOnlyFileSystem(folder) || OnReadOnlyFileSystem(path) ? MsgReadOnlyFileSystem.arg(QDir::toNativeSeparators(folder))
+                                                                     : QString();
+}
 
 // The header test of a book: longer than 1024 bytes and an SQLite file. BookCheck::Accepted,
 // Damaged or OldFormat.
@@ -433,7 +445,9 @@ int TBook::CanOpenBook(const QString &Name, QString &Hash)
         return BookCheck::Missing;
     }
     if (isReadOnlyFile(Name) || isReadOnlyFolder(Name)) {
-        ShowErrorBox(MsgReadOnly, QStringLiteral("E_01309"), QString(), MB_ICONERROR);
+        const QString fileSystem = readOnlyFileSystemReason(Name);
+        ShowErrorBox(fileSystem.isEmpty() ? MsgReadOnly : MsgCannotOpen.arg(fileSystem + QStringLiteral("！")),
+                     QStringLiteral("E_01309"), QString(), MB_ICONERROR);
         return BookCheck::ReadOnly;
     }
     if (QFileInfo(Name).suffix().compare(QLatin1String("ls4k"), Qt::CaseInsensitive) == 0) {
@@ -574,9 +588,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         showHeldElsewhere(Name);
         return -1;
     }
-    // What a killed run of this book left: its work files beside it and in the backup folder (a
-    // backup killed on the way out leaves a whole copy of the book there).
-    RemoveStaleBookWorkFiles(Name, Settings && !Settings->BackupPath().isEmpty() ? GetBackupFileName(Name, false) : QString());
+    // What killed runs of the program left, as its ledger of work files knows them: beside this
+    // book, in the backup folder (a backup killed on the way out leaves a whole copy of the book
+    // there), wherever an export was killed.
+    RemoveLeftoversOfKilledRuns();
     const TNewSidecars sidecars(Name);
 
     try {
@@ -627,9 +642,9 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         // The shared database is no part of the book: a failure here is no reason to restore it.
         int link = -1;
         QString linkReason;
-        QString copyFailure; // why the user's own copy could not be made
+        QString linkWhy; // why the user's own copy could not be made, or is read-only
         try {
-            link = SetLinkDB(&copyFailure);
+            link = SetLinkDB(&linkWhy);
         } catch (const std::exception &e) {
             TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB")); // the error names the file
             linkReason = DiskFailureReason(e);
@@ -637,9 +652,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         if (link != 0) {
             // Why the user's own copy could not be made or attached (a full or read-only home).
             if (linkReason.isEmpty())
-                linkReason = copyFailure;
+                linkReason = linkWhy;
             if (link == -2)
-                ShowErrorBox(MsgLinkReadOnly, QStringLiteral("E_01302"), QString(), MB_ICONERROR);
+                ShowErrorBox(linkWhy.isEmpty() ? MsgLinkReadOnly : MsgLinkCannotOpen.arg(linkWhy),
+                             QStringLiteral("E_01302"), QString(), MB_ICONERROR);
             else
                 ShowErrorBox(WithReason(MsgLinkFailed, linkReason), QStringLiteral("E_01303"), QString(), MB_ICONERROR);
             CloseBook();
@@ -820,7 +836,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     }
     // The restored book keeps the access rights of the book it replaces (a work file starts
     // private); the writer may always write it, or it would not open.
-    workHold->setMode(SameBookMode(QFileInfo::exists(Name) ? Name : shadow));
+    workHold->takeRightsOf(QFileInfo::exists(Name) ? Name : shadow);
     const auto cannotMoveAside = [&] {
         workHold->remove();
         ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
@@ -902,6 +918,8 @@ int TBook::SetLinkDB(QString *Why)
     CheckFileExists(FileName);
     CheckFileExists(link);
     if (isReadOnlyFile(link)) {
+        if (Why)
+            *Why = readOnlyFileSystemReason(link);
         CloseConnection();
         return -2;
     }

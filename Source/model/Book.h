@@ -72,7 +72,8 @@ inline constexpr int BadVersion = 2;        // no version, or a version below 4
 inline constexpr int PasswordCancelled = 3; // the prompt was cancelled
 inline constexpr int WrongPassword = 4;     // three wrong passwords
 inline constexpr int Missing = -1;
-inline constexpr int ReadOnly = -2;     // the file, or its folder, cannot be written
+inline constexpr int ReadOnly = -2;     // the file, or its folder, cannot be written (its message names a
+                                        // read-only file system that holds the folder, when that is why)
 inline constexpr int Damaged = -3;      // not an SQLite file, or 1024 bytes or less
 inline constexpr int OldFormat = -4;    // an Access (Jet) book of an earlier version of the program
 inline constexpr int BackupFile = -5;   // ".ls4k"
@@ -154,7 +155,8 @@ public:
     // stays closed when it is not given. The book object then holds the digest stored in the book
     // (GetPassword), after replacing one of the old form that was accepted.
     // Another instance's book is refused (E_00003) before anything changes. A shared database that
-    // is read-only (E_01302) or cannot be attached (E_01303) leaves the book closed. A book that
+    // is read-only (E_01302, which names the read-only file system that holds it when that is why)
+    // or cannot be attached (E_01303) leaves the book closed. A book that
     // fails its checks or whose open fails otherwise goes to the recovery from the shadow copy when
     // SQLite finds its file damaged (or it is gone): after the user agrees and the copy has passed
     // the checks (its password included), the damaged file is moved aside with its journals (never
@@ -179,7 +181,8 @@ public:
     // Attaches the shared public database (detaching every other attached one). 0, or -2 when
     // "lslink.mdb" is read-only (the connection is then closed). Raises when the book or
     // "lslink.mdb" is missing or cannot be attached. Why, when given, gets the reason the user's own
-    // copy could not be made (a full or read-only home), when that is why.
+    // copy could not be made (a full or read-only home), when that is why; with -2, the read-only
+    // file system that holds the copy, when that is why it is read-only.
     int SetLinkDB(QString *Why = nullptr);
 
     // The shadow copy's name of FileName, or of the book's FileName when the argument is empty.

@@ -6,6 +6,14 @@
 // database, never a byte copy of a file that may be open), then checked as a book (integrity, the
 // book's tables, a version), and only then renamed over the target in one step. A file that was
 // there stays as it was until that rename; a failure leaves it untouched and removes the work file.
+//
+// SQLite opens a file only in a folder that nobody but its writers may write (JetBesideFiles.h): a
+// book, or a restore's target, in any other folder is refused with the reason. A backup, a copy or a
+// new book whose folder others may write is written in the user's private work folder and carried
+// into its folder as one whole file; a restore's source there is read only as bytes, through a
+// descriptor checked to be the user's own regular file, into the private work folder first. In a
+// family's folder (its group may write it and the user is one of the group) what is made is the
+// family's: read and written by the group, never with a set-ID bit.
 #include "Book.h"
 #include "BookFiles.h"
 
@@ -208,18 +216,46 @@ QString checkCopy(jet::WorkFile &work, QString &reason)
 
 enum class Replaced { Done, InUse, Failed };
 
-// Renames the checked Work over Target in one step. An existing target is held exclusively for the
-// rename (nobody may be writing to a file that is about to go) and its write-ahead log is emptied
-// first, so that no log of the old file is ever read with the new one. A target that SQLite cannot
-// read (a damaged book) cannot be held: its journals are moved out of the way instead, and put back
-// when the rename fails. InUse: another connection has the target; nothing was changed.
+// Whether a connection of any process may have the database file File open: each keeps a read lock
+// on the "dead man switch" byte (offset 128) of its shared-memory file for as long as it is open.
+// Looked at through a descriptor of its own; the file is never opened as a database. A shared-memory
+// file that cannot be looked at counts as one in use.
+bool connectionOnFile(const QString &file)
+{
+    const QByteArray shm = QFile::encodeName(file + QStringLiteral("-shm"));
+    struct stat named {};
+    if (::lstat(shm.constData(), &named) != 0)
+        return false;
+    const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return true;
+    struct stat st {};
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 128;
+    fl.l_len = 1;
+    const bool inUse = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK);
+    ::close(fd);
+    return inUse;
+}
+
 // What the replaced file is to its new contents.
 enum class Target {
     NewFile, // a backup, a copy, a new book: the old file's rights are kept only when it is the user's
     TheBook, // the same book with other contents (a restore): a family's book stays the family's
 };
 
-Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, QString &why, QString &reason)
+// Renames the checked Work over Target in one step, in a folder nobody but the new file's writers may
+// write (Place). Only a target that is the user's own regular file of one name is opened, by SQLite:
+// held exclusively for the rename (nobody may be writing to a file that is about to go), its hot
+// journal played back and its write-ahead log emptied first, so that no log of the old file is ever
+// read with the new one. Any other target (a link, a file of other names, a family member's file) and
+// one that SQLite cannot read (a damaged book) is never opened: it is replaced by the rename alone,
+// its journals moved out of the way (and put back when the rename fails), and only while no
+// connection has it. InUse: another connection has the target; nothing was changed.
+Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, const jet::TargetPlace &place, QString &why,
+                     QString &reason, bool keepsRights)
 {
     const QFileInfo info(target);
     struct stat old {};
@@ -230,21 +266,37 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, QS
         for (const auto &[from, to] : std::as_const(moved))
             bookFilesRenameFile(to, from);
     };
+    const auto inUse = [&] {
+        why = QStringLiteral("%1 正在使用中").arg(target);
+        reason = BookInUseReason();
+        return Replaced::InUse;
+    };
 
     // A link under the name is no file of ours but a new name: the rename replaces the link itself,
-    // and what it points at is never opened nor lends its access rights (the copy stays private).
-    // Nor is a file with other names (a hard link: those names may be the user's other files) or a
-    // file of another user: neither lends its rights, and only a file of one name is opened.
+    // and what it points at is never opened nor lends its access rights. Nor is a file with other
+    // names (a hard link: those names may be the user's other files) or a file of another user:
+    // neither lends more than a family's folder gives every new file.
+    jet::TargetPlace rights = place;
+    bool bookRights = false;
     if (exists && !S_ISLNK(old.st_mode)) {
         if (!S_ISREG(old.st_mode)) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
         }
-        // The replacement keeps the access rights of the user's own file it replaces (and those a
-        // family's book has through its group).
-        work.setMode(kind == Target::TheBook ? BookReplacementMode(target, 0600) : ReplacementMode(old.st_mode, old.st_uid, 0600));
+        // The replacement keeps the access rights of the user's own file it replaces; a book, those
+        // a family's book has through its group and its ACL; a family's folder makes every new file
+        // the family's.
+        if (kind == Target::TheBook && keepsRights) {
+            work.takeRightsOf(target, int(BookReplacementMode(target, place.Mode)));
+            bookRights = true;
+        } else if (place.Group == gid_t(-1)) {
+            rights.Mode = ReplacementMode(old.st_mode, old.st_uid, place.Mode);
+        }
     }
-    if (exists && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+    if (!bookRights)
+        work.takePlace(rights);
+    const bool own = exists && S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid();
+    if (own) {
         // Nothing planted beside the old file is opened, applied or moved.
         if (const QString beside = jet::besideFileProblem(target); !beside.isEmpty()) {
             why = reason = beside;
@@ -264,25 +316,26 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, QS
                 break;
             rc = hold->exec(sql);
         }
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-            why = QStringLiteral("%1 正在使用中").arg(target);
-            reason = BookInUseReason();
-            return Replaced::InUse;
-        }
-        if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            return inUse();
+        if (rc != SQLITE_OK)
             hold.reset();
-            for (const char *suffix : {"-wal", "-journal"}) {
-                const QString journal = target + QLatin1String(suffix);
-                if (!QFileInfo::exists(journal))
-                    continue;
-                const QString away = work.fileName() + QStringLiteral(".old") + QLatin1String(suffix);
-                if (!bookFilesRenameFile(journal, away)) {
-                    putBack();
-                    why = QStringLiteral("无法移走 %1").arg(journal);
-                    return Replaced::Failed;
-                }
-                moved.append({journal, away});
+    } else if (exists && connectionOnFile(target)) {
+        return inUse();
+    }
+    if (exists && !hold) {
+        for (const char *suffix : {"-wal", "-journal"}) {
+            const QString journal = target + QLatin1String(suffix);
+            struct stat st {};
+            if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+                continue;
+            const QString away = work.fileName() + QStringLiteral(".old") + QLatin1String(suffix);
+            if (!bookFilesRenameFile(journal, away)) {
+                putBack();
+                why = QStringLiteral("无法移走 %1").arg(journal);
+                return Replaced::Failed;
             }
+            moved.append({journal, away});
         }
     }
 
@@ -316,10 +369,59 @@ enum class CopySource {
     Template,   // the installed template, never open: its bytes
 };
 
+// A closed file in a folder that others may write: only its bytes, read through a descriptor that
+// is checked to be a regular file of the user's, go into a work file in the user's private work
+// folder; nothing beside it is ever read.
+std::unique_ptr<jet::WorkFile> privateCopyOf(const QString &source)
+{
+    QString why;
+    const QString folder = jet::privateWorkFolder(&why);
+    if (folder.isEmpty())
+        throw jet::Error(QStringLiteral("无法读取 %1：%2").arg(source, why));
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw jet::Error(QStringLiteral("%1 不是普通文件").arg(source));
+    }
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        throw jet::Error(QStringLiteral("%1 不是当前用户自己的文件，而它所在的文件夹其他用户也可以写入").arg(source));
+    }
+    auto copy = std::make_unique<jet::WorkFile>(source, QStringLiteral(".copy"), folder);
+    try {
+        copy->copyBytesFrom(fd, source);
+        ::close(fd);
+    } catch (...) {
+        ::close(fd);
+        copy->remove();
+        throw;
+    }
+    // A file of its own in rollback-journal mode: no log beside it is looked for.
+    if (!copy->clearWalMark()) {
+        const int error = errno;
+        copy->remove();
+        throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(copy->fileName(), FileErrorReason(error)), error);
+    }
+    return copy;
+}
+
 void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
 {
     if (kind == CopySource::Template) {
         work.copyBytesFrom(source);
+        return;
+    }
+    if (kind == CopySource::ClosedFile && !jet::folderProblem(source).isEmpty()) {
+        const std::unique_ptr<jet::WorkFile> copy = privateCopyOf(source);
+        try {
+            work.copyDatabaseFrom(*copy);
+        } catch (...) {
+            copy->remove();
+            throw;
+        }
+        copy->remove();
         return;
     }
     // A read-only open of a file in WAL mode makes its "-wal" and "-shm"; only those go afterwards.
@@ -347,7 +449,10 @@ void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
 }
 
 // Puts a checked copy of Source in place of Target. Failures are written to the error log; Reason
-// gets the disk's reason of one (FileErrorReason's words), when it was the disk's.
+// gets the disk's reason of one (FileErrorReason's words), when it was the disk's, or why the folder
+// cannot take it. A backup, a copy or a new book whose folder others may write is written in the
+// user's private work folder and carried into Target as one whole file; a book (a restore) is never
+// put there.
 Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what, QString &reason,
                         Target targetKind = Target::NewFile)
 {
@@ -356,14 +461,39 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     Replaced result = Replaced::Failed;
     // What killed writers left where this one writes goes first.
     RemoveLeftoversBeside({QFileInfo(target).absolutePath()});
+    jet::TargetPlace place = jet::placeFor(target);
+    // A book in its place (a restore) keeps the rights of the book it replaces when that is the
+    // user's own or the family's: then it lies where nobody but those writers may write, as for the
+    // book's open.
+    const bool keepsRights = targetKind == Target::TheBook && jet::isOwnOrFamilyFile(target);
+    if (keepsRights && !place.Beside)
+        place.Beside = jet::folderProblem(target).isEmpty();
     std::unique_ptr<jet::WorkFile> hold; // the work file, held until it is renamed or removed
     try {
-        hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"));
-        work = hold->fileName();
-        copyDatabase(source, kind, *hold);
-        why = checkCopy(*hold, reason);
-        if (why.isEmpty())
-            result = replaceFile(*hold, target, targetKind, why, reason);
+        QString folder;
+        if (!place.Beside && targetKind == Target::TheBook) {
+            why = jet::databaseFileProblem(target);
+            if (why.isEmpty())
+                why = place.Why;
+            reason = why;
+        } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
+            reason = why;
+        } else {
+            hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
+            work = hold->fileName();
+            hold->takePlace(place);
+            copyDatabase(source, kind, *hold);
+            why = checkCopy(*hold, reason);
+            if (why.isEmpty() && place.Beside) {
+                result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
+            } else if (why.isEmpty()) {
+                if (!hold->sync())
+                    throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
+                hold->crossInto(target);
+                hold->remove();
+                result = Replaced::Done;
+            }
+        }
     } catch (const std::exception &e) {
         const int system = errno; // of the system call that failed, before anything else runs
         why = ExceptionText(e);
@@ -371,6 +501,9 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
         // The errors of the copy's own file calls carry no code: their errno tells.
         if (reason.isEmpty())
             reason = RefusalReason(system);
+        // A file refused for what it is says so itself.
+        if (reason.isEmpty() && !dynamic_cast<const jet::EOleException *>(&e))
+            reason = why;
     }
     if (result != Replaced::Done) {
         if (hold)
@@ -486,15 +619,24 @@ void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarge
     RemoveLeftoversBeside(folders);
 }
 
-void RemoveLeftoversBeside(const QStringList &Folders)
+namespace {
+void logRemoved(const QStringList &removed)
 {
-    QStringList removed;
-    for (const QString &folder : Folders)
-        for (const QString &name : RemoveLeftoversIn(folder))
-            removed << QDir(folder).filePath(name);
     if (!removed.isEmpty())
         TErrProcess::WriteLog(QStringLiteral("已删除中断的操作留下的临时文件：%1").arg(removed.join(QStringLiteral("，"))));
 }
+} // namespace
+
+void RemoveLeftoversBeside(const QStringList &Folders)
+{
+    QStringList folders;
+    for (const QString &folder : Folders)
+        folders << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!folders.isEmpty())
+        logRemoved(RemoveRecordedLeftovers(folders));
+}
+
+void RemoveLeftoversOfKilledRuns() { logRemoved(RemoveRecordedLeftovers()); }
 
 int BookPathMaxBytes()
 {
@@ -521,22 +663,9 @@ void TNewSidecars::RemoveCreated() const
     const QString shm = m_file + QStringLiteral("-shm");
     if ((m_hadWal || !QFileInfo::exists(wal)) && (m_hadShm || !QFileInfo::exists(shm)))
         return;
-    // A connection to the book, of any process, keeps a read lock on the shared memory's
-    // "dead man switch" byte (offset 128) for as long as it is open: then nothing goes.
-    if (QFileInfo::exists(shm)) {
-        const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return;
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 128;
-        fl.l_len = 1;
-        const bool inUse = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
-        ::close(fd);
-        if (inUse)
-            return;
-    }
+    // While a connection of any process is on the book, nothing goes.
+    if (connectionOnFile(m_file))
+        return;
     // A log with content holds changes of the book: it stays, whoever made it.
     const QFileInfo log(wal);
     if (!m_hadWal && log.isFile() && !log.isSymLink() && log.size() == 0)

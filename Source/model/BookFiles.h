@@ -10,10 +10,12 @@
 //   a settlement backup the same name ending in " 结算备份.ls4k" (never counted, never deleted);
 //   an upgrade backup   backup folder + "Upgrade/" + the dated name;
 //   work files          "~$" + target name + ".XXXXXX" + ".tmp" beside the target while a copy is
-//                       checked; gone when the operation ends. A killed process leaves its work
-//                       files behind: the next open of a book in that folder, or the next backup,
-//                       compaction, restore or new book written there removes them (never one that
-//                       a live process holds).
+//                       checked (in the user's private work folder when others may write the
+//                       target's folder); gone when the operation ends. A killed process leaves its
+//                       work files behind: the program's ledger of work files (Leftovers.h) knows
+//                       them, and the next open of a book or start of the program, or the next
+//                       backup, compaction, restore or new book written in their folder removes them
+//                       (never one that a live process holds, never a file merely named so).
 #include <QList>
 #include <QString>
 
@@ -44,13 +46,15 @@ QString GetBookRecFileName(const TBookRecList &List, int Index);
 using TBookBusyHook = std::function<void(bool Busy)>;
 void SetBookBusyHook(TBookBusyHook Hook);
 
-// Removes what killed writers of the program left (Leftovers.h) in the folder of BookFile (and of
-// the real file when it is a link) and, when OtherTarget is given, in that file's folder (a backup
-// or a copy): whatever their target. A file that a live process holds stays. What was removed is
-// written to the error log.
+// Removes what killed runs of the program left in the folder of BookFile (and of the real file when
+// it is a link) and, when OtherTarget is given, in that file's folder (a backup or a copy): the work
+// files its ledger records for processes that are gone, while they are still those files (Leftovers.h).
+// A file that a live process holds stays. What was removed is written to the error log.
 void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarget = QString());
 // The same for each of Folders.
 void RemoveLeftoversBeside(const QStringList &Folders);
+// The same wherever the ledger's files lie: at the open of a book and the start of a program.
+void RemoveLeftoversOfKilledRuns();
 
 // The write-ahead log and shared-memory files that a failed look at a book creates beside it. Made
 // before the look; RemoveCreated afterwards removes the ones that were not there before, as long as

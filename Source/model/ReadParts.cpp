@@ -130,7 +130,7 @@ int DataVersion(sqlite3 *Main)
 sqlite3 *PinFile(const char *File, int &Rc, QString &Message)
 {
     sqlite3 *db = nullptr;
-    if (const QString why = jet::besideFileProblem(QFile::decodeName(File)); !why.isEmpty()) {
+    if (const QString why = jet::databaseFileProblem(QFile::decodeName(File)); !why.isEmpty()) {
         Rc = SQLITE_CANTOPEN;
         Message = why;
         return nullptr;

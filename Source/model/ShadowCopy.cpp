@@ -195,6 +195,10 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         return result;
     }
     const QString work = hold->fileName();
+    // In a family's folder the copy of the family's book is the family's too, so that any member can
+    // recover the book from it.
+    if (const jet::TargetPlace place = jet::placeFor(shadow); place.Beside)
+        hold->takePlace(place);
 
     // Written only through the file made here: the folder may be one that others write.
     sqlite3 *copy = nullptr;

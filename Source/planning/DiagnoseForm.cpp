@@ -25,9 +25,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
 
 #include <cerrno>
 
@@ -74,11 +71,8 @@ TDiagnoseFm::TDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
 
 TDiagnoseFm::~TDiagnoseFm()
 {
-    // The browser ends its load as it goes: no page of ours may hear of it then. Its web page
-    // goes first, while the view is there: a page left without its view could still be asked to
-    // draw a new document (a navigation under way) and would fail.
+    // The browser ends its load as it goes: no page of ours may hear of it then.
     Web->disconnect(this);
-    delete Web->page();
 }
 
 void TDiagnoseFm::RefreshData()
@@ -138,7 +132,7 @@ void TDiagnoseFm::SetPageField(const QString &Id, double Amount)
     const QString script = QStringLiteral("(function(a){var e=document.getElementById(a[0]);if(!e)return false;"
                                           "e.value=a[1];e.dispatchEvent(new Event('change',{bubbles:true}));return true;})(%1)")
                                .arg(jsonArgs({Id, diagnose::FieldText(Amount)}));
-    Web->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    Web->RunJavaScript(script, TScriptWorld::Program);
 }
 
 void TDiagnoseFm::ImportIncExp()
@@ -192,37 +186,19 @@ void TDiagnoseFm::SaveReport()
     const QString temp = work->filePath(QStringLiteral("report.mht"));
     m_saving = true;
     QPointer<TDiagnoseFm> self(this);
-    QWebEngineProfile *profile = Web->page()->profile();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(profile, &QWebEngineProfile::downloadRequested, this,
-                          [self, temp, target, connection, work](QWebEngineDownloadRequest *Request) {
-                              if (!Request->isSavePageDownload()
-                                  || QDir(Request->downloadDirectory()).filePath(Request->downloadFileName()) != temp)
-                                  return;
-                              QObject::disconnect(*connection);
-                              // Once this save is done (or failed) the work folder with its copy of
-                              // the report goes at once, not when the page or the program ends.
-                              auto finished = std::make_shared<QMetaObject::Connection>();
-                              const auto finish = [self, temp, target, Request, work, finished] {
-                                  if (!Request->isFinished())
-                                      return;
-                                  QObject::disconnect(*finished);
-                                  QByteArray archive;
-                                  if (Request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-                                      QFile made(temp);
-                                      if (made.open(QIODevice::ReadOnly))
-                                          archive = made.readAll();
-                                  }
-                                  work->remove();
-                                  if (self)
-                                      self->saved(archive, target);
-                              };
-                              if (Request->isFinished())
-                                  finish();
-                              else
-                                  *finished = QObject::connect(Request, &QWebEngineDownloadRequest::isFinishedChanged, self, finish);
-                          });
-    Web->page()->save(temp, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    Web->SaveArchive(temp, [self, temp, target, work](bool Written) {
+        // Once this save is done (or failed) the work folder with its copy of the report goes at
+        // once, not when the page or the program ends.
+        QByteArray archive;
+        if (Written) {
+            QFile made(temp);
+            if (made.open(QIODevice::ReadOnly))
+                archive = made.readAll();
+        }
+        work->remove();
+        if (self)
+            self->saved(archive, target);
+    });
 }
 
 void TDiagnoseFm::saved(const QByteArray &Archive, const QString &Target)
@@ -248,9 +224,9 @@ void TDiagnoseFm::documentComplete()
 {
     const QString address = Web->url().toString().toLower();
     if (address.contains(QLatin1String("report.aspx")))
-        Web->page()->runJavaScript(QStringLiteral("(function(){var b=document.getElementById('btnSaveToMht');"
-                                                  "if(b)b.style.display='inline';})()"),
-                                   QWebEngineScript::ApplicationWorld);
+        Web->RunJavaScript(QStringLiteral("(function(){var b=document.getElementById('btnSaveToMht');"
+                                          "if(b)b.style.display='inline';})()"),
+                           TScriptWorld::Program);
     if (address.contains(QLatin1String("reportpreview.aspx")))
         fitPreview();
 }
@@ -259,10 +235,10 @@ void TDiagnoseFm::fitPreview()
 {
     if (!Web->url().toString().toLower().contains(QLatin1String("reportpreview.aspx")))
         return;
-    Web->page()->runJavaScript(QStringLiteral("(function(w){var r=document.getElementById('report');"
-                                              "if(r)r.style.width=w+'px';})(%1);")
-                                   .arg(std::max(0, Web->width() - 12)),
-                               QWebEngineScript::ApplicationWorld);
+    Web->RunJavaScript(QStringLiteral("(function(w){var r=document.getElementById('report');"
+                                      "if(r)r.style.width=w+'px';})(%1);")
+                           .arg(std::max(0, Web->width() - 12)),
+                       TScriptWorld::Program);
 }
 
 void TDiagnoseFm::resizeEvent(QResizeEvent *Event)

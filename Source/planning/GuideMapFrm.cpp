@@ -36,11 +36,7 @@ TFrmGuideMap::TFrmGuideMap(QWidget *Parent) : TChildForm(Parent), m_links(std::m
     showGuide();
 }
 
-TFrmGuideMap::~TFrmGuideMap()
-{
-    // The web page goes while its view is there (see TKnowLedgeBaseFm).
-    delete WebBrowserEx->page();
-}
+TFrmGuideMap::~TFrmGuideMap() = default;
 
 QString TFrmGuideMap::GuidePage()
 {

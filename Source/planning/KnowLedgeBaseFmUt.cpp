@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
-#include <QWebEngineScript>
 
 TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
 {
@@ -50,11 +49,8 @@ TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
 
 TKnowLedgeBaseFm::~TKnowLedgeBaseFm()
 {
-    // The browser ends its load as it goes: no page of ours may hear of it then. Its web page
-    // goes first, while the view is there: a page left without its view could still be asked to
-    // draw a new document (a navigation under way) and would fail.
+    // The browser ends its load as it goes: no page of ours may hear of it then.
     WebBrowserEx->disconnect(this);
-    delete WebBrowserEx->page();
 }
 
 void TKnowLedgeBaseFm::RefreshData()
@@ -78,13 +74,12 @@ void TKnowLedgeBaseFm::documentComplete()
     // A body that does not speak of the product is not the knowledge base (an error page, a
     // captive portal): the local notice takes its place.
     QPointer<TKnowLedgeBaseFm> self(this);
-    WebBrowserEx->page()->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
-                                        QWebEngineScript::ApplicationWorld, [self](const QVariant &Body) {
-                                            if (!self || Body.toString().contains(QLatin1String("Larkspend")))
-                                                return;
-                                            self->WebBrowserEx->LoadHtmlString(
-                                                servicepages::NoticePage(NoticeText(), NoticeTitle()));
-                                        });
+    WebBrowserEx->RunJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"), TScriptWorld::Program,
+                                [self](const QVariant &Body) {
+                                    if (!self || Body.toString().contains(QLatin1String("Larkspend")))
+                                        return;
+                                    self->WebBrowserEx->LoadHtmlString(servicepages::NoticePage(NoticeText(), NoticeTitle()));
+                                });
 }
 
 void TKnowLedgeBaseFm::showEvent(QShowEvent *Event)

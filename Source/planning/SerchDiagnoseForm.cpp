@@ -29,11 +29,7 @@ void TSerchDiagnoseFm::load()
     servicepages::LoadServicePage(Web, servicepages::CaseListAddress(true), NoticeText(), GetTitle());
 }
 
-TSerchDiagnoseFm::~TSerchDiagnoseFm()
-{
-    // The web page goes while its view is there (see TKnowLedgeBaseFm).
-    delete Web->page();
-}
+TSerchDiagnoseFm::~TSerchDiagnoseFm() = default;
 
 void TSerchDiagnoseFm::RefreshData()
 {

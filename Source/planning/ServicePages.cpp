@@ -83,11 +83,12 @@ void RouteScriptBoxes(TWebBrowserEx *Web)
 
 void RouteServiceLinks(TWebBrowserEx *Web)
 {
-    Web->OnBeforeNavigate = [Web](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame,
+    Web->OnBeforeNavigate = [Web](const QUrl &, const QUrl &Target, TWebBrowserEx::NavigationType Type, bool IsMainFrame,
                                   bool &Cancel) {
-        if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
+        if (Type == TWebBrowserEx::NavigationTypeReload || Type == TWebBrowserEx::NavigationTypeBackForward)
             return;
-        const bool clicked = Type == QWebEnginePage::NavigationTypeLinkClicked || Type == QWebEnginePage::NavigationTypeFormSubmitted;
+        const bool clicked =
+            Type == TWebBrowserEx::NavigationTypeLinkClicked || Type == TWebBrowserEx::NavigationTypeFormSubmitted;
         // The program's own notice pages come as text, never from a page's link.
         if (!clicked && (Target.scheme() == QLatin1String("data") || Target.toString() == QLatin1String("about:blank")))
             return;

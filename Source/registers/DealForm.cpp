@@ -891,6 +891,8 @@ void TDealFm::PopupCellActions()
     if (pmCellAction->isEmpty() || !rowTakesTyping())
         return;
     const QRect cell = currentCellRect();
+    // The keys typed meanwhile wait until it is up and go to it; once it closes they wait again
+    // until its choice is in the row (TEarlyInput).
     pmCellAction->popup(DBGrid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 

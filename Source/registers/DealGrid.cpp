@@ -16,6 +16,7 @@
 #include <iterator>
 #include <utility>
 
+#include "EarlyInput.h"
 #include "PopupWindow.h"
 
 namespace registers {
@@ -78,12 +79,13 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TDealCellDelegate(this));
     m_rowModel->OnBadText = [this](int Row, const QString &FieldName) { refuse(Row, FieldName); };
+    TEarlyInput::Instance(); // the keys typed ahead of its boxes wait for them
     m_clickEdit = new QTimer(this);
     m_clickEdit->setSingleShot(true);
     connect(m_clickEdit, &QTimer::timeout, this, [this] {
         const QModelIndex at = std::exchange(m_clickedCell, {});
         if (at.isValid() && at == currentIndex() && isVisible() && !Editing() && !RefusalPending() && !holdsInput()
-            && !TPopupWindow::Current())
+            && !TEarlyInput::OpenPopup())
             OpenEditor(at);
     });
 }
@@ -160,8 +162,8 @@ void TDealGrid::refuse(int Row, const QString &FieldName)
         answerRefusal();
         return;
     }
-    // What the user gives meanwhile waits for the answer.
-    watchInput(true);
+    // What the user gives meanwhile waits for the answer (and goes to its box once that is up).
+    TEarlyInput::Begin(&m_refusal);
     QMetaObject::invokeMethod(this, &TDealGrid::answerRefusal, Qt::QueuedConnection);
 }
 
@@ -174,22 +176,12 @@ void TDealGrid::answerRefusal()
             m_refusing = true;
             const auto done = qScopeGuard([this] { m_refusing = false; });
             // Once the box is up, the keys given meanwhile go to it.
-            if (!m_held.empty())
-                QTimer::singleShot(0, this, &TDealGrid::deliverHeld);
             OnRefused(cell.row(), refusal.FieldName);
             // What was typed before the refusal was answered was meant for after a post that did not
             // happen (the next row, typed ahead): none of it goes into the refused row, which would
-            // then be posted with another row's figures. What is already on its way goes too.
-            m_held.clear();
-            m_droppingAhead = true;
-            watchInput(true);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_droppingAhead = false;
-                    deliverHeld();
-                },
-                Qt::QueuedConnection);
+            // then be posted with another row's figures, nor anywhere else. What is already on its
+            // way goes too.
+            TEarlyInput::DropTypedUntilNow();
         }
         // The refused cell's editor opens again for another try.
         if (cell.isValid() && cell.row() == Rows()->CurrentRow() && isVisible() && !Editing()) {
@@ -200,7 +192,7 @@ void TDealGrid::answerRefusal()
                 OpenEditor(cell);
         }
     }
-    deliverHeld();
+    TEarlyInput::End(&m_refusal);
 }
 
 bool TDealGrid::OpenEditor(const QModelIndex &Cell)
@@ -224,7 +216,7 @@ void TDealGrid::EditLater(const QModelIndex &Cell)
         this,
         [this, at] {
             if (!at.isValid() || at != currentIndex() || !isVisible() || Editing() || RefusalPending() || holdsInput()
-                || TPopupWindow::Current())
+                || TEarlyInput::OpenPopup())
                 return;
             OpenEditor(at);
         },
@@ -276,7 +268,8 @@ void TDealGrid::OpenBox(const QString &Typed)
     }
     m_box = TBoxStep::Pending;
     m_boxTyped = Typed;
-    watchInput(true);
+    // What is given until the box is up waits for it.
+    TEarlyInput::Begin(&m_box);
     // After the key or click that asked for it is done: the box runs a loop of its own and the
     // cell's editor is closed under it.
     QMetaObject::invokeMethod(
@@ -284,36 +277,26 @@ void TDealGrid::OpenBox(const QString &Typed)
         [this, at] {
             m_box = TBoxStep::Closed;
             const QString typed = std::exchange(m_boxTyped, QString());
-            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current()) {
-                deliverHeld();
+            if (currentIndex() != at || !HasBox(at) || TEarlyInput::OpenPopup()) {
+                TEarlyInput::End(&m_box);
                 return;
             }
-            // Once the box is up the typed keys start its search; what came after them follows,
-            // also what comes before they are in.
-            m_boxTyping = true;
-            QTimer::singleShot(0, this, [this, typed] {
-                m_boxTyping = false;
-                for (const QChar c : typed) {
-                    TPopupWindow *box = TPopupWindow::Current();
-                    QWidget *target = box && box->isVisible() ? box->focusWidget() : nullptr;
-                    if (!target)
-                        break;
-                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                    const bool was = std::exchange(m_replaying, true);
-                    QCoreApplication::sendEvent(target, &key);
-                    m_replaying = was;
-                }
-                deliverHeld();
-            });
+            // Once the box is up the typed keys start its search, ahead of what came after them.
+            TEarlyInput::TypeIntoNextList(typed);
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
             {
                 m_box = TBoxStep::Running;
+                watchInput(true); // Tab in the box
                 const auto done = qScopeGuard([this] {
+                    watchInput(false);
+                    TEarlyInput::TypeIntoNextList({});
                     if (m_box == TBoxStep::Running) // not asked for again meanwhile
                         m_box = TBoxStep::Settling;
                 });
                 click();
             }
+            if (m_box != TBoxStep::Settling)
+                return;
             // The keys and clicks given meanwhile, and those still coming, act on the row with the
             // box's choice in it, after what the box left to do (the move on to the next cell, queued
             // before this).
@@ -322,20 +305,19 @@ void TDealGrid::OpenBox(const QString &Typed)
                 [this] {
                     if (m_box == TBoxStep::Settling)
                         m_box = TBoxStep::Closed;
-                    deliverHeld();
                 },
                 Qt::QueuedConnection);
+            TEarlyInput::EndAfterQueuedWork(&m_box);
         },
         Qt::QueuedConnection);
 }
 
 bool TDealGrid::holdsInput() const
 {
-    // Also while some are held: what comes later waits behind them, even for an open box.
-    if (boxOnItsWay() || !m_held.empty() || RefusalPending())
+    // Also while some wait: what comes later waits behind them, even for an open box.
+    if (boxOnItsWay() || TEarlyInput::HoldsInput() || RefusalPending())
         return true;
-    const TPopupWindow *box = TPopupWindow::Current();
-    return m_box == TBoxStep::Running && !(box && box->isVisible());
+    return m_box == TBoxStep::Running && !TEarlyInput::OpenPopup();
 }
 
 void TDealGrid::watchInput(bool On)
@@ -353,8 +335,8 @@ bool TDealGrid::tabInBox(QEvent *Event)
 {
     // Tab in a cell's box takes what its search found, as Enter does, and then moves on from the
     // cell as Tab does there: the box never stays open without the keyboard.
-    TPopupWindow *box = TPopupWindow::Current();
-    if (Event->type() != QEvent::KeyPress || m_box != TBoxStep::Running || !box || !box->isVisible())
+    auto *box = qobject_cast<TPopupWindow *>(TEarlyInput::OpenPopup());
+    if (Event->type() != QEvent::KeyPress || m_box != TBoxStep::Running || !box)
         return false;
     const auto *key = static_cast<QKeyEvent *>(Event);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
@@ -371,101 +353,19 @@ bool TDealGrid::tabInBox(QEvent *Event)
     }
     if (box->isVisible()) // nothing to take (an empty search): the box closes all the same
         box->CloseWith(TPopupWindow::mrCancel);
-    // Ahead of the keys given after it.
-    m_held.push_front({QPointer<QObject>(this), std::unique_ptr<QEvent>(Event->clone())});
+    // Given again once the box's choice is in the row, ahead of the keys given after it.
+    TEarlyInput::PutFirst(this, *Event);
     return true;
 }
 
 bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress && event->spontaneous() && !m_replaying && m_held.empty() && watched->isWidgetType()
-        && qobject_cast<const TPopupWindow *>(static_cast<QWidget *>(watched)->window()) && tabInBox(event))
+    // A Tab for the open box: given now (nothing earlier waits), or given earlier and delivered now.
+    if (m_watchingInput && event->type() == QEvent::KeyPress && !m_replaying && watched->isWidgetType()
+        && qobject_cast<const TPopupWindow *>(static_cast<QWidget *>(watched)->window())
+        && (TEarlyInput::Delivered(event) || (event->spontaneous() && !TEarlyInput::HoldsInput())) && tabInBox(event))
         return true;
-    // Text an input method commits is typing too (it reaches the widget unmarked as the user's).
-    const bool committed = type == QEvent::InputMethod;
-    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || committed;
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
-    // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
-    if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
-        return true;
-    // Only the user's own input waits (also keys a closed box hands on); the program's own events
-    // (a posted move on) keep their turn.
-    const bool users = event->spontaneous() || committed || TPopupWindow::PassingOnKeys();
-    if ((key || mouse) && m_droppingAhead && users && !m_replaying)
-        return true;
-    if ((!key && !mouse) || !users || m_replaying || !watched->isWidgetType() || !holdsInput())
-        return shell::TLsBrowseGrid::eventFilter(watched, event);
-    auto *widget = static_cast<QWidget *>(watched);
-    QWidget *top = widget->window();
-    // The register's window and the boxes: a box that has closed still gets the keys the window
-    // system had sent it, and they are the user's keys for the register.
-    const bool box = qobject_cast<const TPopupWindow *>(top);
-    // A key held once is held where it first arrives, not again on its way to the parents. A key a
-    // closed box hands on first arrives where its window sends it, which need not be the focus (the
-    // box's search field can have it still): it waits there, behind the keys given before it.
-    if ((top != window() && !box)
-        || (key && top == window() && QApplication::focusWidget() && widget != QApplication::focusWidget()
-            && !TPopupWindow::PassingOnKeys()))
-        return shell::TLsBrowseGrid::eventFilter(watched, event);
-    if (type != QEvent::KeyRelease)
-        m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
-    return true;
-}
-
-bool TDealGrid::refusalBoxUp() const
-{
-    const QWidget *modal = QApplication::activeModalWidget();
-    return m_refusing && modal && modal->isVisible();
-}
-
-void TDealGrid::deliverHeld()
-{
-    // Keys given before a refusal's box was up answer it, as they would a box shown at once.
-    const auto waits = [this] {
-        const TPopupWindow *box = TPopupWindow::Current();
-        return boxOnItsWay() || (RefusalPending() && !refusalBoxUp())
-               || (m_box == TBoxStep::Running && !(box && box->isVisible()));
-    };
-    while (!m_held.empty() && !waits()) {
-        THeldInput input = std::move(m_held.front());
-        m_held.pop_front();
-        TPopupWindow *box = TPopupWindow::Current();
-        const bool boxUp = box && box->isVisible();
-        QObject *target = nullptr;
-        const QEvent::Type type = input.Event->type();
-        if (boxUp && tabInBox(input.Event.get()))
-            continue;
-        if (refusalBoxUp()) {
-            QWidget *modal = QApplication::activeModalWidget();
-            target = type == QEvent::KeyPress ? (modal->focusWidget() ? modal->focusWidget() : modal) : nullptr;
-        } else if (type == QEvent::KeyPress || type == QEvent::InputMethod) {
-            // Keys go where the keyboard is now: the open box, else the register's focused widget.
-            QWidget *focus = QApplication::focusWidget();
-            target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
-                           : (focus && focus->window() == window() ? focus : static_cast<QWidget *>(this));
-        } else if (auto *on = qobject_cast<QWidget *>(input.Receiver.data()); boxUp && on && on->isVisible() && on->window() == box) {
-            target = on; // a click on the open box
-        } else if (boxUp) {
-            // A press outside an open box closes it and goes no further, as on a desktop.
-            if (type != QEvent::MouseButtonRelease) {
-                box->CloseWith(TPopupWindow::mrCancel);
-                m_dropRelease = true;
-            }
-            continue;
-        } else if (type == QEvent::MouseButtonRelease && std::exchange(m_dropRelease, false)) {
-            continue;
-        } else {
-            target = input.Receiver.data();
-        }
-        if (!target)
-            continue;
-        const bool was = std::exchange(m_replaying, true);
-        QCoreApplication::sendEvent(target, input.Event.get());
-        m_replaying = was;
-    }
-    if (m_held.empty() && m_box == TBoxStep::Closed && !RefusalPending() && !m_droppingAhead)
-        watchInput(false);
+    return shell::TLsBrowseGrid::eventFilter(watched, event);
 }
 
 void TDealGrid::enterKey()

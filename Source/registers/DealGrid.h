@@ -15,9 +15,6 @@
 #include <QTimer>
 #include <QPointer>
 
-#include <deque>
-#include <memory>
-
 namespace registers {
 
 class TDealGrid : public shell::TLsBrowseGrid
@@ -107,31 +104,17 @@ private:
     bool m_passingOn = false; // a key is being handed to the open editor
     // The cell's selection box: closed, asked for and not up yet, running (up, or closed and its
     // choice not in the row yet), or settling (its choice in the row, what it left to do still queued).
+    // Keys and clicks given while it is asked for or closing wait (TEarlyInput) and take effect, in
+    // the order given, once it is up or its choice is in the row.
     enum class TBoxStep { Closed, Pending, Running, Settling } m_box = TBoxStep::Closed;
-    QString m_boxTyped;        // what was typed for it meanwhile
-    bool m_boxTyping = false;  // the box is up and what was typed for it not in its search yet
-    // Keys and clicks that came while a box was asked for or was closing, in the order given: they
-    // take effect once the box is up or its choice is in the row.
-    struct THeldInput
-    {
-        QPointer<QObject> Receiver;
-        std::unique_ptr<QEvent> Event;
-    };
-    std::deque<THeldInput> m_held;
+    QString m_boxTyped; // what was typed for it meanwhile: its search
     bool m_watchingInput = false;
     bool m_replaying = false;
-    bool m_dropRelease = false; // a held press was taken by the box it closed: so is its release
-    bool m_droppingAhead = false; // input typed before a refusal was answered, still arriving
     bool holdsInput() const;
-    // The box is asked for and not up, its typed search not in yet, or its choice not settled.
-    bool boxOnItsWay() const
-    {
-        return m_box == TBoxStep::Pending || m_box == TBoxStep::Settling || m_boxTyping;
-    }
+    // The box is asked for and not up, or its choice not settled.
+    bool boxOnItsWay() const { return m_box == TBoxStep::Pending || m_box == TBoxStep::Settling; }
     bool tabInBox(QEvent *Event);
-    bool refusalBoxUp() const;
     void watchInput(bool On);
-    void deliverHeld();
     // The one editor the grid has open, and its cell.
     QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorCell;

@@ -272,6 +272,11 @@ bool TDealRowSet::SetText(const QString &Name, const QString &Text)
         type = jet::FieldType::Float;
     const QString t = Text.trimmed();
     QVariant v;
+    if (t.isEmpty() && type == jet::FieldType::DateTime) {
+        // A row keeps a day: an emptied date would be posted as no day at all.
+        m_refusedText = Text;
+        return false;
+    }
     if (t.isEmpty()) {
         v = QVariant();
     } else {

@@ -444,15 +444,18 @@ bool TDebtRegisterFm::CheckRow()
     const double interest = GetRowValue(QStringLiteral("interest")), charge = GetRowValue(QStringLiteral("charge")),
                  corpus = GetRowValue(QStringLiteral("corpus"));
     QString refusal;
+    // A lending or borrowing posts its principal alone (its interest is cleared before the post):
+    // an interest typed without a principal would be posted as 0.00.
+    const bool lending = kind == TTT_DebtLend || kind == TTT_DebtBorrow;
     if (kind <= 0)
         refusal = QStringLiteral("请选择交易活动！");
-    else if ((kind == TTT_DebtLend || kind == TTT_DebtBorrow) && !(charge > 0))
+    else if (lending && (!(charge > 0) || !(corpus > 0)))
         refusal = QStringLiteral("金额不能为零或负数！");
     else if ((kind == TTT_DebtPay || kind == TTT_Debtwithdrawal) && (charge < 0 || interest < 0 || corpus < 0))
         refusal = QStringLiteral("金额或利息不能为零！");
-    // A repayment moves money between the loan and a money account: without one its lines would
+    // Every row moves money between the loan and a money account: without one its lines would
     // name no account.
-    else if ((kind == TTT_DebtPay || kind == TTT_Debtwithdrawal) && int(GetRowValue(QStringLiteral("CAcct"))) <= 0)
+    else if (kind >= TTT_DebtLend && kind <= TTT_Debtwithdrawal && int(GetRowValue(QStringLiteral("CAcct"))) <= 0)
         refusal = QStringLiteral("请选择一个资金账户");
     if (refusal.isEmpty())
         return true;

@@ -51,7 +51,6 @@ struct THolding
     double In = 0, Out = 0, Realised = 0, Held = 0, Avg = 0, Value = 0, Gain = 0, Price = 0, HoldCost = 0;
     double Fees = 0, Interest = 0, Invested = 0, Returned = 0;
     TDateTime NextPay = 0, Mature = 0;
-    double Net() const { return Invested - Returned; }
 };
 
 // A number of the survey as text: up to 15 significant digits.
@@ -467,23 +466,42 @@ void TRptBondInvestFM::BuildReport()
                           c.Cell == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(MakeRow(heads));
 
+    // A holding's money as its row prints it: each figure to the cent and the floating gain the
+    // printed market value less the printed cost; the money put in and back (which the footers
+    // add) to the cent too.
+    struct TLineMoney
+    {
+        double Realised = 0, Value = 0, Gain = 0, Cost = 0, Invested = 0, Returned = 0;
+    };
+    auto moneyOf = [bonds](const THolding &h) {
+        TLineMoney m;
+        m.Realised = RoundCents(h.Realised);
+        m.Value = RoundCents(h.Value);
+        m.Cost = RoundCents(bonds ? h.Interest : h.HoldCost);
+        m.Gain = RoundAmount(m.Value - m.Cost);
+        m.Invested = RoundCents(h.Invested);
+        m.Returned = RoundCents(h.Returned);
+        return m;
+    };
+    // The sums of printed figures; a total in the base currency adds each figure converted and
+    // taken to the cent. The gain is the summed market value less the summed cost, the net money
+    // the money put in less the money back, as the row shows them beside each other.
     struct TSums
     {
-        double Realised = 0, Value = 0, Gain = 0, Cost = 0, Invested = 0, Returned = 0, Net = 0;
-        void Add(const THolding &h, bool Bonds, double Rate)
+        double Realised = 0, Value = 0, Cost = 0, Invested = 0, Returned = 0;
+        void Add(const TLineMoney &m, double Rate)
         {
-            auto conv = [Rate](double V) { return RoundAmount(Rate * RoundAmount(V)); };
-            Realised = RoundAmount(Realised + conv(h.Realised));
-            Value = RoundAmount(Value + conv(h.Value));
-            Gain = RoundAmount(Gain + conv(h.Gain));
-            Cost = RoundAmount(Cost + conv(Bonds ? h.Interest : h.HoldCost));
-            Invested = RoundAmount(Invested + conv(h.Invested));
-            Returned = RoundAmount(Returned + conv(h.Returned));
-            Net = RoundAmount(Net + conv(h.Net()));
+            Realised = RoundAmount(Realised + CentsIn(m.Realised, Rate));
+            Value = RoundAmount(Value + CentsIn(m.Value, Rate));
+            Cost = RoundAmount(Cost + CentsIn(m.Cost, Rate));
+            Invested = RoundAmount(Invested + CentsIn(m.Invested, Rate));
+            Returned = RoundAmount(Returned + CentsIn(m.Returned, Rate));
         }
+        double Gain() const { return RoundAmount(Value - Cost); }
+        double Net() const { return RoundAmount(Invested - Returned); }
     };
     auto sumRow = [&](const QString &Label, const TSums &S, int Tag) {
-        addCells({{1, Label}, {4, RoundedText(S.Realised)}, {7, RoundedText(S.Value)}, {8, RoundedText(S.Gain)},
+        addCells({{1, Label}, {4, RoundedText(S.Realised)}, {7, RoundedText(S.Value)}, {8, RoundedText(S.Gain())},
                   {10, RoundedText(S.Cost)}},
                  Tag);
     };
@@ -492,7 +510,7 @@ void TRptBondInvestFM::BuildReport()
             QList<TReportCell> row;
             for (const auto &[cell, text] : std::initializer_list<std::pair<int, QString>>{
                      {3, QStringLiteral("投入资金：")}, {6, QStringLiteral("回笼资金：")}, {9, QStringLiteral("净投入：")},
-                     {10, RoundedText(S.Returned)}, {11, RoundedText(S.Net)}})
+                     {10, RoundedText(S.Returned)}, {11, RoundedText(S.Net())}})
                 if (const auto c = cellOf(cell, text, Tag))
                     row << *c;
             // Cell 5 holds quantities elsewhere; here it shows money with two decimals.
@@ -505,7 +523,7 @@ void TRptBondInvestFM::BuildReport()
         // Money in, money back and, with its sign turned, the net money put in.
         const QList<std::tuple<QString, double>> parts{{QStringLiteral("投入资金："), S.Invested},
                                                        {QStringLiteral("回笼资金："), S.Returned},
-                                                       {QStringLiteral("净回收："), -S.Net}};
+                                                       {QStringLiteral("净回收："), -S.Net()}};
         QList<TReportCell> row;
         int x = 0;
         for (const auto &[label, value] : parts) {
@@ -550,25 +568,26 @@ void TRptBondInvestFM::BuildReport()
                 addCells({{1, h.KeyName}}, BandSubtotal);
             }
         }
+        const TLineMoney money = moneyOf(h);
         QMap<int, QString> cells{{1, h.Name}, {2, numberText(h.In)}, {3, numberText(h.Out)}, {5, numberText(h.Held)},
-                                 {7, numberText(h.Value)}, {8, numberText(h.Gain)}};
+                                 {7, numberText(money.Value)}, {8, numberText(money.Gain)}};
         if (bonds) {
             cells.insert(6, numberText(h.Fees));
             cells.insert(9, dayText(h.NextPay));
-            cells.insert(10, numberText(h.Interest));
+            cells.insert(10, numberText(money.Cost));
             cells.insert(11, dayText(h.Mature));
         } else {
-            cells.insert(4, numberText(h.Realised));
+            cells.insert(4, numberText(money.Realised));
             cells.insert(6, numberText(h.Avg));
             cells.insert(9, numberText(h.Price));
-            cells.insert(10, numberText(h.HoldCost));
+            cells.insert(10, numberText(money.Cost));
             cells.insert(11, changeText(h.Price, h.Avg));
             cells.insert(12, h.Out > 0 ? numberText(h.Returned / h.Out) : QStringLiteral("--"));
             cells.insert(13, h.In > 0 ? numberText(h.Invested / h.In) : QStringLiteral("--"));
         }
         addCells(cells, BandDetail);
-        group.Add(h, bonds, 1);
-        total.Add(h, bonds, bonds || h.Curr <= 0 ? 1.0 : rates.Rate(h.Curr, base));
+        group.Add(money, 1);
+        total.Add(money, bonds || h.Curr <= 0 ? 1.0 : rates.Rate(h.Curr, base));
         const bool last = i + 1 == lines.size();
         if (last) {
             if (closedBefore) {

@@ -81,9 +81,16 @@ double profitOf(int Report, const TDeal &D)
     return RoundAmount(amt - cost);
 }
 
-// Adds one row into Sums by the kind of report.
-void addDeal(int Report, const TDeal &D, double Profit, TDealSums &S)
+// Adds one row into Sums by the kind of report: its figures as the row prints them (to the cent),
+// so that a footer adds up the amounts, commissions, fees and profits printed above it.
+void addDeal(int Report, const TDeal &Deal, double Profit, TDealSums &S)
 {
+    TDeal D = Deal;
+    D.Amt = RoundCents(D.Amt);
+    D.Cost = RoundCents(D.Cost);
+    D.Commission = RoundCents(D.Commission);
+    D.TotalFee = RoundCents(D.TotalFee);
+    Profit = RoundCents(Profit);
     const bool cash = isIn(D.Kind, {0, 4, 7});
     switch (Report) {
     case BondInvestDetailStocks:

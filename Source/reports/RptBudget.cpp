@@ -1,5 +1,6 @@
 #include "RptBudget.h"
 
+#include "AssetSums.h"
 #include "PeriodPresets.h"
 
 #include "ColorUnit.h"
@@ -386,7 +387,9 @@ void TRptBudgetFm::BuildReport()
 void TRptBudgetFm::ManualBuild(const TBudgetActualList &Items)
 {
     const TReportSet &s = *ReportSet;
-    // Lines: a parent carries its own amounts less those of its sub-categories listed after it.
+    // Lines: a parent carries its own amounts less those of its sub-categories listed after it. Each
+    // line is taken to the cent as it prints, so that its balance is its actual less its budget as
+    // printed and every total the sum of the lines printed (or counted, when no detail is listed).
     std::vector<BudgetLine> lines;
     lines.reserve(Items.size());
     QString parentName;
@@ -408,6 +411,8 @@ void TRptBudgetFm::ManualBuild(const TBudgetActualList &Items)
             }
         }
         l.ParentName = parentName;
+        l.Actual = RoundCents(l.Actual);
+        l.Budget = RoundCents(l.Budget);
         lines.push_back(std::move(l));
     }
 

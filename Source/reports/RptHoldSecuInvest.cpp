@@ -50,28 +50,39 @@ constexpr std::array<HoldSecuInvestTColumn, 9> HoldSecuInvestColumns{{{"证券�
                                           {"浮动盈亏", 76, 2},
                                           {"涨幅(%)", 56, 2}}};
 
-// Cost, market value, realised income, floating gain, quantity.
+// A holding's money as its row prints it: each figure to the cent and the floating gain the
+// printed market value less the printed cost.
+struct TLineMoney
+{
+    double Cost = 0, Value = 0, Realised = 0;
+    explicit TLineMoney(const BondInvestRecord &R)
+        : Cost(RoundCents(R.HoldCost)), Value(RoundCents(R.MarketValue)), Realised(RoundCents(R.RealizedIncome))
+    {
+    }
+    double Gain() const { return RoundAmount(Value - Cost); }
+};
+
+// Cost, market value, realised income and quantity as printed; a figure in another currency is
+// converted and taken to the cent. The gain is the summed market value less the summed cost, as the
+// row shows them beside each other.
 struct TSums
 {
-    double Cost = 0, Value = 0, Realised = 0, Gain = 0, Quant = 0;
-    void Add(const BondInvestRecord &R, double Rate)
+    double Cost = 0, Value = 0, Realised = 0, Quant = 0;
+    void Add(const TLineMoney &M, double HoldQuant, double Rate)
     {
-        auto conv = [Rate](double V) { return Rate == 1 ? V : RoundAmount(Rate * RoundAmount(V)); };
-        Cost += conv(R.HoldCost);
-        Value += conv(R.MarketValue);
-        Realised += conv(R.RealizedIncome);
-        Gain += conv(R.FloatGain);
-        Quant += R.HoldQuant;
+        Cost = RoundAmount(Cost + CentsIn(M.Cost, Rate));
+        Value = RoundAmount(Value + CentsIn(M.Value, Rate));
+        Realised = RoundAmount(Realised + CentsIn(M.Realised, Rate));
+        Quant += HoldQuant;
     }
     void AddConverted(const TSums &S, double Rate)
     {
-        auto conv = [Rate](double V) { return Rate == 1 ? V : RoundAmount(Rate * RoundAmount(V)); };
-        Cost += conv(S.Cost);
-        Value += conv(S.Value);
-        Realised += conv(S.Realised);
-        Gain += conv(S.Gain);
+        Cost = RoundAmount(Cost + CentsIn(S.Cost, Rate));
+        Value = RoundAmount(Value + CentsIn(S.Value, Rate));
+        Realised = RoundAmount(Realised + CentsIn(S.Realised, Rate));
         Quant += S.Quant;
     }
+    double Gain() const { return RoundAmount(Value - Cost); }
 };
 
 // The change against the average cost in per cent, cut to two decimals; empty at cost 0.
@@ -233,7 +244,7 @@ void TRptHoldSecuInvestFM::BuildReport()
     };
     auto sumsRow = [&](const QString &Label, const TSums &S, int Tag) {
         Report.AddRow(MakeRow({cell(0, Label, Tag), cell(3, PatternText(S.Cost, 2), Tag), cell(5, PatternText(S.Value, 2), Tag),
-                               cell(6, PatternText(S.Realised, 2), Tag), cell(7, PatternText(S.Gain, 2), Tag)}));
+                               cell(6, PatternText(S.Realised, 2), Tag), cell(7, PatternText(S.Gain(), 2), Tag)}));
     };
 
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
@@ -270,19 +281,20 @@ void TRptHoldSecuInvestFM::BuildReport()
             groupCurr = !byAcct && r.SecuType == OtherKind ? base : r.AcctCurr;
             Report.AddRow(MakeRow({cell(0, groupName, BandSubtotal)}));
         }
+        const TLineMoney money(r);
         Report.AddRow(MakeRow({cell(0, QStringLiteral("   ") + r.BondName, BandDetail),
                                cell(1, wholeText(r.HoldQuant), BandDetail),
                                cell(2, PatternText(r.AvgCost, 4), BandDetail),
-                               cell(3, PatternText(r.HoldCost, 2), BandDetail),
+                               cell(3, PatternText(money.Cost, 2), BandDetail),
                                cell(4, PatternText(r.Price, 4), BandDetail),
-                               cell(5, PatternText(r.MarketValue, 2), BandDetail),
-                               cell(6, PatternText(r.RealizedIncome, 2), BandDetail),
-                               cell(7, PatternText(r.FloatGain, 2), BandDetail),
+                               cell(5, PatternText(money.Value, 2), BandDetail),
+                               cell(6, PatternText(money.Realised, 2), BandDetail),
+                               cell(7, PatternText(money.Gain(), 2), BandDetail),
                                cell(8, holdSecuInvestChangeText(r.Price, r.AvgCost), BandDetail)}));
         if (r.PriceDealt)
             rates.MarkDealt(r.TransObjectID); // the note under the figures says so
         const double rate = groupCurr == r.AcctCurr || r.AcctCurr <= 0 ? 1.0 : rates.Rate(r.AcctCurr, groupCurr);
-        group.Add(r, rate);
+        group.Add(money, r.HoldQuant, rate);
     }
     closeGroup(groupName);
     sumsRow(QStringLiteral("按%1合计").arg(names.Currency(base)), total, BandTotal);

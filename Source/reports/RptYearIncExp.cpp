@@ -490,17 +490,23 @@ void TRptYearIncExpFm::ManualBuild()
 
     // Levels: 0 kind, 1 person, 2 parent, 3 category.
     auto levelOf = [](const std::array<int, 4> &Key) { return Key[1] < 0 ? 0 : Key[2] < 0 ? 1 : Key[3] < 0 ? 2 : 3; };
-    // The figures as they print: a row of lines to the cent, every closing row the sum of the
-    // printed rows within it (a parent's own row and its children, the parents of a person, the
-    // persons or parents of a kind, the kinds), so that each total adds up the figures above it.
-    // The groups are walked backwards, each after those within it.
+    // The figures as they print: a row of lines has each section to the cent and the year as the
+    // sum of its printed sections (the year alone, without sections, to the cent); every closing
+    // row is the sum of the printed rows within it (a parent's own row and its children, the
+    // parents of a person, the persons or parents of a kind, the kinds), so that each total adds
+    // up the figures beside it and above it. The groups are walked backwards, each after those
+    // within it.
     std::map<const RYearStatGroup *, YearIncExpTSums> shown, shownOwn;
     std::map<std::array<int, 4>, YearIncExpTSums> within; // the printed figures of the groups inside a group
     YearIncExpTSums all{};
-    auto cents = [](const YearIncExpTSums &Sums) {
+    auto cents = [sections](const YearIncExpTSums &Sums) {
         YearIncExpTSums r{};
-        for (size_t i = 0; i < r.size(); ++i)
-            r[i] = RoundCents(Sums[i]);
+        for (int i = 0; i < sections; ++i)
+            r[size_t(i)] = RoundCents(Sums[size_t(i)]);
+        if (sections == 0)
+            r[12] = RoundCents(Sums[12]);
+        for (int i = 0; i < sections; ++i)
+            r[12] += r[size_t(i)];
         return r;
     };
     auto addTo = [](YearIncExpTSums &To, const YearIncExpTSums &From) {

@@ -3,6 +3,7 @@
 #include "ui_TDialogForm.h"
 
 #include "BusinessUT.h"
+#include "EarlyInput.h"
 #include "ChildFormUnt.h"
 #include "Glyphs.h"
 #include "LsBmpButton.h"
@@ -38,6 +39,7 @@ QString dialogFormColorName(TColor Color) { return ToQColor(Color).name(); }
 
 TDialogForm::TDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TDialogForm>())
 {
+    TEarlyInput::Instance(); // keys typed ahead wait for the work the dialog has under way
     ui::FollowPopupOwners(); // its lists and menus go with it, however it closes
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -335,7 +337,9 @@ bool TDialogForm::FormKeyPress(QKeyEvent *Key)
             button->click(); // Enter on a button presses it
             return true;
         }
+        // The keys typed after Enter go to the next field, once the focus is there.
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        TEarlyInput::HoldForQueuedWork(this);
         return true;
     }
     if (Key->key() == Qt::Key_Escape) {

@@ -9,8 +9,9 @@
 #include <QFileInfo>
 #include <QWidget>
 
-TInstanceReceiver::TInstanceReceiver(QObject *parent) : QObject(parent)
+TInstanceReceiver::TInstanceReceiver(QObject *parent) : QObject(parent), m_waitTimer(this)
 {
+    m_waitTimer.setObjectName(QStringLiteral("WaitTimer"));
     m_waitTimer.setInterval(200);
     connect(&m_waitTimer, &QTimer::timeout, this, &TInstanceReceiver::runWaiting);
 }

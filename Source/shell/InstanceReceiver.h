@@ -65,5 +65,5 @@ private:
     void runWaiting();
 
     QList<std::function<void()>> m_waiting;
-    QTimer m_waitTimer;
+    QTimer m_waitTimer; // "WaitTimer": looks again for the dialog to have closed
 };

@@ -829,11 +829,9 @@ void TMainForm::idle()
 void TMainForm::setRemindPanel(bool Alert, int Image)
 {
     m_remindImage = Image;
-    QPalette p = ui->RzGlyphStatus2->palette();
-    p.setColor(QPalette::ButtonText, Image == 10 ? (Alert ? QColor(Qt::red) : palette().color(QPalette::WindowText))
-                                                 : QColor(0x80, 0x80, 0x80));
-    ui->RzGlyphStatus2->setPalette(p);
-    ui->RzGlyphStatus2->setIcon(StatusGlyph(Image));
+    // Only the panel's own drawing changes: a blink never lays the status bar out again.
+    ui->RzGlyphStatus2->SetLook(Image, Image == 10 ? (Alert ? QColor(Qt::red) : palette().color(QPalette::WindowText))
+                                                   : QColor(0x80, 0x80, 0x80));
 }
 
 bool TMainForm::RemindBlinking() const { return m_remindTimer->isActive(); }
@@ -975,7 +973,7 @@ void TMainForm::placeStatusPanels()
     auto *layout = static_cast<QBoxLayout *>(ui->RzStatusBar->layout());
     for (int i = 0; i < layout->count(); ++i)
         layout->setStretch(i, 1);
-    for (QToolButton *panel : {ui->RzGlyphStatus1, ui->RzGlyphStatus2, ui->RzGlyphStatus3})
+    for (QToolButton *panel : {ui->RzGlyphStatus1, static_cast<QToolButton *>(ui->RzGlyphStatus2), ui->RzGlyphStatus3})
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

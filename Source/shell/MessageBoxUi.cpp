@@ -1,6 +1,7 @@
 #include "MessageBoxUi.h"
 
 #include "BookPassword.h"
+#include "EarlyInput.h"
 #include "tvUtils.h"
 
 #include <QApplication>
@@ -94,6 +95,10 @@ int showBox(const QString &text, const QString &caption, int flags)
         box.addButton(choice.button);
     const qsizetype defaultIndex = qMin<qsizetype>((flags & MB_DEFMASK) >> 8, choices.size() - 1);
     box.setDefaultButton(choices[defaultIndex].button);
+    // A question is answered only by keys typed once it is up: a key typed ahead of it was meant for
+    // what the user saw before (a "y" in a word is no 是).
+    if (choices.size() > 1)
+        TEarlyInput::AnswersOnlyLaterKeys(&box);
     // A window manager cuts a title that is wider than its window ("Tovrin Lark...nd Brellan版"): a
     // short message gets the width its whole caption needs.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
@@ -184,6 +189,9 @@ bool askPassword(const QString &bookName, QString &password)
 
 void InstallMessageBoxUi()
 {
+    // Keys typed ahead wait for the program's work, and a question answers only keys typed once it
+    // is up: the holder watches the input from the first window on.
+    TEarlyInput::Instance();
     SetMessageBoxHook(showBox);
     SetKeyDownHook(postKey);
     SetPasswordPromptHook(askPassword);

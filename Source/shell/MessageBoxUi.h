@@ -6,7 +6,8 @@ class QFont;
 class QLineEdit;
 
 // Installs the hooks of the data layer that need widgets: message boxes become a QMessageBox (icon
-// and buttons from the MB_* flags, the caption as given, parented to the active window),
+// and buttons from the MB_* flags, the caption as given, parented to the active window; a question
+// answers only keys typed once it is up),
 // PostKeyDown posts a QKeyEvent, and the book password prompt (BookPassword.h) is a PasswordPrompt.
 void InstallMessageBoxUi();
 

@@ -148,10 +148,10 @@ TNavigateFm::TNavigateFm(QWidget *Parent) : TChildForm(Parent), m_links(std::mak
         folders << Settings->GetHtmlPath() << Settings->GetCenterPath() << Settings->GetHelpPath();
     m_web->RouteLinks(TLinkRoutes(folders), [this](const QString &Command) { m_links->ExecuteLink(Command); });
     auto routed = m_web->OnBeforeNavigate;
-    m_web->OnBeforeNavigate = [this, routed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+    m_web->OnBeforeNavigate = [this, routed](const QUrl &Page, const QUrl &Target, TWebBrowserEx::NavigationType Type,
                                              bool Main, bool &Cancel) {
         routed(Page, Target, Type, Main, Cancel);
-        if (Cancel || Type == QWebEnginePage::NavigationTypeReload)
+        if (Cancel || Type == TWebBrowserEx::NavigationTypeReload)
             return;
         Cancel = !AllowNavigation(TLinkRoutes::LinkText(Target));
     };

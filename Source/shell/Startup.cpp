@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "BookFiles.h"
 #include "ColorUnit.h"
 #include "CompanionShortcut.h"
 #include "SplashUnit.h"
@@ -123,6 +124,8 @@ TStartState RunStartup(const TStartOptions &Options)
     // 5.
     state.SettingsObject = std::make_unique<TSettings>(Options.ReadOnlySettings, Options.DefaultInstallDir);
     TSettings &settings = *state.SettingsObject;
+    // What a killed run of the program left (its ledger of work files knows which) goes first.
+    RemoveLeftoversOfKilledRuns();
     // 6.
     if (!args.isEmpty()) {
         const QString arg = args.first();

@@ -31,56 +31,97 @@ struct Entry
     QString fileName;    // the flat name it lands under
 };
 
-// The flat name of an archive entry; empty when the entry must refuse the package. Directory
-// entries give "/" (skipped).
-QString checkedName(const QuaZipFileInfo64 &Info)
+// Why a package is refused, said under MsgThemeNotInstalled.
+const QString WhyNotAPackage = QStringLiteral("文件不是主题包（zip压缩文件）或已损坏");
+const QString WhyMissing = QStringLiteral("文件不存在");
+const QString WhyTooManyEntries = QStringLiteral("主题包中的文件超过%1个");
+const QString WhyOutside = QStringLiteral("主题包中的“%1”会写到主题文件夹以外");
+const QString WhyNotAFile = QStringLiteral("主题包中的“%1”不是普通文件");
+const QString WhyEncrypted = QStringLiteral("主题包中的“%1”已加密");
+const QString WhyTooLarge = QStringLiteral("主题包中的“%1”超过%2 MB");
+const QString WhyNotThemeFile = QStringLiteral("主题包中的“%1”不是主题的文件");
+const QString WhyTwice = QStringLiteral("主题包中有两个“%1”");
+const QString WhyNoIni = QStringLiteral("主题包中没有Theme.ini");
+const QString WhyNoName = QStringLiteral("主题包的Theme.ini中没有主题名称（[ThemeInfo] ThemeName）");
+const QString WhyBadName = QStringLiteral("主题名称“%1”不能用作文件夹名");
+const QString WhyNothing = QStringLiteral("主题包中没有可以安装的文件");
+const QString WhyNoTemporary = QStringLiteral("不能创建临时文件");
+
+// The flat name of an archive entry; empty when the entry must refuse the package (Why says why).
+// Directory entries give "/" (skipped).
+QString checkedName(const QuaZipFileInfo64 &Info, QString &Why)
 {
     QString name = Info.name;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.endsWith(QLatin1Char('/')))
-        return Info.uncompressedSize == 0 ? QStringLiteral("/") : QString();
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+    if (name.endsWith(QLatin1Char('/'))) {
+        if (Info.uncompressedSize == 0)
+            return QStringLiteral("/");
+        Why = WhyNotAFile.arg(Info.name);
         return QString();
+    }
     const QStringList parts = name.split(QLatin1Char('/'));
-    for (const QString &part : parts)
-        if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
-            return QString();
+    const bool escapes = std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+        return part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".");
+    });
+    if (escapes || name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':'))) {
+        Why = WhyOutside.arg(Info.name);
+        return QString();
+    }
     // Unix file types (high half of the external attributes, made on Unix): regular files only. Many
     // zip writers store only the permission bits there: an entry without a type is a regular file.
     const quint32 type = (Info.externalAttr >> 16) & S_IFMT;
-    if (type != 0 && type != S_IFREG)
+    if (type != 0 && type != S_IFREG) {
+        Why = WhyNotAFile.arg(Info.name);
         return QString();
-    if (Info.isEncrypted() || Info.uncompressedSize > MaxThemeEntrySize)
+    }
+    if (Info.isEncrypted()) {
+        Why = WhyEncrypted.arg(Info.name);
         return QString();
+    }
+    if (Info.uncompressedSize > MaxThemeEntrySize) {
+        Why = WhyTooLarge.arg(Info.name).arg(MaxThemeEntrySize / (1024 * 1024));
+        return QString();
+    }
     for (const QString &allowed : ThemeFileNames())
         if (parts.last().compare(allowed, Qt::CaseInsensitive) == 0)
             return allowed;
+    Why = WhyNotThemeFile.arg(Info.name);
     return QString();
 }
 
-// The entries to extract, or false when the package is refused.
-bool listEntries(QuaZip &Zip, QList<Entry> &Entries)
+// The entries to extract, or false when the package is refused (Why says why).
+bool listEntries(QuaZip &Zip, QList<Entry> &Entries, QString &Why)
 {
     QHash<QString, bool> seen;
     int count = 0;
     for (bool more = Zip.goToFirstFile(); more; more = Zip.goToNextFile()) {
-        if (++count > MaxThemeEntries)
+        if (++count > MaxThemeEntries) {
+            Why = WhyTooManyEntries.arg(MaxThemeEntries);
             return false;
+        }
         QuaZipFileInfo64 info;
-        if (!Zip.getCurrentFileInfo(&info))
+        if (!Zip.getCurrentFileInfo(&info)) {
+            Why = WhyNotAPackage;
             return false;
-        const QString flat = checkedName(info);
+        }
+        const QString flat = checkedName(info, Why);
         if (flat.isEmpty())
             return false;
         if (flat == QLatin1String("/"))
             continue;
         const QString key = flat.toLower();
-        if (seen.contains(key))
-            return false; // two entries would land on one file
+        if (seen.contains(key)) {
+            Why = WhyTwice.arg(flat); // two entries would land on one file
+            return false;
+        }
         seen.insert(key, true);
         Entries.append({info.name, flat});
     }
-    return Zip.getZipError() == UNZ_OK;
+    if (Zip.getZipError() != UNZ_OK) {
+        Why = WhyNotAPackage;
+        return false;
+    }
+    return true;
 }
 
 QByteArray readEntry(QuaZip &Zip, const QString &ArchiveName, bool &Ok)
@@ -147,48 +188,12 @@ const QString MsgThemeNotInstalled = QStringLiteral("主题包没有安装：%1"
 
 QString InstallThemePackage(const QString &FileName)
 {
-    // 1.
-    if (!Settings || !QFileInfo(FileName).isFile())
+    if (!Settings)
         return QString();
-    // 2. Every entry is checked before anything is written.
-    QuaZip zip(FileName);
-    if (!zip.open(QuaZip::mdUnzip))
-        return QString();
-    QList<Entry> entries;
-    if (!listEntries(zip, entries))
-        return QString();
-    // 3. and 4. The package's "Theme.ini" is read from a temporary copy.
-    const auto ini = std::find_if(entries.cbegin(), entries.cend(),
-                                  [](const Entry &e) { return e.fileName == QLatin1String("Theme.ini"); });
-    if (ini == entries.cend())
-        return QString();
-    QTemporaryDir temp;
-    if (!temp.isValid())
-        return QString();
-    bool ok = false;
-    QByteArray iniData = readEntry(zip, ini->archiveName, ok);
-    if (!ok || !ThemeIniAsGbk(iniData)) {
-        if (ok)
-            ShowMsgBox(MsgThemeIniNotGbk);
-        return QString();
-    }
-    const QString tempIni = temp.filePath(QStringLiteral("Theme.ini"));
-    {
-        QFile f(tempIni);
-        if (!ok || !f.open(QIODevice::WriteOnly) || f.write(iniData) != iniData.size())
-            return QString();
-    }
-    const QString name = TLsIniFile::ReadIniString(tempIni, QStringLiteral("ThemeInfo"), QStringLiteral("ThemeName"), QString());
-    if (name.isEmpty() || !IsSafeThemeName(name))
-        return QString();
-    const QString root = QDir::cleanPath(QFileInfo(Settings->GetThemePath()).absoluteFilePath());
-    const QString folder = QDir::cleanPath(root + QLatin1Char('/') + name);
-    if (!folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
-        return QString();
-    // 5. Every entry lands flat in the theme folder. What the disk refuses is said, with its reason.
-    // A theme folder this installation made goes again when the installation fails: nothing of a
-    // theme that is not there is left behind.
-    const bool madeFolder = !QFileInfo(folder).exists();
+    // Every refusal is said, with the package and the reason; a theme folder this installation made
+    // goes again (nothing of a theme that is not there is left behind).
+    QString folder;
+    bool madeFolder = false;
     const auto dropMadeFolder = [&] {
         if (madeFolder)
             QDir(folder).removeRecursively();
@@ -198,6 +203,48 @@ QString InstallThemePackage(const QString &FileName)
         ShowMsgBox(WithReason(MsgThemeNotInstalled.arg(QDir::toNativeSeparators(FileName)), Reason));
         return QString();
     };
+    // 1.
+    if (!QFileInfo(FileName).isFile())
+        return refused(WhyMissing);
+    // 2. Every entry is checked before anything is written.
+    QuaZip zip(FileName);
+    if (!zip.open(QuaZip::mdUnzip))
+        return refused(WhyNotAPackage);
+    QList<Entry> entries;
+    QString why;
+    if (!listEntries(zip, entries, why))
+        return refused(why);
+    // 3. and 4. The package's "Theme.ini" is read from a temporary copy.
+    const auto ini = std::find_if(entries.cbegin(), entries.cend(),
+                                  [](const Entry &e) { return e.fileName == QLatin1String("Theme.ini"); });
+    if (ini == entries.cend())
+        return refused(WhyNoIni);
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        return refused(WhyNoTemporary);
+    bool ok = false;
+    QByteArray iniData = readEntry(zip, ini->archiveName, ok);
+    if (!ok)
+        return refused(WhyNotAPackage);
+    if (!ThemeIniAsGbk(iniData)) {
+        ShowMsgBox(MsgThemeIniNotGbk);
+        return QString();
+    }
+    const QString tempIni = temp.filePath(QStringLiteral("Theme.ini"));
+    {
+        QFile f(tempIni);
+        if (!f.open(QIODevice::WriteOnly) || f.write(iniData) != iniData.size())
+            return refused(WhyNoTemporary);
+    }
+    const QString name = TLsIniFile::ReadIniString(tempIni, QStringLiteral("ThemeInfo"), QStringLiteral("ThemeName"), QString());
+    if (name.isEmpty())
+        return refused(WhyNoName);
+    const QString root = QDir::cleanPath(QFileInfo(Settings->GetThemePath()).absoluteFilePath());
+    folder = QDir::cleanPath(root + QLatin1Char('/') + name);
+    if (!IsSafeThemeName(name) || !folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
+        return refused(WhyBadName.arg(name));
+    // 5. Every entry lands flat in the theme folder. What the disk refuses is said, with its reason.
+    madeFolder = !QFileInfo(folder).exists();
     if (!QDir().mkpath(folder))
         return refused(RefusalReason(errno));
     int written = 0;
@@ -224,10 +271,8 @@ QString InstallThemePackage(const QString &FileName)
     // the old one or the new, but the theme is not the package's.
     if (failed != 0)
         return refused(FileErrorReason(failed));
-    if (written == 0) {
-        dropMadeFolder();
-        return QString();
-    }
+    if (written == 0)
+        return refused(WhyNothing);
     Settings->SetThemeName(name);
     return name;
 }

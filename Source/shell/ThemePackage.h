@@ -32,7 +32,7 @@ extern const QString MsgThemeIniNotGbk;
 // (no such file, not a zip, no "Theme.ini" or an empty ThemeName in it, a refused entry or name, no
 // file written, or a file that could not be written; a "Theme.ini" that is not GBK and cannot be made so
 // is refused with MsgThemeIniNotGbk). Each file written is whole: a failed write leaves the old one.
-// A theme folder or file the disk refuses is said in a box: MsgThemeNotInstalled with the package,
-// and the reason on the next line. The installed name is stored as the settings' ThemeName.
+// Every other refusal, the disk's among them, is said in a box: MsgThemeNotInstalled with the
+// package, and the reason on the next line. The installed name is stored as the settings' ThemeName.
 QString InstallThemePackage(const QString &FileName);
 extern const QString MsgThemeNotInstalled;

@@ -12,10 +12,6 @@
 #include <cerrno>
 #include <cstdarg>
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 int DataChangeCount = 0;
 
 void MarkBookChanged() { ++DataChangeCount; }
@@ -119,17 +115,7 @@ bool bookFileSystemReadOnly()
     const QString book = CurrentConnection->GetDatabase();
     if (book.isEmpty())
         return false;
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(QFileInfo(book).absolutePath()).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
-        return true;
-    // A file system that stopped writes after an error may still be mounted read-write (ext4's
-    // emergency read-only state): only an open for writing tells. Nothing is written.
-    const int fd = ::open(QFile::encodeName(book).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == EROFS;
+    return OnReadOnlyFileSystem(QFileInfo(book).absolutePath()) || OnReadOnlyFileSystem(book);
 }
 
 } // namespace

@@ -190,17 +190,21 @@ public:
     }
 
     // A file the program said it made: a regular file of the user's alone (one name, no set-ID or
-    // sticky bit, nothing for the group or others) that begins with Head.
-    static void expectUsersOwnFile(const QString &File, const QByteArray &Head, const std::string &Where)
+    // sticky bit, nothing for the group or others) that begins with Head. Made in a family's folder
+    // (Family: its group), it may be the family's: read and written by that group.
+    static void expectUsersOwnFile(const QString &File, const QByteArray &Head, const std::string &Where,
+                                   gid_t Family = gid_t(-1))
     {
         struct stat info {};
         ASSERT_EQ(::lstat(QFile::encodeName(File).constData(), &info), 0) << Where;
         EXPECT_TRUE(S_ISREG(info.st_mode)) << Where;
         EXPECT_EQ(info.st_uid, ::geteuid()) << Where;
         EXPECT_EQ(info.st_nlink, 1u) << Where;
-        EXPECT_EQ(info.st_mode & 07077, 0u) << Where << ": mode " << std::oct << (info.st_mode & 07777);
-        if (S_ISREG(info.st_mode)) // a pipe would never end a read
+        const bool family = Family != gid_t(-1) && info.st_gid == Family && (info.st_mode & 070) == 060;
+        EXPECT_EQ(info.st_mode & (family ? 07007 : 07077), 0u) << Where << ": mode " << std::oct << (info.st_mode & 07777);
+        if (S_ISREG(info.st_mode)) { // a pipe would never end a read
             EXPECT_TRUE(readAll(File).startsWith(Head)) << Where;
+        }
     }
 
     QString usersFile;

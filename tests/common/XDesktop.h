@@ -1,6 +1,6 @@
 #pragma once
 // An X display of its own for one test, with a small window manager on it, as a user's desktop has:
-// Xvfb on the first free display number from 60 on, then openbox. The programs a test starts there
+// Xvfb on a free display number of its own choosing, then openbox. The programs a test starts there
 // (QT_QPA_PLATFORM=xcb) are placed, moved and clicked as on a desktop. Both are ended with the object.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +16,9 @@ namespace testenv {
 
 class XDesktop
 {
+    // Waits end on the event they wait for; this only keeps a hung server from hanging the test.
+    static constexpr int HangGuardMs = 120000;
+
 public:
     explicit XDesktop(QSize Screen = QSize(1366, 768))
     {
@@ -25,21 +28,22 @@ public:
             m_error = QStringLiteral("Xvfb or openbox is missing (scripts/setup.sh installs them)");
             return;
         }
-        for (int n = 60; n < 160 && m_display.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("%1x%2x24").arg(Screen.width()).arg(Screen.height()),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-            if (!m_server.waitForStarted(5000))
-                continue;
-            QDeadlineTimer ready(10000);
-            while (!ready.hasExpired() && m_server.state() == QProcess::Running
-                   && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                QThread::msleep(20);
-            if (m_server.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        // The server picks a free display itself and writes its number to the pipe: two tests (or
+        // two test runs) starting at once can never take the same one.
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(Screen.width()).arg(Screen.height()),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (m_server.waitForStarted(HangGuardMs)) {
+            QByteArray number;
+            // A guard against a hang only: a busy machine may take its time.
+            QDeadlineTimer ready(HangGuardMs);
+            while (!number.contains('\n') && m_server.state() == QProcess::Running && !ready.hasExpired())
+                if (m_server.waitForReadyRead(1000))
+                    number += m_server.readAllStandardOutput();
+            bool ok = false;
+            const int n = number.trimmed().toInt(&ok);
+            if (ok && number.contains('\n') && m_server.state() == QProcess::Running)
                 m_display = QStringLiteral(":%1").arg(n);
             else
                 stop(m_server);
@@ -53,7 +57,7 @@ public:
         m_wm.setProcessEnvironment(env);
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_wm.start(openbox, {QStringLiteral("--sm-disable")});
-        if (!m_wm.waitForStarted(5000) || !waitForWindowManager(env)) {
+        if (!m_wm.waitForStarted(HangGuardMs) || !waitForWindowManager(env)) {
             m_error = QStringLiteral("the window manager did not start on ") + m_display;
             m_display.clear();
         }
@@ -116,7 +120,7 @@ private:
     bool waitForWindowManager(const QProcessEnvironment &Env) const
     {
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        QDeadlineTimer ready(15000);
+        QDeadlineTimer ready(HangGuardMs);
         while (!ready.hasExpired() && m_wm.state() == QProcess::Running) {
             if (xprop.isEmpty()) {
                 QThread::msleep(1000);
@@ -125,7 +129,7 @@ private:
             QProcess probe;
             probe.setProcessEnvironment(Env);
             probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            if (probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id"))
+            if (probe.waitForFinished(HangGuardMs) && probe.readAllStandardOutput().contains("window id"))
                 return true;
             QThread::msleep(100);
         }

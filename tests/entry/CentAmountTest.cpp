@@ -12,6 +12,8 @@
 
 #include "TransType.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -110,7 +112,34 @@ std::set<QString> names(const char *List)
 
 bool changeable(const TLsCalcuEdit *Edit) { return Edit->isEnabled() && !Edit->isReadOnly(); }
 
-class CentAmountTest : public EntryTest, public ::testing::WithParamInterface<DialogEdits>
+// How the figure reaches the save: typed and saved at once, or typed, then Tab (the field is left
+// and its exit handler runs), then saved.
+enum class Entry { Typed, TypedThenTab };
+
+// Types Text into Edit as a user does, then, for TypedThenTab, leaves it with Tab. An edit the
+// dialog keeps hidden takes no keys: it gets the text as the program would set it.
+void enter(TLsCalcuEdit *Edit, const QString &Text, Entry How)
+{
+    if (!Edit->isVisible()) {
+        Edit->setText(Text);
+        return;
+    }
+    QWidget *window = Edit->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Edit->setFocus();
+    ASSERT_TRUE(Edit->hasFocus());
+    Edit->selectAll();
+    Edit->del();
+    QTest::keyClicks(Edit, Text);
+    if (How == Entry::TypedThenTab) {
+        QTest::keyClick(Edit, Qt::Key_Tab);
+        ASSERT_FALSE(Edit->hasFocus()) << "Tab left the field";
+    }
+}
+
+class CentAmountTest : public EntryTest, public ::testing::WithParamInterface<std::tuple<DialogEdits, Entry>>
 {
 protected:
     void SetUp() override
@@ -120,12 +149,14 @@ protected:
     }
 };
 
-// Each edit of the dialog in turn holds "0.001" (the others what the dialog put there) and the
-// dialog is saved: a money edit is refused by its name with the text kept; any other edit is judged
-// by the dialog's own rules, never by the cent.
+// Each edit of the dialog in turn is given a figure below the cent (the others hold what the dialog
+// put there) and the dialog is saved: typed, "0.001"; typed, then Tab, then saved, the half cent
+// "5.005", which the field's display format would show as 5.01. A money edit is refused by its name
+// with the text kept as typed; any other edit is judged by the dialog's own rules, never by the cent.
 TEST_P(CentAmountTest, MoneyBelowTheCentIsRefusedByNameAndOtherFiguresKeepTheirPlaces)
 {
-    const DialogEdits &d = GetParam();
+    const auto &[d, how] = GetParam();
+    const QString typed = how == Entry::Typed ? QStringLiteral("0.001") : QStringLiteral("5.005");
     std::set<QString> seen;
     whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
         ASSERT_NE(dialog, nullptr);
@@ -152,10 +183,12 @@ TEST_P(CentAmountTest, MoneyBelowTheCentIsRefusedByNameAndOtherFiguresKeepTheirP
             auto *edit = dialog->findChild<TLsCalcuEdit *>(name);
             ASSERT_NE(edit, nullptr);
             field = FieldLabel(edit, QStringLiteral("金额"));
-            edit->setText(QStringLiteral("0.001"));
+            enter(edit, typed, how);
             click(dialog, "btnSaveExit");
             open = dialog->isVisible();
             kept = edit->text();
+            if (money.count(name) && how == Entry::TypedThenTab)
+                shot(dialog, QStringLiteral("%1_%2").arg(QString::fromLatin1(TransDlgKind(d.kind)->Member + 4), name));
             if (open)
                 click(dialog, "btnCancel");
         });
@@ -164,7 +197,7 @@ TEST_P(CentAmountTest, MoneyBelowTheCentIsRefusedByNameAndOtherFiguresKeepTheirP
         const QString said = boxes.empty() ? QString() : boxes.front().text;
         if (money.count(name)) {
             EXPECT_TRUE(open);
-            EXPECT_EQ(kept, QStringLiteral("0.001"));
+            EXPECT_EQ(kept, typed);
             EXPECT_FALSE(field.isEmpty());
             EXPECT_EQ(said, belowTheCent(field));
         } else {
@@ -174,9 +207,11 @@ TEST_P(CentAmountTest, MoneyBelowTheCentIsRefusedByNameAndOtherFiguresKeepTheirP
     EXPECT_EQ(bookState(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, CentAmountTest, ::testing::ValuesIn(Dialogs),
-                         [](const ::testing::TestParamInfo<DialogEdits> &info) {
-                             return std::string(TransDlgKind(info.param.kind)->Member + 4);
+INSTANTIATE_TEST_SUITE_P(Dialogs, CentAmountTest,
+                         ::testing::Combine(::testing::ValuesIn(Dialogs), ::testing::Values(Entry::Typed, Entry::TypedThenTab)),
+                         [](const ::testing::TestParamInfo<std::tuple<DialogEdits, Entry>> &info) {
+                             return std::string(TransDlgKind(std::get<0>(info.param).kind)->Member + 4)
+                                    + (std::get<1>(info.param) == Entry::Typed ? "_Typed" : "_TypedThenTab");
                          });
 
 // What a user types into a dialog that can be saved, and what the book then holds.

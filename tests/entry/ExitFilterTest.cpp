@@ -277,6 +277,82 @@ TEST_F(ExitFilterTest, LeavingKeepsAFractionInAFieldOfWholeUnits)
     }
 }
 
+// A money field takes its display format on leaving when the figure fits the cent ("5" shows 5.00);
+// a figure below the cent stays as typed for the save to refuse ("5.005" was shown and saved as
+// 5.01). A price or rate keeps rounding to its own places.
+TEST_F(ExitFilterTest, LeavingKeepsMoneyBelowTheCentAsTyped)
+{
+    struct Case
+    {
+        bool cents;
+        const char *format, *typed, *shown;
+    };
+    const Case cases[] = {{true, "0.00", "5", "5.00"},          {true, "0.00", "5.005", "5.005"},
+                          {true, "0.00", "5.004", "5.004"},     {true, "0.00", "100.005", "100.005"},
+                          {true, "0.00", "1,234.5", "1234.50"}, {true, "0.00", "5.0000", "5.00"},
+                          {true, "0.00", "5.0050", "5.0050"},   {true, "0.00", "-2.5", "-2.50"},
+                          {true, "0.00", "-0.001", "-0.001"},   {true, "0.0000", "5.005", "5.005"},
+                          {false, "0.00", "5.005", "5.01"},     {false, "0.0000", "0.12346", "0.1235"}};
+    for (const Case &c : cases) {
+        TLsCalcuEdit edit;
+        edit.Cents = c.cents;
+        edit.DisplayFormat = QString::fromLatin1(c.format);
+        stockdlg::OnExit(&edit, {});
+        edit.setText(QString::fromLatin1(c.typed));
+        leave(&edit);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.cents << " " << c.format << " " << c.typed;
+    }
+}
+
+// The purchase of 100 shares at 10: a commission or a fee subtotal typed below the cent and left
+// stays as typed and the save refuses it by name, with nothing stored (5.005 was shown as 5.01 and
+// the purchase stored at a cost of 1,007.01); a commission of whole cents takes the display format
+// and is stored as shown.
+TEST_F(ExitFilterTest, MoneyBelowTheCentLeftInThePurchaseIsRefusedNeverRounded)
+{
+    struct Case
+    {
+        const char *field, *typed, *shown, *refusal, *stored;
+    };
+    const Case cases[] = {
+        {"edComm", "5.005", "5.005", "佣金只能精确到分（最多两位小数），请重新输入。", ""},
+        {"edFee", "5.004", "5.004", "费用小计只能精确到分（最多两位小数），请重新输入。", ""},
+        {"edComm", "5", "5.00", "", "5|7|100|1007|-1007"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        boxes.clear();
+        const QString before = bookState();
+        QString shown;
+        bool stayed = false;
+        whenModal<TStockTradeDlgFm>([&](TStockTradeDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            for (const auto &[name, text] : {std::pair{"edPrice", "10"}, std::pair{"edQuantity", "100"}, std::pair{c.field, c.typed}}) {
+                auto *edit = child<TLsCalcuEdit>(dialog, name);
+                ASSERT_NE(edit, nullptr);
+                typeInto(edit, QString::fromLatin1(text));
+                leave(edit);
+            }
+            shown = child<TLsCalcuEdit>(dialog, c.field)->text();
+            click(dialog, "btnSaveExit");
+            stayed = dialog->isVisible();
+            if (stayed)
+                click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(TTT_StockBuy, StockAcct, Pufa, 0);
+        EXPECT_EQ(shown.toStdString(), std::string(c.shown));
+        if (*c.refusal) {
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(lastBox().toStdString(), std::string(c.refusal));
+            EXPECT_EQ(bookState(), before);
+        } else {
+            EXPECT_FALSE(stayed) << lastBox().toStdString();
+            const int id = lastTransId();
+            EXPECT_EQ((header(id, "Commission, TotalFee") + QLatin1Char('|') + holdingLine(id, StockAcct)).toStdString(), std::string(c.stored));
+        }
+    }
+}
+
 // A share or piece count with a fraction, in the purchase, the sale and the goods purchase: the
 // figure stays as typed whether or not the field was left, the save is refused with the field's
 // name and nothing is stored (the purchase stored 3 shares for "2.5" without a word).

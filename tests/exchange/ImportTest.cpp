@@ -887,6 +887,63 @@ TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
     }
 }
 
+// A plug-in's statement that says what it did not read (UNREAD) proves no balance at its window's
+// edges: after an earlier whole statement of the month, the window is replaced whole (its opening and
+// closing adjustments go too), none is written at its start or its end although a later transaction
+// follows, and the bank's balance of today is the book's through the one online adjustment, the earlier
+// one replaced. The import says what was not read and what that adjustment carries. Without the bank's
+// balance the window's earlier adjustments and the online one stay (the book keeps the balance last
+// taken from the bank), and the import says the balance was not adjusted.
+TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTheBanksBalance)
+{
+    const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
+    const auto plugin = [](TImport &I) { I.PluginResult = true; };
+    // The whole statement before: 1000 at the window's start, 5000 online on the last day of March.
+    ASSERT_EQ(importBytes(doc(cashWindow(QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
+                                         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>")),
+                              pluginAttrs),
+                          plugin),
+              0)
+        << templateBook.logText().toStdString();
+    ASSERT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 2) << dates().toStdString();
+    const QString unread = QStringLiteral("<UNREAD TEXT=\"账户“现金”有1条交易没有导入：\"/><UNREAD TEXT=\"    2024-13-45 存款：日期不正确\"/>");
+    // The rows read (7 on the 15th) and, by mistake, an opening balance: neither edge takes one.
+    const QString window = QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"900\"/>");
+    const struct
+    {
+        const char *what;
+        QString online;
+        double atEnd, today;
+        int windowAdjustments, onlineAdjustments;
+        QString said;
+    } cases[] = {
+        {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"6000\"/>"), 800 + 7, 6000, 0, 1,
+         QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额已按网银余额6,000.00元调整："
+                        "没有导入的交易由2024-04-15的一笔“联网余额调整”补足，金额为+5,143.00元。")},
+        {"the bank's balance the rows read make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"857\"/>"), 800 + 7,
+         857, 0, 0,
+         QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n"
+                        "账户“现金”的余额与网银余额857.00元一致，没有做“联网余额调整”。")},
+        // 200 at the start and -107 at the end kept from the whole statement.
+        {"without the bank's balance", QString(), 800 + 200 + 7 - 107, 5000, 2, 1,
+         QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额没有调整，请核对该账户的余额。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        native(QStringLiteral("SAVEPOINT w"));
+        boxes.clear();
+        ASSERT_EQ(importBytes(doc(cashWindow(window, c.online + unread), pluginAttrs), plugin), 0) << templateBook.logText().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), c.windowAdjustments) << dates().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 3, 31)), c.atEnd) << dates().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 12, 31)), c.today) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust'")), c.onlineAdjustments) << dates().toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, c.said);
+        native(QStringLiteral("ROLLBACK TO w"));
+        native(QStringLiteral("RELEASE w"));
+    }
+}
+
 TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
 {
     const TMainFormHooks savedForm = TMainForm::Hooks();

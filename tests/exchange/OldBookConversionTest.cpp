@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
@@ -49,12 +50,17 @@ QString content(jet::Connection &C)
     return all;
 }
 
+// Read from a copy: the file may lie in a folder others may write, where nothing is opened.
 QString fileContent(const QString &File)
 {
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("content.db"));
+    if (!QFile::copy(File, copy))
+        return QStringLiteral("<cannot copy %1>").arg(File);
     jet::Connection c;
     jet::OpenOptions ro;
     ro.readOnly = true;
-    c.open(File, ro);
+    c.open(copy, ro);
     return content(c);
 }
 
@@ -234,11 +240,13 @@ TEST_F(OldBookConversion, AnImportFailingPartWayLeavesTheNewBookEmptyAndTheOldOn
 }
 
 // Another user in the backup folder or in the book's folder: the backup the conversion makes of the
-// old book, and the old book put back after a failed import, never follow a name they planted first
-// (the backup's), nor a name they put in place of the copy's work file just after it was made or
-// just before it is renamed into place. Whatever the outcome the user's other files are unchanged,
-// nothing is made where a link leads, the old book is never lost, and a backup the conversion counted
-// on is a whole file of the user's alone.
+// old book never follows a name they planted first (the backup's), nor a name they put in place of
+// the file being written just after it was made or just before it is renamed into place (the copy is
+// written in the user's private work folder and carried into a folder under one others may write as
+// one whole file). An old book in a folder others may write is not opened at all, so never converted
+// nor put back. Whatever the outcome the user's other files are unchanged, nothing is made where a
+// link leads, the old book is never lost, and a backup the conversion counted on is a whole file of
+// the user's alone.
 enum class ConversionStep { Backup, PuttingTheOldBookBack };
 enum class PlantedWhen { Before, Made, Renaming };
 
@@ -276,6 +284,7 @@ class OldBookConversionPlanted : public OldBookConversion, public ::testing::Wit
 protected:
     void TearDown() override
     {
+        wholefile_test::NoUnnamedFiles(false);
         wholefile_test::OnTemporary({});
         for (const QString &f : std::as_const(shared))
             ::chmod(QFile::encodeName(f).constData(), 0700);
@@ -306,6 +315,8 @@ TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted
     int swapped = 0;
     bool armed = c.Step == ConversionStep::Backup;
     if (c.At != PlantedWhen::Before) {
+        // The whole-file writer's temporary file is given a name as soon as it is made.
+        wholefile_test::NoUnnamedFiles(true);
         const auto step = c.At == PlantedWhen::Made ? wholefile_test::TemporaryStep::Made : wholefile_test::TemporaryStep::Renaming;
         const QString in = workFolder + QLatin1Char('/');
         wholefile_test::OnTemporary([&, step, in](const QString &Temporary, wholefile_test::TemporaryStep At) {
@@ -328,6 +339,17 @@ TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted
     ctrl->CloseBook();
 
     scene.expectNothingReachedOthers(where);
+    if (c.Step == ConversionStep::PuttingTheOldBookBack) {
+        // The book's folder is the shared one: the old book is not opened, and the box says why.
+        QString shown;
+        for (const auto &b : boxes)
+            shown += b.text + QLatin1Char('\n');
+        EXPECT_FALSE(said) << where;
+        EXPECT_EQ(swapped, 0) << where;
+        EXPECT_EQ(fileContent(old), before) << where << ": the old book stays as it was";
+        EXPECT_TRUE(shown.contains(QStringLiteral("其他用户也可以写入"))) << where << ": " << shown.toStdString();
+        return;
+    }
     if (c.At != PlantedWhen::Before) {
         EXPECT_GT(swapped, 0) << where << ": the work file was never swapped";
         EXPECT_FALSE(said) << where;

@@ -1,6 +1,8 @@
 // The plug-in list without plug-ins: an empty or missing folder finds and runs nothing; a list of the
-// test's own goes through Create() and answers by ID.
+// test's own goes through Create() and answers by ID. The three bank plug-ins of the build, listed as
+// the program lists them at its start, map none of the web engine into the program.
 #include "FakePluginList.h"
+#include "MappedLibraries.h"
 #include "PluginList.h"
 #include "tvUtils.h"
 
@@ -124,6 +126,26 @@ TEST_F(PluginListTest, FactoryGivesTheTestsListUntilReset)
     EXPECT_EQ(TPluginList::Create()->Count(), 0);
     TPluginList::SetFactory({});
     EXPECT_EQ(TPluginList::Create()->IndexOfId(3), -1);
+}
+
+// Listing loads each library for its identity: the bank plug-ins reach the web engine only through
+// the browser's web library, which a listing never loads.
+TEST(PluginListOfTheBuild, ListingTheBankPluginsMapsNoWebEngine)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("Plugin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *library : {LARKSPEND_FERROW_PLUGIN, LARKSPEND_GALVICK_PLUGIN, LARKSPEND_HASPEL_PLUGIN}) {
+        const QString target = folder + QLatin1Char('/') + QFileInfo(QString::fromUtf8(library)).fileName();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(library), target));
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ASSERT_EQ(testenv::mappedWebEngine().join(QStringLiteral(", ")).toStdString(), "");
+    TPluginList list(folder);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.NameOfId(4), QStringLiteral("中国工商银行"));
+    EXPECT_EQ(testenv::mappedWebEngine().join(QStringLiteral(", ")).toStdString(), "");
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // file under names of its own ("-journal", "-wal", "-shm") is put there first, as a link to a file
 // of the user's elsewhere, a link that leads nowhere, a second name of a file of the user's, a file
 // of the other user's (set-ID or open to all) or a pipe. Every open of a book file (the book's open
-// and check, the companion's check, a backup's source and target, a restore's source and target, the
-// shadow copy's source, the compaction) refuses the file and says which name beside it is not the
-// user's, and nothing of the user's or of the other user's changes.
+// and check, the companion's check, a backup's source, a restore's target, the shadow copy's source,
+// the compaction) refuses the file and says which name beside it is not the user's, and nothing of
+// the user's or of the other user's changes. A backup's target and a restore's source in such a
+// folder open nothing there: the backup is carried in whole, the restore reads the source's bytes.
 #include "BookFixture.h"
 #include "ShadowCopy.h"
 
@@ -31,6 +32,10 @@ public:
     {
         BookFixture::SetUp();
         scene = std::make_unique<testenv::Scene>(folder.path());
+        const QString own = folder.file(QStringLiteral("mine"));
+        ASSERT_TRUE(QDir().mkpath(own));
+        mine = testenv::copyTemplateBook(own, QStringLiteral("Home.ls4"));
+        ASSERT_FALSE(mine.isEmpty());
     }
     void TearDown() override
     {
@@ -49,6 +54,7 @@ public:
     std::unique_ptr<testenv::Scene> scene;
     testenv::ScopedUmask umask{077};
     QString other; // a second file the action reads or replaces (a backup, a book), made before
+    QString mine;  // a book of the user's in a folder of the user's alone
 };
 
 struct Opener
@@ -58,6 +64,9 @@ struct Opener
     std::function<QString(PlantedBesideFixture &)> File;
     // Runs the action; true when the program said it succeeded. Shown gets what the user is told.
     std::function<bool(PlantedBesideFixture &, QString &Shown)> Run;
+    // In a folder open to all, nothing beside the file is opened at all: a backup is carried into it
+    // as one whole file, a restore reads only the bytes of its source. The action goes on.
+    bool OpensNothingThere = false;
 };
 
 QString backupOf(PlantedBesideFixture &f) { return f.books + QStringLiteral("/Home_2024-04-01.ls4k"); }
@@ -85,9 +94,9 @@ const Opener Openers[] = {
          return fromBoxes(f, s, f.book->BackupBook(f.home, f.books + QStringLiteral("/Home_2024-05-01.ls4k"), true));
      }},
     {"BackupTarget", backupOf,
-     [](PlantedBesideFixture &f, QString &s) { return fromBoxes(f, s, f.book->BackupBook(f.home, backupOf(f), true)); }},
+     [](PlantedBesideFixture &f, QString &s) { return fromBoxes(f, s, f.book->BackupBook(f.mine, backupOf(f), true)); }, true},
     {"RestoreSource", backupOf,
-     [](PlantedBesideFixture &f, QString &s) { return fromBoxes(f, s, f.book->RestoreBook(backupOf(f), restoredBook(f))); }},
+     [](PlantedBesideFixture &f, QString &s) { return fromBoxes(f, s, f.book->RestoreBook(backupOf(f), f.mine)); }, true},
     {"RestoreTarget", restoredBook,
      [](PlantedBesideFixture &f, QString &s) { return fromBoxes(f, s, f.book->RestoreBook(backupOf(f), restoredBook(f))); }},
     // The copy begun after an open: the mark keeps why it was not begun, the log says it too.
@@ -150,9 +159,15 @@ TEST_P(PlantedBesideBookTest, TheOpenRefusesAndSaysWhichFileIsNotTheUsers)
     }
     book->CloseBook();
 
+    scene->expectNothingReachedOthers(where);
+    if (c.Who->OpensNothingThere) {
+        EXPECT_TRUE(said) << where << ": " << shown.toStdString();
+        testenv::Scene::expectUsersOwnFile(c.Who->Name == std::string("BackupTarget") ? file : mine,
+                                           QByteArray("SQLite format 3", 16), where);
+        return;
+    }
     EXPECT_FALSE(said) << where << ": opened beside a file that is not the user's";
     EXPECT_TRUE(shown.contains(testenv::besideBookReason(planted, c.What))) << where << ": " << shown.toStdString();
-    scene->expectNothingReachedOthers(where);
     EXPECT_EQ(fileHash(file), before) << where;
 }
 

@@ -8,6 +8,11 @@
 // link leads, nothing of the book reaches a file of the other user, and what the program says it
 // made is a file of the user's alone, without set-ID bits. A work file that is no longer the one
 // the program made is never taken for the copy.
+//
+// SQLite makes nothing in such a folder: what works on a book there (its shadow copy and mark, its
+// compaction, a restore into it) is refused and names the folder, and a backup, a new book or a copy
+// of a book of the user's own folder is written in the user's private work folder and carried into
+// the shared one as one whole file, whose temporary file is the one swapped.
 #include "BookFixture.h"
 #include "BookUpgrade.h"
 #include "ShadowCopy.h"
@@ -49,9 +54,14 @@ public:
     {
         BookFixture::SetUp();
         scene = std::make_unique<testenv::Scene>(folder.path());
+        const QString own = folder.file(QStringLiteral("mine"));
+        ASSERT_TRUE(QDir().mkpath(own));
+        mine = testenv::copyTemplateBook(own, QStringLiteral("Home.ls4"));
+        ASSERT_FALSE(mine.isEmpty());
     }
     void TearDown() override
     {
+        wholefile_test::NoUnnamedFiles(false);
         wholefile_test::OnTemporary({});
         ::chmod(QFile::encodeName(books).constData(), 0700);
         BookFixture::TearDown();
@@ -60,6 +70,7 @@ public:
     std::unique_ptr<testenv::Scene> scene;
     testenv::ScopedUmask umask{077};
     QString backupFile; // a backup made before the case, for the restore
+    QString mine;       // the user's book in a folder of the user's alone
 };
 
 struct Writer
@@ -78,6 +89,8 @@ struct Writer
     // Target is a folder the program makes or uses inside the shared folder: what another user put
     // there first is refused, never followed.
     bool Folder = false;
+    // It works on the book in the shared folder: refused for the folder, nothing made there.
+    bool RefusedForTheFolder = false;
 };
 
 const QByteArray DatabaseHead("SQLite format 3", 16);
@@ -90,25 +103,23 @@ bool makeShadowCopy(PlantedNameFixture &f)
 
 const Writer Writers[] = {
     {"ShadowMark", [](PlantedNameFixture &f) { return f.shadowOf(f.home) + QStringLiteral(".unchecked"); }, "",
-     makeShadowCopy, QByteArray()},
-    {"ShadowCopy", [](PlantedNameFixture &f) { return f.shadowOf(f.home); }, ".tmp", makeShadowCopy, DatabaseHead},
-    {"Backup", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_2024-05-01.ls4k"); }, ".tmp",
-     [](PlantedNameFixture &f) { return f.book->BackupBook(f.home, f.books + QStringLiteral("/Home_2024-05-01.ls4k"), true); },
+     makeShadowCopy, QByteArray(), false, false, true},
+    {"ShadowCopy", [](PlantedNameFixture &f) { return f.shadowOf(f.home); }, "", makeShadowCopy, DatabaseHead, false, false, true},
+    {"Backup", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_2024-05-01.ls4k"); }, ".part",
+     [](PlantedNameFixture &f) { return f.book->BackupBook(f.mine, f.books + QStringLiteral("/Home_2024-05-01.ls4k"), true); },
      DatabaseHead, true},
-    {"CompactionOfTheBook", nullptr, ".compact", [](PlantedNameFixture &f) { return f.book->CompactBook(f.home, QString()); },
-     DatabaseHead, true},
-    {"NewBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/New.ls4"); }, ".tmp",
+    {"NewBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/New.ls4"); }, ".part",
      [](PlantedNameFixture &f) { return f.book->CreateBook(f.books + QStringLiteral("/New.ls4")); }, DatabaseHead, true},
-    {"RestoredBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Restored.ls4"); }, ".tmp",
+    {"RestoredBook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Restored.ls4"); }, "",
      [](PlantedNameFixture &f) { return f.book->RestoreBook(f.backupFile, f.books + QStringLiteral("/Restored.ls4")); },
+     DatabaseHead, true, false, true},
+    {"CopyOfABook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Copied.ls4k"); }, ".part",
+     [](PlantedNameFixture &f) { return f.book->CopyBookFile(f.mine, f.books + QStringLiteral("/Copied.ls4k")); },
      DatabaseHead, true},
-    {"CopyOfABook", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Copied.ls4k"); }, ".tmp",
-     [](PlantedNameFixture &f) { return f.book->CopyBookFile(f.home, f.books + QStringLiteral("/Copied.ls4k")); },
-     DatabaseHead, true},
-    {"UpgradeBackupCopy", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_up.ls4k"); }, ".copy",
+    {"UpgradeBackupCopy", [](PlantedNameFixture &f) { return f.books + QStringLiteral("/Home_up.ls4k"); }, ".part",
      [](PlantedNameFixture &f) {
          jet::Connection c;
-         c.open(f.home);
+         c.open(f.mine);
          c.copyTo(f.books + QStringLiteral("/Home_up.ls4k"));
          return true;
      },
@@ -119,7 +130,7 @@ const Writer Writers[] = {
          f.settings->SetBackupPath(f.books);
          const QString backup = UpgradeBackupFileName(*f.book);
          jet::Connection c;
-         c.open(f.home);
+         c.open(f.mine);
          c.copyTo(backup);
          return true;
      },
@@ -169,6 +180,8 @@ TEST_P(PlantedNameTest, NothingOfTheUsersFollowsANameAnotherUserPlanted)
     }
     int swapped = 0;
     if (c.At != When::Before) {
+        // The whole-file writer's temporary file is given a name as soon as it is made.
+        wholefile_test::NoUnnamedFiles(true);
         const auto step = c.At == When::Made ? wholefile_test::TemporaryStep::Made : wholefile_test::TemporaryStep::Renaming;
         const QString suffix = QString::fromLatin1(c.Who->WorkSuffix);
         const QString in = books + QLatin1Char('/');
@@ -196,6 +209,9 @@ TEST_P(PlantedNameTest, NothingOfTheUsersFollowsANameAnotherUserPlanted)
     if (c.Who->Folder) {
         EXPECT_FALSE(said) << where << ": a folder another user put there was used";
         EXPECT_TRUE(why.contains(QStringLiteral("Upgrade"))) << where << ": " << why.toStdString();
+    }
+    if (c.Who->RefusedForTheFolder) {
+        EXPECT_FALSE(said) << where << ": worked on a book in a folder others may write";
     }
     // A work file swapped once made or just before its rename: the box says so, not whatever errno
     // was left.

@@ -7,6 +7,7 @@
 #include "GuideMapFrm.h"
 #include "KnowLedgeBaseFmUt.h"
 #include "SerchDiagnoseForm.h"
+#include "WebBrowserEx.h"
 
 #include "EventWait.h"
 
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ int browsersAlive()
 {
     int n = 0;
     for (QWidget *w : QApplication::allWidgets())
-        n += qobject_cast<QWebEngineView *>(w) != nullptr;
+        n += qobject_cast<TWebBrowserEx *>(w) != nullptr;
     return n;
 }
 

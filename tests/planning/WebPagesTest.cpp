@@ -95,7 +95,7 @@ protected:
     static QVariant js(TWebBrowserEx *Web, const QString &Script)
     {
         std::optional<QVariant> result;
-        Web->page()->runJavaScript(Script, [&](const QVariant &v) { result = v; });
+        Web->RunJavaScript(Script, [&](const QVariant &v) { result = v; });
         EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
         return result.value_or(QVariant());
     }
@@ -117,7 +117,7 @@ protected:
                                              .arg(Id))
                                      .toList();
         ASSERT_EQ(box.size(), 2);
-        QWidget *input = Web->focusProxy() ? Web->focusProxy() : Web;
+        QWidget *input = Web->InputWidget();
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
     }
     static bool loaded(TWebBrowserEx *Web, const QString &Path)
@@ -679,7 +679,7 @@ TEST_P(DiagnosePlanted, TheReportNeverFollowsANameAnotherUserPlanted)
     int swapped = 0;
     // The browser's file is another user's to swap only in a folder they may write.
     const QMetaObject::Connection browser = QObject::connect(
-        page->Web->page()->profile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest *Request) {
+        QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest *Request) {
             if (c.At != ReportPlantedAt::WhileTheBrowserWrites || QFileInfo(Request->downloadDirectory()).canonicalFilePath()
                                                                      != QFileInfo(shared).canonicalFilePath())
                 return;

@@ -260,6 +260,55 @@ TEST_F(DebtRegisterTest, RowsTypedIntoTheGridAreCheckedAndPosted)
     shot(page, QStringLiteral("DebtRegisterGrid"));
 }
 
+// A lending or borrowing typed into the grid posts its principal between the loan and a money
+// account: one with an interest alone (cleared before the post, it would be posted as 0.00) or
+// without a money account (its money line would name no account) is refused and nothing is stored.
+TEST_F(DebtRegisterTest, ALendingOrBorrowingNeedsItsPrincipalAndAMoneyAccount)
+{
+    const int loan = makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
+    struct Case
+    {
+        const char *name;
+        int kind;
+        const char *interest, *corpus;
+        int moneyAcct;
+        const char *said; // nullptr: stored
+    };
+    const Case cases[] = {
+        {"interest alone", TTT_DebtBorrow, "5", "", BankAcct, "金额不能为零或负数！"},
+        {"no money account", TTT_DebtLend, "", "100", 0, "请选择一个资金账户"},
+        {"no money account, borrowed", TTT_DebtBorrow, "", "100", 0, "请选择一个资金账户"},
+        {"principal from a money account", TTT_DebtBorrow, "", "100", BankAcct, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete page.data();
+        openLoan(loan);
+        const int before = bookCount();
+        chooseKind(c.kind);
+        if (*c.interest)
+            page->Rows.SetText(QStringLiteral("Interest"), QLatin1String(c.interest));
+        if (*c.corpus)
+            page->Rows.SetText(QStringLiteral("Corpus"), QLatin1String(c.corpus));
+        if (c.moneyAcct > 0) {
+            page->Rows.SetValue(QStringLiteral("XX"), c.moneyAcct);
+            page->Rows.SetValue(QStringLiteral("CAcct"), c.moneyAcct);
+        }
+        boxes.clear();
+        const bool posted = page->Rows.Post();
+        if (c.said) {
+            EXPECT_FALSE(posted);
+            EXPECT_EQ(lastBox(), QString::fromUtf8(c.said));
+            EXPECT_EQ(bookCount(), before);
+            continue;
+        }
+        ASSERT_TRUE(posted) << lastBox();
+        ASSERT_EQ(bookCount(), before + 1);
+        EXPECT_EQ(lineAmounts(lastTransId(), c.moneyAcct), QStringLiteral("1000000"));
+        EXPECT_EQ(lineAmounts(lastTransId(), 0), QString()) << "a line on no account";
+    }
+}
+
 TEST_F(DebtRegisterTest, TheFooterNamesItsFiguresByTheirSign)
 {
     const int loan = makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));

@@ -217,7 +217,7 @@ TEST_F(ExchangeRegisterTest, ATradeIsTypedAndPostedWithKeysOnly)
     for (const auto &[field, initials] : {std::pair{"AssetID1", "my"}, std::pair{"AssetID2", "rmb"}}) {
         ASSERT_EQ(g->currentIndex(), at(field));
         bool seen = false;
-        inBox([initials = QString::fromLatin1(initials)](TPopupWindow *Box) { boxKeys(Box, initials); }, &seen);
+        const auto boxWait = inBox([initials = QString::fromLatin1(initials)](TPopupWindow *Box) { boxKeys(Box, initials); }, &seen);
         press(g, Qt::Key_Down, Qt::AltModifier);
         ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << field;
         pump();

@@ -59,7 +59,7 @@ TEST_P(GridKeyEntry, AWholeRowIsTypedAndPostedWithKeysOnly)
 
     // The category: typing opens the box with the typed initials as its search; Enter takes it.
     bool seen = false;
-    inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
+    const auto boxWait = inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
     typeKeys(g, QStringLiteral("z"));
     ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << "the box opened: " << seen;
     pump();
@@ -115,7 +115,7 @@ TEST_F(GridKeyEntry, AfterAPostTheNextRowIsReadyInItsDate)
         pump();
         ASSERT_EQ(g->currentIndex(), at("CategoryID"));
         bool seen = false;
-        inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
+        const auto boxWait = inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
         typeKeys(g, QStringLiteral("z"));
         ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000));
         pump();
@@ -213,7 +213,7 @@ TEST_F(GridKeyEntry, TheCategoryCellOpensByEveryWayIn)
         pump();
         bool seen = false;
         bool isCategories = false;
-        inBox(
+        const auto boxWait = inBox(
             [&isCategories](TPopupWindow *Box) {
                 auto *drop = qobject_cast<TDropFM *>(Box);
                 isCategories = drop && drop->Items()->IndexOfObject(Meals) >= 0;

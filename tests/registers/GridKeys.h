@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace registertest {
 
@@ -30,28 +31,31 @@ inline void typeKeys(QWidget *Fallback, const QString &Text)
         QTest::keyClicks(focused(Fallback), QString(c));
 }
 
-// Runs Keys inside the selection box once it is up; the box runs a loop of its own, and one the
-// keys leave open is cancelled after a while so that a failing test cannot hang.
-inline void inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
+// Runs Keys inside the next selection box once it is up and showing (the box runs a loop of its own),
+// for as long as the returned object lives: a step whose box never came (the kind column's menu is
+// no such box) leaves no wait behind to take the box of a later step. Keys that leave the box open
+// have it cancelled at last, so that a failing test cannot hang.
+[[nodiscard]] inline std::unique_ptr<QTimer> inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
 {
-    auto *poll = new QTimer;
+    auto poll = std::make_unique<QTimer>();
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, Keys, Seen] {
+    QTimer *self = poll.get();
+    QObject::connect(self, &QTimer::timeout, self, [self, Keys = std::move(Keys), Seen] {
         QPointer<TPopupWindow> box = TPopupWindow::Current();
-        if (!box || !box->Running())
+        // A box that has closed but whose loop has not ended yet is not the one waited for.
+        if (!box || !box->Running() || !box->isVisible())
             return;
-        poll->stop();
-        poll->deleteLater();
+        self->stop();
         *Seen = true;
         Keys(box);
         if (box && box->Running())
-            QTimer::singleShot(3000, box, [box] {
+            QTimer::singleShot(60000, box, [box] {
                 if (box && box->Running())
                     box->CloseWith(TPopupWindow::mrCancel);
             });
     });
     poll->start();
-    QTimer::singleShot(5000, poll, [poll] { poll->deleteLater(); });
+    return poll;
 }
 
 // Keys sent inside the box go where its focus is.

@@ -7,22 +7,7 @@
 // LARKSPEND_GRID_WALKS sets the number of walks per register (a longer run for the developers);
 // LARKSPEND_GRID_WALK_SEED the first seed. A failing walk prints its seed and its steps, ready to
 // be kept as a row of the grid walks.
-#include "CashRegisterFixture.h"
-
-#include "AcctDicAdapter.h"
-#include "AcctKinds.h"
-#include "AcctObjBalance.h"
-#include "CashRegister.h"
-#include "DebtRegister.h"
-#include "ExchangeRegister.h"
-#include "FakeSecretStore.h"
-#include "InsureAcct.h"
-#include "InsureRegister.h"
-#include "LoanFixture.h"
-#include "PriceMemory.h"
-#include "RegisterDialogs.h"
-#include "SecretStore.h"
-#include "SecurityRegister.h"
+#include "RegisterRows.h"
 #include "UserScript.h"
 
 #include "EventWait.h"
@@ -50,8 +35,6 @@ using registers::TDealFm;
 using registers::TDealRowState;
 
 namespace {
-
-enum class TKind { Cash, Current, CreditCard, Securities, Loan, Exchange, Insurance };
 
 struct TRegisterCase
 {
@@ -100,10 +83,12 @@ int envNumber(const char *Name, int Default)
 // keys that move and end an edit, amounts good and bad, pinyin initials of categories, keys given
 // faster than the program answers, a click on a message box's button).
 // faster than the program answers, every key of a step queued before the program handled the first,
-// words an input method commits at once, a click on a message box's button) and, on a cash book,
-// whole rows typed in one burst ("r:" initials/amount/description), each of which the book must
-// then hold as typed or not at all.
-QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRows, bool CashBook)
+// words an input method commits at once, a click on a message box's button), the kind column's
+// menu opened by a letter and answered by a digit at each of the three paces, and whole rows typed
+// in one burst (on a cash book "r:" initials/amount/description, each of which the book must then
+// hold as typed or not at all; on the others "m:" a way of typing the register's rows and a row
+// number, see RowShapesOf).
+QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRows, bool CashBook, int Shapes)
 {
     static const char *const keys[] = {"Tab", "Tab", "STab", "Ret", "Ret", "Esc", "Bs", "Up", "Down", "F4"};
     static const char *const texts[] = {"3", "30", "7", "500", "abc", "w3", "k3", "x", "zwwc", "yfkz", "ywlq", "z", "ok"};
@@ -136,6 +121,12 @@ QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRo
             steps << QStringLiteral("r:%1/%2/%3")
                          .arg(QLatin1String(rows[pick(std::size(rows))]), QLatin1String(amounts[pick(std::size(amounts))]),
                               QString::fromUtf8(memos[pick(std::size(memos))]));
+        } else if (what < 92 && Shapes > 0) {
+            steps << QStringLiteral("m:%1/%2").arg(pick(Shapes)).arg(1 + pick(8));
+        } else if (what < 94 && Fields.contains(QStringLiteral("TransType"), Qt::CaseInsensitive) && !CashBook) {
+            // The kind column's menu by its letter, and a digit for it, at one of the three paces.
+            static const char *const paces[] = {"p", "s", "w"};
+            steps << QStringLiteral("c:TransType") << QStringLiteral("%1:f,%2").arg(QLatin1String(paces[pick(3)])).arg(pick(4));
         } else if (what < 94) {
             QStringList given;
             for (int k = 1 + pick(8); k > 0; --k)
@@ -148,19 +139,14 @@ QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRo
     return steps.join(QLatin1Char(' '));
 }
 
-class GridRandomWalk : public CashRegisterTest, public ::testing::WithParamInterface<TRegisterCase>
+class GridRandomWalk : public RegisterOfKindTest, public ::testing::WithParamInterface<TRegisterCase>
 {
 protected:
     void SetUp() override
     {
-        CashRegisterTest::SetUp();
-        if (HasFatalFailure())
+        RegisterOfKindTest::SetUp();
+        if (HasFatalFailure() || !SetUpKind(GetParam().kind))
             return;
-        m_savedStore = GetSecretStore();
-        SetSecretStore(&secrets);
-        RegisterRegisterDialogs();
-        m_acct = makeAccount(GetParam().kind);
-        ASSERT_GT(m_acct, 0);
         // The program's own boxes, each running its loop until the walk answers it.
         UseProgramBoxes([this] { return m_page.data(); });
         m_watch = std::make_unique<TStrayEditorWatch>();
@@ -168,86 +154,10 @@ protected:
     void TearDown() override
     {
         m_watch.reset();
-        delete m_page.data();
         delete m_fresh.data();
-        SetSecretStore(m_savedStore);
-        if (m_linked) {
-            RemoveDicAdapters();
-            delete PriceMemory;
-            PriceMemory = m_savedPrices;
-        }
-        CashRegisterTest::TearDown();
+        RegisterOfKindTest::TearDown();
     }
 
-    // The account of a register kind, made through the program's own writers, with two stored
-    // rows where the kind's rows are plain incomes and expenses.
-    int makeAccount(TKind Kind)
-    {
-        switch (Kind) {
-        case TKind::Cash:
-        case TKind::Current:
-        case TKind::CreditCard: {
-            const int acct = Kind == TKind::Cash ? CashAcct : Kind == TKind::Current ? BankAcct : CardAcct;
-            if (Kind == TKind::CreditCard)
-                addCreditCard();
-            addTrans(acct, -10, day(2026, 12, 1));
-            addTrans(acct, 20, day(2026, 12, 2));
-            return acct;
-        }
-        case TKind::Securities: {
-            const QString shared = folder.file(QStringLiteral("lslink.mdb"));
-            EXPECT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), shared));
-            conn.GetConnection()->attach(shared, QStringLiteral("lslink"));
-            InstallDicAdapters();
-            m_savedPrices = PriceMemory;
-            PriceMemory = new TPriceMemory;
-            m_linked = true;
-            TSecurityAcct secu;
-            secu.Name = QStringLiteral("股票账户");
-            secu.SetSecuAcctType(1);
-            EXPECT_TRUE(secu.Save()) << logText();
-            RebuildDicTables();
-            FreeAcctObjBalance();
-            InitAcctObjBalance();
-            return secu.ID;
-        }
-        case TKind::Loan: return entrytest::makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
-        case TKind::Exchange: return ExchangeAcct;
-        case TKind::Insurance: {
-            TInsureAcct policy;
-            policy.Name = QStringLiteral("保险");
-            policy.CurrType = 1;
-            policy.InsureType = 1;
-            policy.BeginDate = day(2024, 3, 1);
-            policy.EndDate = day(2054, 3, 1);
-            policy.Years = 10;
-            EXPECT_TRUE(policy.Save()) << logText();
-            RebuildDicTables();
-            return policy.ID;
-        }
-        }
-        return 0;
-    }
-    TDealFm *makePage() const
-    {
-        switch (GetParam().kind) {
-        case TKind::Securities: return new registers::TSecurityRegisterFm;
-        case TKind::Loan: return new registers::TDebtRegisterFm;
-        case TKind::Exchange: return new registers::TExchangeRegisterFm;
-        case TKind::Insurance: return new registers::TInsureRegisterFm;
-        default: return new registers::TCashRegisterFm;
-        }
-    }
-    TDealFm *openPage()
-    {
-        TDealFm *page = makePage();
-        page->PageId = m_acct;
-        page->resize(1000, 650);
-        page->show();
-        page->RefreshData();
-        pump();
-        return page;
-    }
     // The grid's stored rows, one line each: the row's key and the text of every shown cell but the
     // running balance.
     static QStringList shownRows(TDealFm *Page)
@@ -256,9 +166,17 @@ protected:
         registers::TDealGrid *grid = Page->DBGrid;
         for (int r = 0; r < Page->Rows.StoredCount(); ++r) {
             QStringList cells{Page->Rows.Value(r, Page->KeyFieldName).toString()};
-            for (int c = 0; c < grid->RowModel()->columnCount(); ++c)
-                if (!grid->isColumnHidden(c) && !grid->RowModel()->Column(c).FieldName.startsWith(QLatin1String("Bala")))
+            for (int c = 0; c < grid->RowModel()->columnCount(); ++c) {
+                const QString field = grid->RowModel()->Column(c).FieldName;
+                if (grid->isColumnHidden(c) || field.startsWith(QLatin1String("Bala")))
+                    continue;
+                // The kind by its number: a row typed in the grid shows its menu's caption, the book
+                // the kind's own name ("缴纳保费" and "保险缴费").
+                if (field.compare(QLatin1String("TransType"), Qt::CaseInsensitive) == 0)
+                    cells << Page->Rows.Value(r, field).toString();
+                else
                     cells << grid->RowModel()->CellText(r, c);
+            }
             rows << cells.join(QLatin1Char('|'));
         }
         rows.sort();
@@ -352,6 +270,41 @@ protected:
         });
     }
 
+    // Row N of Shape typed in one burst from the new row, as typeRowInOneBurst types a cash book's.
+    // Once the keys are taken the book holds one new row or (refused with a word) none, and no line
+    // of it names no account; else Faults tells.
+    void typeShapedRow(TUserScript &User, const TRowShape &Shape, int N, QStringList &Faults, TUserScript::TPace Pace)
+    {
+        if (!Shape.keys)
+            return;
+        auto before = std::make_shared<int>(-1);
+        User.Script(QStringLiteral("k:Esc k:Esc k:Esc"));
+        User.Do([this, before] {
+            if (QApplication::activeModalWidget() || TPopupWindow::Current() || QApplication::activePopupWidget())
+                return;
+            if (m_page->Rows.State() != TDealRowState::Insert) {
+                m_page->CancelClick();
+                m_page->AppendClick();
+            }
+            m_page->DBGrid->setFocus();
+            *before = lastTransId();
+        });
+        User.Burst(QStringList{QStringLiteral("c=TransDate")} + Shape.keys(N), true, Pace);
+        User.Until([this] {
+            return !m_page || QApplication::activeModalWidget()
+                   || (!TPopupWindow::Current() && !m_page->DBGrid->HoldsInput() && !m_page->DBGrid->RefusalPending());
+        });
+        User.Do([this, before, &Faults, Shape, N] {
+            if (*before < 0)
+                return;
+            const QStringList added = testenv::TransactionsAfter(*conn.GetConnection(), *before);
+            if (added.size() > 1 || testenv::LineOnNoAccount(*conn.GetConnection(), *before))
+                Faults << QStringLiteral("typed row %1 of %2, the book holds %3")
+                              .arg(N)
+                              .arg(QLatin1String(Shape.name), added.join(QStringLiteral(", ")));
+        });
+    }
+
     // One walk on a freshly opened register; false (with the failures said) when a check failed.
     bool walk(int Seed)
     {
@@ -362,7 +315,8 @@ protected:
         pump();
         std::mt19937 random(std::uint32_t(Seed) * 7919u + std::uint32_t(GetParam().kind));
         const bool cashBook = GetParam().kind == TKind::Cash || GetParam().kind == TKind::Current || GetParam().kind == TKind::CreditCard;
-        const QString steps = randomWalk(random, shownFields(), m_page->Rows.StoredCount(), cashBook);
+        const QList<TRowShape> shapes = cashBook ? QList<TRowShape>() : RowShapesOf(GetParam().kind);
+        const QString steps = randomWalk(random, shownFields(), m_page->Rows.StoredCount(), cashBook, int(shapes.size()));
         SCOPED_TRACE(QStringLiteral("seed %1, steps \"%2\"").arg(Seed).arg(steps).toStdString());
         // The rows are told to the grid as they come and go, in step with what the model counts.
         QAbstractItemModelTester tester(m_page->DBGrid->RowModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -375,6 +329,9 @@ protected:
             // before, and key by key ahead of it.
             if (token.startsWith(QLatin1String("r:")))
                 typeRowInOneBurst(user, token.mid(2), typedRows, TUserScript::TPace((++burstRows + 2) % 3));
+            else if (token.startsWith(QLatin1String("m:")))
+                typeShapedRow(user, shapes.value(token.section(QLatin1Char(':'), 1).section(QLatin1Char('/'), 0, 0).toInt()),
+                              token.section(QLatin1Char('/'), 1).toInt(), typedRows, TUserScript::TPace((++burstRows + 2) % 3));
             else
                 ok = user.Script(token) && ok;
         }
@@ -418,18 +375,12 @@ protected:
         return ok;
     }
 
-    testenv::FakeSecretStore secrets;
     QStringList said;
     int countRows() { return bookCount(); }
-    QPointer<TDealFm> m_page;
 
 private:
-    int m_acct = 0;
     QPointer<TDealFm> m_fresh;
     std::unique_ptr<TStrayEditorWatch> m_watch;
-    TSecretStore *m_savedStore = nullptr;
-    TPriceMemory *m_savedPrices = nullptr;
-    bool m_linked = false;
 };
 
 TEST_P(GridRandomWalk, EverySequenceLeavesTheProgramUpAndTheBookAsShown)

@@ -462,6 +462,18 @@ const BoxWalk BoxWalks[] = {
     {"StoredRowRefusedByTabThenEsc", "c0:Exp t:abc k:Tab b:ok k:Esc k:Tab k:Esc", "- ; -", NotANumber},
     {"StoredRowRefusedThenAnotherRow", "c0:Exp t:abc k:Ret b:ok k:Esc c1:Exp k:Esc", "- ; -", NotANumber},
     {"StoredRowRefusedInABurst", "c0:Exp p:a,b,c,Ret,Ret,Esc,Ret,Esc", "- ; -", NotANumber},
+    // A date emptied is no day: the row is refused, never posted without its day.
+    {"StoredRowDateEmptied", "c0:TransDate t:x k:Bs k:Ret b:ok k:Esc k:Esc", "- ; -", "请输入正确的交易日期!"},
+    {"NewRowDateEmptied", "c:TransDate t:x k:Bs k:Tab t:zwwc k:Ret k:Tab t:5 k:Ret b:ok k:Esc k:Esc", "- ; -", "请输入正确的交易日期!"},
+    // A row begun with a day alone ("15") is refused for its date: what was typed ahead of the
+    // refusal goes nowhere (neither into the row nor out of the register), and the keys typed once
+    // the box is answered go into the date cell again. Keys read one by one after the program's work
+    // act in turn: a Ret answers the box, the Tab after it is refused again.
+    {"RowBegunWithADayAlone", "c:TransDate t:15 p:Tab,z,w,w,c,Ret,Tab,5,Ret b:ok t:2026-06-15 k:Tab t:zwwc k:Ret k:Tab t:5 k:Ret",
+     "- ; - ; -50000||111", "请输入正确的交易日期!"},
+    {"RowBegunWithADayAlonePaced", "c:TransDate s:1,5,Tab,z,w,w,c,Ret,Tab,5,Ret b:ok t:2026-06-15 k:Tab t:zwwc k:Ret k:Tab t:6 k:Ret",
+     "- ; - ; -60000||111",
+     "请输入正确的交易日期!|请输入正确的交易日期!"},
     // The next row typed ahead of a refusal answers its box and goes no further: the refused row
     // is never posted with the next row's figures.
     {"NextRowTypedAheadOfARefusal", "c:TransDate p:Tab,y,w,l,q,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,w,l,q,Ret,Tab,2,5,Tab,x,Ret",

@@ -8,6 +8,7 @@
 #include "AcctObjBalance.h"
 #include "DealForm.h"
 #include "DealGrid.h"
+#include "EarlyInput.h"
 #include "DicTable.h"
 #include "GridKeys.h"
 #include "Transfer.h"
@@ -150,6 +151,9 @@ protected:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents();
         }
+        // A key given while a box closes waits until its choice is taken (TEarlyInput): the next
+        // key of the test comes after that, as the user's does.
+        QTest::qWaitFor([] { return TEarlyInput::TakesInputNow(); }, 10000);
     }
 
     // The register of the account, shown in the window with the keyboard in its grid, on a fresh
@@ -233,7 +237,7 @@ TEST_P(RegisterWindowEsc, EscInAnyCellEditorEndsTheEditingOnly)
             const QString before = grid->RowModel()->CellText(at.row(), c);
             ASSERT_NE(openEditor(page, c), nullptr);
             bool seen = false;
-            registertest::inBox([](TPopupWindow *Box) {
+            auto boxWait = registertest::inBox([](TPopupWindow *Box) {
                 QWidget *target = QApplication::focusWidget();
                 if (!target || !Box->isAncestorOf(target))
                     target = Box->focusWidget() ? Box->focusWidget() : Box;
@@ -242,6 +246,7 @@ TEST_P(RegisterWindowEsc, EscInAnyCellEditorEndsTheEditingOnly)
             boxes.clear();
             grid->OpenBox();
             settle(); // a selection box runs its own loop until the Esc above closes it
+            boxWait.reset(); // the kind column's menu is no such box: its Esc follows
             if (QWidget *menu = QApplication::activePopupWidget(); menu && menu->isVisible()) {
                 seen = true; // the kind column's menu
                 QTest::keyClick(menu, Qt::Key_Escape);

@@ -8,6 +8,8 @@
 #include "Gbk.h"
 #include "WholeFile.h"
 
+#include "ForeignFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -150,6 +152,32 @@ TEST_F(ReportExport, PageProposesTitleAndDateInTheDocumentsFolderAndSaysWhereItW
     EXPECT_EQ(QFileInfo(pdfTarget).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, QStringLiteral("报表已导出到：") + pdfTarget);
+}
+
+// An export into the home folder, where other programs keep their own temporary files under names
+// like the export's: a file of the user's left there and one another program is still writing stay
+// whole, and that program's writes go on landing in its file. (Before, the export removed both.)
+TEST_F(ReportExport, AnExportIntoTheHomeFolderLeavesTheFilesOfOtherProgramsThere)
+{
+    const QString home = QDir::homePath();
+    testenv::ForeignFiles others({{home + QStringLiteral("/.movie.mkv.Ab12Cd.part"), testenv::ForeignFiles::Idle},
+                                  {home + QStringLiteral("/.video.mkv.Ab12Cd.part"), testenv::ForeignFiles::Written}});
+    ASSERT_TRUE(others.Ready());
+    TTestReportFm *page = newPage(-1, true, QStringLiteral("资产与负债表"));
+    page->RefreshData();
+    const QString target = home + QStringLiteral("/资产与负债表_2024-05-20.xls");
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    for (const bool unnamed : {true, false}) {
+        wholefile_test::NoUnnamedFiles(!unnamed);
+        page->sbtnExportToExcel->click();
+        wholefile_test::NoUnnamedFiles(false);
+        ASSERT_TRUE(others.Write());
+        others.ExpectWhole(unnamed ? "after the export" : "after the export without unnamed files");
+    }
+    EXPECT_GT(readFile(target).size(), 209);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("报表已导出到：") + target);
+    QFile::remove(target);
 }
 
 TEST(ReportExportCells, EmptyCellsKeepTheColumnsAndNoTextIsAFormula)

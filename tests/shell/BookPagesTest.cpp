@@ -360,5 +360,29 @@ TEST_F(BookPagesTest, TheReceiverOpensBooksAndShowsRemindersThroughTheController
     EXPECT_EQ(ctrl->Book()->FileName, home);
 }
 
+// A second start hands over a book that lies in a folder open to all: the running window refuses it,
+// says which folder others may write, and keeps the book it has open.
+TEST_F(BookPagesTest, ABookHandedOverFromAFolderOthersMayWriteIsRefusedAndTheOpenBookStays)
+{
+    TInstanceReceiver receiver;
+    receiver.UseController(ctrl.get());
+    ASSERT_TRUE(receiver.HandleMessage({UM_OPENBOOK, 1, home.size() + 1, home}));
+    const QString shared = folder.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString other = testenv::copyTemplateBook(shared, QStringLiteral("Other.ls4"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    boxes.clear();
+
+    receiver.HandleMessage({UM_OPENBOOK, 1, other.size() + 1, other});
+    ::chmod(QFile::encodeName(shared).constData(), 0700);
+    EXPECT_TRUE(ctrl->Book()->IsOpen());
+    EXPECT_EQ(ctrl->Book()->FileName, home);
+    QString shown;
+    for (const booktest::ShownBox &b : boxes)
+        shown += b.text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("账簿所在的文件夹 %1 其他用户也可以写入（可被所有用户写入）").arg(shared)))
+        << shown.toStdString();
+}
+
 } // namespace
 } // namespace book_pages_test

@@ -1,4 +1,5 @@
 #include "CalcuFormUt.h"
+#include "EarlyInput.h"
 #include "LsCalcuEdit.h"
 #include "PopupDriver.h"
 
@@ -28,6 +29,13 @@ protected:
             ++changes;
             seen << edit->text();
         };
+        settle();
+    }
+    // Keys given while a closed calculator's choice is still being taken wait for it (as a user's
+    // do); the next key of a test comes once the program takes keys again.
+    static void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return TEarlyInput::TakesInputNow(); }, 10000));
     }
     // Presses the calculator's keys on the running popup.
     static void keys(TCalcuFm *Form, const QString &Keys)
@@ -185,6 +193,7 @@ TEST_F(CalcuEdit, DownAndF4OpenAndTheFirstClickSelectsAll)
         });
         QTest::keyClick(edit, key);
         EXPECT_TRUE(opened) << key;
+        settle();
     }
     window.show();
     edit->setText(QStringLiteral("1234.50"));

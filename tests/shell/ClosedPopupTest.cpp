@@ -120,16 +120,18 @@ TEST_P(ClosedPopup, HandsOnWhatReachesItsWindowOnceClosed)
     ASSERT_FALSE(popup.isNull());
     EXPECT_FALSE(popup->isVisible());
 
-    // A key and a click the window system sent to the popup's window while it was open.
+    // A key and a click the window system sent to the popup's window while it was open: they go on
+    // once what the popup's choice left to do has run.
     owner.typed->setFocus();
     owner.typed->clear();
     QTest::keyClick(popupWindow.data(), 'x');
-    EXPECT_EQ(owner.typed->text(), QStringLiteral("x")) << "the key went to where the keyboard is";
+    EXPECT_TRUE(QTest::qWaitFor([&owner] { return owner.typed->text() == QLatin1String("x"); }))
+        << "the key went to where the keyboard is, not " << owner.typed->text().toStdString();
     int clicked = 0;
     QObject::connect(owner.button, &QPushButton::clicked, [&clicked] { ++clicked; });
     const QPoint on = owner.button->mapToGlobal(owner.button->rect().center());
     QTest::mouseClick(popupWindow.data(), Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(on));
-    EXPECT_EQ(clicked, 1) << "the click went to what lay under it";
+    EXPECT_TRUE(QTest::qWaitFor([&clicked] { return clicked == 1; })) << "the click went to what lay under it";
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && focus->window() == &owner.window) << "the closed popup keeps no keyboard";
 

@@ -7,6 +7,7 @@
 #include "ShellBook.h"
 
 #include "CenterHooks.h"
+#include "WebBrowserEx.h"
 #include "FinanceCenter.h"
 #include "MoneyText.h"
 #include "HomeCharts.h"
@@ -50,7 +51,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QWebEngineView>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -1151,7 +1151,7 @@ TEST_F(FinanceCenterTest, TheListShowsAtTheStartWithoutTheWebEngine)
     c->ArrangePanels();
     ASSERT_TRUE(waitForList(c));
     EXPECT_TRUE(browserstart::Held());
-    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
+    EXPECT_EQ(c->findChild<TWebBrowserEx *>(), nullptr);
     EXPECT_TRUE(c->mpAccounts->isHidden());
     EXPECT_FALSE(c->Web->isHidden());
     EXPECT_EQ(c->Web->y() + c->Web->height() + 8, c->mpRemind->y()); // the next section follows the list
@@ -1169,11 +1169,11 @@ TEST_F(FinanceCenterTest, TheClassicTabMakesNoListUntilTheListIsShown)
     c->RefreshData();
     c->ArrangePanels();
     EXPECT_EQ(c->Web, nullptr);
-    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
+    EXPECT_EQ(c->findChild<TWebBrowserEx *>(), nullptr);
     c->TabAcct->setCurrentIndex(1);
     ASSERT_NE(c->Web, nullptr);
     ASSERT_TRUE(waitForList(c));
-    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
+    EXPECT_EQ(c->findChild<TWebBrowserEx *>(), nullptr);
     EXPECT_FALSE(c->Web->isHidden());
     EXPECT_TRUE(c->mpAccounts->isHidden());
     const QString text = listText(c);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,11 @@ namespace hand_over_test {
 
 namespace {
 
-bool runEventsUntil(const std::function<bool()> &done, int ms = 5000)
+// Every wait below ends with the event it waits for; this is only how long a test may hang before it
+// gives up (a busy machine may give the processes of a test very little time).
+constexpr int HangGuardMs = 120000;
+
+bool runEventsUntil(const std::function<bool()> &done, int ms = HangGuardMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -42,13 +47,6 @@ bool runEventsUntil(const std::function<bool()> &done, int ms = 5000)
     return true;
 }
 
-void runEventsFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A running main window played by another process: it prints every message it receives.
 class RunningInstance
 {
@@ -57,14 +55,14 @@ public:
     explicit RunningInstance(int Count)
     {
         m_peer.start(QStringLiteral(WIN_TEST_PEER), {QStringLiteral("serve"), QStringLiteral("TLarkspend4"), QString::number(Count)});
-        m_ready = m_peer.waitForStarted(5000) && m_peer.waitForReadyRead(5000)
+        m_ready = m_peer.waitForStarted(HangGuardMs) && m_peer.waitForReadyRead(HangGuardMs)
                   && QString::fromUtf8(m_peer.readLine()).trimmed() == QLatin1String("ready");
     }
     bool ready() const { return m_ready; }
     // The messages received, each "<msg in hex> <wParam> <lParam> <payload>".
     QStringList received()
     {
-        m_peer.waitForFinished(10000);
+        m_peer.waitForFinished(HangGuardMs);
         QStringList lines;
         for (const QString &line : QString::fromUtf8(m_peer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const int blank = line.indexOf(QLatin1Char(' '));
@@ -197,6 +195,21 @@ TEST_F(HandOverTest, ARelativeBookIsHandedOverByItsWholePath)
 
 // --- the receiver ----------------------------------------------------------------------------------
 
+// The window messages that reached a window, whatever it made of them.
+class Arrivals : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == win::WindowMessageEvent::Type())
+            ++count;
+        return false;
+    }
+};
+
 class ReceiverTest : public HandOverTest
 {
 protected:
@@ -214,8 +227,8 @@ protected:
         };
         receiver.ApplyTheme = [this](const QString &Theme) { log << QStringLiteral("theme ") + Theme; };
         receiver.ShowReminders = [this] { log << QStringLiteral("reminders"); };
+        receiver.installEventFilter(&arrivals);
         ASSERT_TRUE(receiver.Register());
-        win::RegisterWindow(&sentinel, QStringLiteral("TLarkspendSentinel"));
     }
     void TearDown() override { win::UnregisterWindow(&receiver); }
     // Another process posts the message; true when it was taken.
@@ -224,23 +237,24 @@ protected:
         QProcess peer;
         peer.start(QStringLiteral(WIN_TEST_PEER), {QStringLiteral("post"), QStringLiteral("TLarkspend4"), QString::number(Msg),
                                                   QString::number(WParam), QString::number(LParam), Payload});
-        return peer.waitForFinished(10000)
-               && QString::fromUtf8(peer.readAllStandardOutput()).trimmed() == QLatin1String("posted");
+        const bool posted = peer.waitForFinished(HangGuardMs)
+                            && QString::fromUtf8(peer.readAllStandardOutput()).trimmed() == QLatin1String("posted");
+        if (posted)
+            ++sent;
+        return posted;
     }
-    // The messages the receiver acted on: everything that came before a last, local message.
+    // The messages the receiver acted on, once every message taken from the other processes has
+    // reached it (they come through the socket, in the event loop's time).
     QStringList actedOn()
     {
-        bool done = false;
-        QObject::connect(&sentinel, &win::WindowMessageSink::messageReceived, &sentinel, [&done] { done = true; });
-        // The socket's messages arrive through the event loop; give them their turn first.
-        runEventsFor(200);
-        win::PostMessageToWindow(&sentinel, Sentinel);
-        runEventsUntil([&done] { return done; });
+        EXPECT_TRUE(runEventsUntil([this] { return arrivals.count >= sent; })) << arrivals.count << " of " << sent;
+        EXPECT_EQ(arrivals.count, sent) << "a message that was not taken";
         return log;
     }
 
     TInstanceReceiver receiver;
-    win::WindowMessageSink sentinel;
+    Arrivals arrivals;
+    int sent = 0; // messages taken from other processes for the receiver
     QStringList log;
 };
 
@@ -317,7 +331,12 @@ TEST_F(ReceiverTest, ASecondStartWaitsForAnOpenDialogToClose)
     ASSERT_TRUE(postFromOutside(0x1416, 0, 0, QString()));
     EXPECT_EQ(actedOn(), QStringList{QStringLiteral("activate")}) << "no book is opened under the dialog";
     EXPECT_EQ(receiver.Waiting(), 2);
-    runEventsFor(300);
+    // The receiver looks again while the dialog is still open: nothing more runs.
+    auto *again = receiver.findChild<QTimer *>(QStringLiteral("WaitTimer"));
+    ASSERT_NE(again, nullptr);
+    int looked = 0;
+    QObject::connect(again, &QTimer::timeout, &receiver, [&looked] { ++looked; });
+    EXPECT_TRUE(runEventsUntil([&looked] { return looked >= 2; }));
     EXPECT_EQ(log, QStringList{QStringLiteral("activate")});
 
     dialog.close();
@@ -373,6 +392,7 @@ TEST_F(ReceiverTest, AProcessOfAnotherUserIsNeverHeard)
 
     // The same frame from this user is taken: the frame is sound.
     ASSERT_TRUE(sendRaw(socket, frame, 0));
+    ++sent;
     ASSERT_TRUE(runEventsUntil([this] { return !log.isEmpty(); }));
     EXPECT_EQ(log, QStringList{QStringLiteral("open ") + book});
     log.clear();
@@ -384,6 +404,9 @@ TEST_F(ReceiverTest, AProcessOfAnotherUserIsNeverHeard)
     QFile::setPermissions(socket, QFileDevice::Permissions(0x7777));
     sendRaw(socket, frame, 65534);
     QFile::setPermissions(userFolders.runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A message of this user's after it, which the receiver takes but does not act on: once it has
+    // come, the other user's connection has had its turn.
+    ASSERT_TRUE(postFromOutside(0x1412, 0, 0, QString()));
     EXPECT_TRUE(actedOn().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "OpenOutside.h"
 #include "PageWidth.h"
 #include "PopupDriver.h"
+#include "ReminderPanel.h"
 #include "ScreenFit.h"
 #include "ShellBook.h"
 #include "SideBarPanel.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -671,6 +673,89 @@ TEST_F(MainFormTest, TheReminderPanelBlinksUntilTheRemindersPageIsShown)
     EXPECT_FALSE(form->RemindBlinking());
     ASSERT_TRUE(BookReminder);
     EXPECT_TRUE(BookReminder->Seen);
+}
+
+// What a blink of the reminder panel costs the status bar: the panel repaints its own rectangle and
+// nothing else of the bar; no layout of the bar, or of the window around it, is asked for.
+class BlinkWatch : public QObject
+{
+public:
+    explicit BlinkWatch(QWidget *Bar) : m_bar(Bar) { qApp->installEventFilter(this); }
+    ~BlinkWatch() override { qApp->removeEventFilter(this); }
+    int layouts = 0;
+    QRegion painted; // in the bar's coordinates
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (!Watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(Watched);
+        const bool inBar = widget == m_bar || m_bar->isAncestorOf(widget);
+        if (Event->type() == QEvent::LayoutRequest && (inBar || widget->isAncestorOf(m_bar)))
+            ++layouts;
+        else if (Event->type() == QEvent::Paint && inBar)
+            painted += static_cast<QPaintEvent *>(Event)->region().translated(widget->mapTo(m_bar, QPoint()));
+        return false;
+    }
+    bool quiet() const { return layouts == 0 && painted.isEmpty(); }
+
+private:
+    QWidget *m_bar;
+};
+
+// Whether a picture holds a pixel of Colour.
+bool hasColour(const QImage &Picture, QRgb Colour)
+{
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            if ((Picture.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+TEST_F(MainFormTest, TheReminderPanelBlinksByRepaintingItselfAlone)
+{
+    openOn(home);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *bar = form->findChild<QWidget *>(QStringLiteral("RzStatusBar"));
+    auto *panel = form->findChild<TReminderPanel *>(QStringLiteral("RzGlyphStatus2"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(panel, nullptr);
+    // What the start still lays out and paints in the bar, done.
+    for (int round = 0; round < 100; ++round) {
+        BlinkWatch settle(bar);
+        QCoreApplication::processEvents();
+        if (settle.quiet())
+            break;
+    }
+    const QRect panelRect(panel->mapTo(bar, QPoint()), panel->size());
+    const QRect geometry = panel->geometry();
+    const QRgb blue = qRgb(0x3A, 0x6E, 0xA5), red = qRgb(0xE0, 0x40, 0x30);
+    for (int tick = 1; tick <= 4; ++tick) {
+        SCOPED_TRACE(tick);
+        int layouts = 0;
+        QRegion painted;
+        {
+            BlinkWatch watch(bar);
+            form->RemindTimerTick();
+            QCoreApplication::processEvents(); // the posted layout and paint requests
+            layouts = watch.layouts;
+            painted = watch.painted;
+        }
+        EXPECT_EQ(layouts, 0) << "a blink asks no layout";
+        EXPECT_TRUE(painted.intersects(panelRect)) << "the panel shows its other look";
+        EXPECT_TRUE((painted - panelRect).isEmpty()) << "nothing else of the bar is painted";
+        EXPECT_EQ(panel->geometry(), geometry);
+        // The dot and the caption alternate: the other dot, the caption grey or red.
+        const bool lit = tick % 2 == 1;
+        EXPECT_EQ(form->RemindImage(), lit ? 11 : 10);
+        const QImage picture = panel->grab().toImage();
+        EXPECT_EQ(hasColour(picture, red), lit);
+        EXPECT_EQ(hasColour(picture, blue), !lit);
+        EXPECT_EQ(panel->CaptionColour(), lit ? QColor(0x80, 0x80, 0x80) : QColor(Qt::red));
+        shelltest::shot(bar, lit ? QStringLiteral("StatusBarReminderLit") : QStringLiteral("StatusBarReminderRed"));
+    }
 }
 
 TEST_F(MainFormTest, LockingSwapsTheMenuBarsAndShowsTheNotice)

@@ -4,13 +4,13 @@
 
 #include "NavigateFm.h"
 #include "PlanAdvice.h"
+#include "ProgramPages.h"
 
 #include <QCoreApplication>
 #include "EventWait.h"
 
 #include <QEventLoop>
 #include <QLabel>
-#include <QDirIterator>
 #include <QThread>
 #include <QToolButton>
 
@@ -35,14 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         html = install + QStringLiteral("/Html/");
-        const QString from = QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html");
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = html + file.mid(from.size() + 1);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            ASSERT_TRUE(QFile::copy(file, target));
-        }
+        ASSERT_TRUE(shelltest::copyProgramPages(install));
         page = std::make_unique<TNavigateFm>();
         page->resize(700, 500);
         connect();
@@ -58,7 +51,7 @@ protected:
     void connect()
     {
         QObject::connect(page->Browser(), &TWebBrowserEx::DocumentComplete, [this](bool) { ++loads; });
-        QObject::connect(page->Browser(), &QWebEngineView::loadStarted, [this] { ++starts; });
+        QObject::connect(page->Browser(), &TWebBrowserEx::loadStarted, [this] { ++starts; });
     }
     // Shows the page with kind Kind as the controller does, and waits for the document.
     void show(int Kind)
@@ -72,7 +65,7 @@ protected:
     QVariant js(const QString &Script)
     {
         std::optional<QVariant> result;
-        page->Browser()->page()->runJavaScript(Script, [&](const QVariant &v) { result = v; });
+        page->Browser()->RunJavaScript(Script, [&](const QVariant &v) { result = v; });
         EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
         return result.value_or(QVariant());
     }

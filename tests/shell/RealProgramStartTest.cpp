@@ -1,7 +1,8 @@
 // The real main program, started as the README's run command starts it (as CI runs it: as root, with
 // no flags of the test's own for the web engine) on an X display with a window manager: it opens its
 // book and keeps running with its main window; a start that shows a web page starts the web engine,
-// and a start that shows none (the default one among them) starts no helper of the engine.
+// and a start that shows none (the default one among them) starts no helper of the engine and maps
+// none of its libraries.
 #include "Book.h"
 #include "ErrProcess.h"
 #include "IniUnt.h"
@@ -10,6 +11,7 @@
 #include "tvUtils.h"
 #include "WindowMessages.h"
 
+#include "MappedLibraries.h"
 #include "TestEnv.h"
 #include "SmallDisk.h"
 #include "XDesktop.h"
@@ -163,6 +165,9 @@ TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
     }
     ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
     ASSERT_TRUE(shown) << "no book, main window or web pages within two minutes";
+    const QStringList mapped = testenv::mappedWebEngine(run.processId());
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libWebBrowserEx.so"))) << mapped.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(mapped.filter(QStringLiteral("libQt6WebEngineCore.so")).size(), 1) << mapped.join(QStringLiteral(", ")).toStdString();
     // The engine's start has come and gone, and the program runs on.
     run.waitForFinished(4000);
     EXPECT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
@@ -214,6 +219,7 @@ TEST(RealProgramStartTest, AStartThatShowsNoWebPageStartsNoWebEngine)
         ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
         ASSERT_TRUE(resting) << "no book, main window or rest within two minutes";
         EXPECT_FALSE(hasChildNamed(run.processId(), "QtWebEngineProc"));
+        EXPECT_EQ(testenv::mappedWebEngine(run.processId()).join(QStringLiteral(", ")).toStdString(), "");
     }
 }
 

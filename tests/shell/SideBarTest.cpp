@@ -30,7 +30,6 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextTable>
-#include <QWebEngineView>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -389,7 +388,7 @@ TEST_F(SideBarTest, TheDefaultSideBarShowsEveryTabWithoutTheWebEngine)
                   - doc->documentLayout()->frameBoundingRect(journal.currentTable()).top(),
               220);
     EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("Web"), Qt::FindChildrenRecursively), nav().Web());
-    EXPECT_TRUE(form->findChildren<QWebEngineView *>().isEmpty());
+    EXPECT_TRUE(form->findChildren<TWebBrowserEx *>().isEmpty());
 }
 
 // At the program's start, while the browsers wait for the first paint, the account page is there

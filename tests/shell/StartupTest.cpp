@@ -12,6 +12,8 @@
 #include "TestEnv.h"
 #include "tvUtils.h"
 #include "WholeFile.h"
+#include "Leftovers.h"
+#include "ForeignFiles.h"
 #include "../platform/win/WinTestEnv.h"
 
 #include <QDir>
@@ -21,7 +23,11 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace startup_test {
 
@@ -203,6 +209,38 @@ TEST_F(StartupTest, ABookOnTheCommandLineBecomesTheLastBook)
     ASSERT_EQ(state.Result, TStartResult::Run);
     EXPECT_EQ(state.SettingsObject->GetDefaultDB(), folder.file(QStringLiteral("家.LS4")));
     EXPECT_TRUE(installed.isEmpty());
+}
+
+// The start removes what a killed run of the program left wherever it lies (its ledger of work files
+// knows which), and nothing else: files of other programs named like its work files stay.
+TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndNothingElse)
+{
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    testenv::ForeignFiles others(testenv::ForeignFiles::EveryKindIn(out));
+    ASSERT_TRUE(others.Ready());
+    // An export killed halfway, in a process of its own, on a file system without unnamed files.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        wholefile_test::NoUnnamedFiles(true);
+        TWholeFile export_(out + QStringLiteral("/报表.xls"));
+        if (export_.open(QIODevice::WriteOnly) && export_.write(QByteArray(200000, 'x')) == 200000)
+            std::raise(SIGKILL);
+        ::_exit(1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(RecordedWorkFiles().size(), 1);
+    const QString left = RecordedWorkFiles().constFirst();
+    ASSERT_TRUE(QFileInfo::exists(left));
+
+    ASSERT_EQ(start({}).Result, TStartResult::Run);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(RecordedWorkFiles(), QStringList());
+    ASSERT_TRUE(others.Write());
+    others.ExpectWhole("after the start");
 }
 
 // The main window's caption leads with the product's title; the start does not make the title the

@@ -3,6 +3,8 @@
 // a file a theme does not have is refused whole before anything is written.
 #include "ThemeFixture.h"
 
+#include "SettingsDialogs.h"
+#include "Startup.h"
 #include "ThemePackage.h"
 
 #include "Gbk.h"
@@ -15,6 +17,8 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -84,6 +88,20 @@ protected:
         return files;
     }
     QStringList themeFolders() const { return QDir(themeRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    // The box of a package that was not installed, and why.
+    static std::string refusal(const QString &Package, const QString &Why)
+    {
+        return (MsgThemeNotInstalled.arg(QDir::toNativeSeparators(Package)) + QLatin1Char('\n') + Why).toStdString();
+    }
+    // The boxes shown since the last look, one a line.
+    std::string shown()
+    {
+        QStringList texts;
+        for (const booktest::ShownBox &b : boxes)
+            texts << b.text;
+        boxes.clear();
+        return texts.join(QLatin1Char('\n')).toStdString();
+    }
 
     int m_n = 0;
 };
@@ -198,7 +216,9 @@ TEST_P(ThemePackageNameTest, UnsafeThemeNameIsRefused)
     const QStringList files = filesOutsideThemes();
     const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QString::fromUtf8(GetParam()))},
                                  {QStringLiteral("DlgBorderLeft.bmp"), bmp()}});
+    boxes.clear();
     EXPECT_TRUE(InstallThemePackage(package).isEmpty());
+    EXPECT_EQ(shown(), refusal(package, QStringLiteral("主题名称“%1”不能用作文件夹名").arg(QString::fromUtf8(GetParam()))));
     EXPECT_EQ(settings->ThemeName(), before);
     EXPECT_EQ(themeFolders(), QStringList());
     EXPECT_EQ(filesOutsideThemes(), files);
@@ -210,7 +230,10 @@ struct EntryCase
 {
     const char *label;
     ZipEntry entry;
+    const char *why; // the reason the box gives
 };
+
+void PrintTo(const EntryCase &c, std::ostream *os) { *os << c.label; }
 
 class ThemePackageEntryTest : public ThemePackageTest, public ::testing::WithParamInterface<EntryCase>
 {
@@ -223,7 +246,9 @@ TEST_P(ThemePackageEntryTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
     const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))},
                                  {QStringLiteral("DlgBorderLeft.bmp"), bmp()},
                                  GetParam().entry});
+    boxes.clear();
     EXPECT_TRUE(InstallThemePackage(package).isEmpty());
+    EXPECT_EQ(shown(), refusal(package, QString::fromUtf8(GetParam().why)));
     EXPECT_EQ(settings->ThemeName(), before);
     EXPECT_EQ(themeFolders(), QStringList());
     EXPECT_EQ(filesOutsideThemes(), files);
@@ -232,17 +257,22 @@ TEST_P(ThemePackageEntryTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ThemePackageEntryTest,
-    ::testing::Values(EntryCase{"parent", {QStringLiteral("../p.bmp"), QByteArray("x")}},
-                      EntryCase{"deeper_parent", {QStringLiteral("a/../../p.bmp"), QByteArray("x")}},
-                      EntryCase{"absolute", {QStringLiteral("/tmp/p.bmp"), QByteArray("x")}},
-                      EntryCase{"backslash_parent", {QStringLiteral("..\\p.bmp"), QByteArray("x")}},
-                      EntryCase{"link", {QStringLiteral("Splash.bmp"), QByteArray("/etc/passwd"), quint32(S_IFLNK | 0777)}},
-                      EntryCase{"fifo", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFIFO | 0644)}},
-                      EntryCase{"device", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFCHR | 0644)}},
-                      EntryCase{"socket", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFSOCK | 0644)}},
-                      EntryCase{"oversize", {QStringLiteral("Splash.bmp"), QByteArray(int(MaxThemeEntrySize + 1), 'a')}},
-                      EntryCase{"not_a_theme_file", {QStringLiteral("run.sh"), QByteArray("#!/bin/sh")}},
-                      EntryCase{"other_bitmap", {QStringLiteral("Other.bmp"), QByteArray("x")}}),
+    ::testing::Values(EntryCase{"parent", {QStringLiteral("../p.bmp"), QByteArray("x")}, "主题包中的“../p.bmp”会写到主题文件夹以外"},
+                      EntryCase{"deeper_parent", {QStringLiteral("a/../../p.bmp"), QByteArray("x")},
+                                "主题包中的“a/../../p.bmp”会写到主题文件夹以外"},
+                      EntryCase{"absolute", {QStringLiteral("/tmp/p.bmp"), QByteArray("x")}, "主题包中的“/tmp/p.bmp”会写到主题文件夹以外"},
+                      EntryCase{"backslash_parent", {QStringLiteral("..\\p.bmp"), QByteArray("x")},
+                                "主题包中的“..\\p.bmp”会写到主题文件夹以外"},
+                      EntryCase{"link", {QStringLiteral("Splash.bmp"), QByteArray("/etc/passwd"), quint32(S_IFLNK | 0777)},
+                                "主题包中的“Splash.bmp”不是普通文件"},
+                      EntryCase{"fifo", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFIFO | 0644)}, "主题包中的“Splash.bmp”不是普通文件"},
+                      EntryCase{"device", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFCHR | 0644)}, "主题包中的“Splash.bmp”不是普通文件"},
+                      EntryCase{"socket", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFSOCK | 0644)}, "主题包中的“Splash.bmp”不是普通文件"},
+                      EntryCase{"oversize", {QStringLiteral("Splash.bmp"), QByteArray(int(MaxThemeEntrySize + 1), 'a')},
+                                "主题包中的“Splash.bmp”超过8 MB"},
+                      EntryCase{"not_a_theme_file", {QStringLiteral("run.sh"), QByteArray("#!/bin/sh")}, "主题包中的“run.sh”不是主题的文件"},
+                      EntryCase{"other_bitmap", {QStringLiteral("Other.bmp"), QByteArray("x")}, "主题包中的“Other.bmp”不是主题的文件"},
+                      EntryCase{"twice", {QStringLiteral("b/dlgborderleft.BMP"), QByteArray("x")}, "主题包中有两个“DlgBorderLeft.bmp”"}),
     [](const ::testing::TestParamInfo<EntryCase> &Info) { return std::string(Info.param.label); });
 
 // Many zip writers store only permission bits, or nothing, in an entry's attributes: such entries are
@@ -294,21 +324,80 @@ TEST_F(ThemePackageTest, AUtf8ThemeIniBeyondGbkIsRefusedSayingItMustBeGbk)
     EXPECT_EQ(boxes[0].text, QStringLiteral("不能安装主题：主题包中的Theme.ini必须以GBK编码保存！"));
 }
 
-TEST_F(ThemePackageTest, PackagesThatInstallNothing)
+// A package given on the command line goes through the start's own installer: one that installs
+// nothing is refused in a box that names it and says why, and nothing is installed or stored.
+class ThemePackageCommandLineTest;
+
+struct CommandLineCase
 {
-    QFile notZip(scratch.file(QStringLiteral("plain.lf4")));
-    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
-    notZip.write("this is not an archive");
-    notZip.close();
-    const QString before = settings->ThemeName();
-    const QStringList packages{notZip.fileName(), scratch.file(QStringLiteral("missing.lf4")),
-                               zip({{QStringLiteral("DlgBorderLeft.bmp"), bmp()}}),
-                               zip({{QStringLiteral("Theme.ini"), iniFor(QString())}, {QStringLiteral("DlgBorderLeft.bmp"), bmp()}})};
-    for (const QString &p : packages)
-        EXPECT_TRUE(InstallThemePackage(p).isEmpty()) << p.toStdString();
-    EXPECT_EQ(settings->ThemeName(), before);
+    const char *label;
+    std::function<QString(ThemePackageCommandLineTest &)> make; // the package
+    const char *why;
+};
+
+void PrintTo(const CommandLineCase &c, std::ostream *os) { *os << c.label; }
+
+class ThemePackageCommandLineTest : public ThemePackageTest, public ::testing::WithParamInterface<CommandLineCase>
+{
+public:
+    using ThemePackageTest::bmp;
+    using ThemePackageTest::iniFor;
+    using ThemePackageTest::zip;
+};
+
+TEST_P(ThemePackageCommandLineTest, AnInvalidPackageIsRefusedSayingWhy)
+{
+    const QString package = GetParam().make(*this);
+    const QString before = readBack()->ThemeName();
+    TStartOptions options;
+    options.Args = {package};
+    options.Locale = QLocale(QLocale::Chinese, QLocale::China);
+    options.DefaultInstallDir = install;
+    InstallStartThemeHooks(options.Hooks);
+    options.Hooks.CreateThemeAndSplash = [] {}; // the test's own scheme and holder
+    boxes.clear();
+    {
+        const TStartState state = RunStartup(options);
+        EXPECT_EQ(state.Result, TStartResult::Run);
+        EXPECT_EQ(state.InstalledTheme, QString());
+    }
+    Settings = settings.get();
+    EXPECT_EQ(shown(), refusal(package, QString::fromUtf8(GetParam().why)));
+    EXPECT_EQ(readBack()->ThemeName(), before);
     EXPECT_EQ(themeFolders(), QStringList());
 }
+
+const CommandLineCase CommandLineCases[] = {
+    {"NotAnArchive",
+     [](ThemePackageCommandLineTest &t) {
+         const QString file = t.scratch.file(QStringLiteral("plain.lf4"));
+         testenv::writeAll(file, "this is not an archive");
+         return file;
+     },
+     "文件不是主题包（zip压缩文件）或已损坏"},
+    {"Missing", [](ThemePackageCommandLineTest &t) { return t.scratch.file(QStringLiteral("missing.lf4")); }, "文件不存在"},
+    {"NoThemeIni", [](ThemePackageCommandLineTest &t) { return t.zip({{QStringLiteral("DlgBorderLeft.bmp"), t.bmp()}}); },
+     "主题包中没有Theme.ini"},
+    {"NoThemeName",
+     [](ThemePackageCommandLineTest &t) {
+         return t.zip({{QStringLiteral("Theme.ini"), t.iniFor(QString())}, {QStringLiteral("DlgBorderLeft.bmp"), t.bmp()}});
+     },
+     "主题包的Theme.ini中没有主题名称（[ThemeInfo] ThemeName）"},
+    {"NameOutsideTheThemes",
+     [](ThemePackageCommandLineTest &t) {
+         return t.zip({{QStringLiteral("Theme.ini"), t.iniFor(QStringLiteral("../春天"))}, {QStringLiteral("DlgBorderLeft.bmp"), t.bmp()}});
+     },
+     "主题名称“../春天”不能用作文件夹名"},
+    {"ALink",
+     [](ThemePackageCommandLineTest &t) {
+         return t.zip({{QStringLiteral("Theme.ini"), t.iniFor(QStringLiteral("春天"))},
+                       {QStringLiteral("Splash.bmp"), QByteArray("/etc/passwd"), quint32(S_IFLNK | 0777)}});
+     },
+     "主题包中的“Splash.bmp”不是普通文件"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packages, ThemePackageCommandLineTest, ::testing::ValuesIn(CommandLineCases),
+                         [](const ::testing::TestParamInfo<CommandLineCase> &Info) { return std::string(Info.param.label); });
 
 } // namespace
 } // namespace theme_package_test

@@ -75,6 +75,8 @@ public:
     bool StatementWhole = false;
     // Why the walk through the statement stopped early; empty when it did not.
     QString StatementCut;
+    // The period the statement was asked for.
+    TDateTime StatementBegin = 0, StatementEnd = 0;
     // Rows of the statement that were not taken, each with the number of taken rows before it.
     std::vector<std::pair<int, TLeftOutRow>> LeftOut;
 

@@ -413,6 +413,8 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
     Acct->StatementWanted = true;
     Acct->StatementWhole = false;
     Acct->StatementCut.clear();
+    Acct->StatementBegin = Start;
+    Acct->StatementEnd = End;
     Acct->LeftOut.clear();
     Acct->Trans.clear();
     const QString notDone = QStringLiteral("请求没有完成");
@@ -427,9 +429,14 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
         int pages = 1;
         const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
         bool whole = result;
+        // A page the bank did not answer ends the walk there.
+        if (!result && Acct->StatementCut.isEmpty() && !User->Stopped())
+            Acct->StatementCut = stmtcheck::PageNotAnswered(1);
         for (int n = 2; whole && n <= pages; ++n) {
             int count = pages;
             whole = !User->Stopped() && historyPage(Acct, User, Start, End, n, continuation, count, lastRows) && count >= n;
+            if (!whole && Acct->StatementCut.isEmpty() && !User->Stopped())
+                Acct->StatementCut = stmtcheck::PageNotAnswered(n);
         }
         Acct->StatementWhole = whole && Acct->StatementCut.isEmpty();
         if (!Acct->StatementWhole && Acct->StatementCut.isEmpty())
@@ -572,6 +579,8 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
     Acct->StatementWanted = true;
     Acct->StatementWhole = false;
     Acct->StatementCut.clear();
+    Acct->StatementBegin = Start;
+    Acct->StatementEnd = End;
     Acct->LeftOut.clear();
     const QString notDone = QStringLiteral("请求没有完成");
     if (!User->Pause(plugpace::Pacing().StatementPause)) {
@@ -588,7 +597,10 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
                 break;
             }
             if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html)) {
-                whole = false; // the statement of that month is missing; the others still come
+                // The statement of that month is missing; the others still come.
+                if (whole && !User->Stopped())
+                    Acct->StatementCut = QStringLiteral("网银没有返回第%1期账单").arg(n);
+                whole = false;
                 continue;
             }
             if (!User->Pause(plugpace::Pacing().StatementPause)) {
@@ -601,7 +613,7 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
             ParseCardStatement(*page, page->Document(), Acct, User, Start, End);
         }
         Acct->StatementWhole = whole;
-        if (!whole)
+        if (!whole && Acct->StatementCut.isEmpty())
             Acct->StatementCut = notDone;
         return true;
     } catch (const std::exception &e) {

@@ -90,6 +90,27 @@ TStatementEnds StatementEnds(const TAcctInfo &Acct)
     return out;
 }
 
+TLeftOut StatementLeftOut(const TAcctInfo &Acct)
+{
+    TLeftOut left;
+    const QString name = Acct.ShownName();
+    for (const auto &row : Acct.LeftOut)
+        left.AddRow(name, row.second.Name(), row.second.Why);
+    if (Acct.StatementWanted && !Acct.StatementWhole) {
+        // A card's statements come month by month: the month missing is named, not a span of days.
+        TDateTime from = 0, to = 0;
+        if (Acct.TypeCode != QLatin1String("11")) {
+            std::vector<TDateTime> days;
+            for (const auto &t : Acct.Trans)
+                days.push_back(t->Date);
+            stmtcheck::UnreadSpan(days, Acct.StatementBegin, Acct.StatementEnd, from, to);
+        }
+        const QString why = QString(Acct.StatementCut).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
+        left.AddCut(name, why.isEmpty() ? QStringLiteral("请求没有完成") : why, from, to);
+    }
+    return left;
+}
+
 void BuildResult(TUserInfo &User, TResultXml *Builder)
 {
     for (int i = 0; i < User.Categories.Count(); ++i)
@@ -158,10 +179,10 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
         if (ends.HasClosing)
             r.EndBala = xmlvalue::CurrencyText(ends.Closing);
     }
-    // A statement that did not come in whole leaves the book's online state as it was: the bank's
-    // balance would fill what was not read with an adjustment.
+    // A statement that did not come in whole proves no balance at its ends: the bank's balance alone
+    // comes, with what was not read, which the import says with the one adjustment to that balance.
     if (Acct.StatementIncomplete())
-        r.OnlineBalaKnown = false;
+        StatementLeftOut(Acct).Carry(r);
     return true;
 }
 

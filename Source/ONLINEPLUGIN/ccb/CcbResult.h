@@ -2,6 +2,7 @@
 // Turns the online user's accounts and transactions into the result document: categories, the online
 // group of the user, currencies the book lacks, accounts linked to book accounts, and transactions.
 #include "Currency.h"
+#include "StatementCheck.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ struct TStatementEnds
     Currency Closing;
 };
 TStatementEnds StatementEnds(const TAcctInfo &Acct);
+// What of the account's statement was not read (its rows left out, the pages the walk did not reach),
+// by the name the user knows the account by, in the words every bank uses.
+TLeftOut StatementLeftOut(const TAcctInfo &Acct);
 
 void BuildResult(TUserInfo &User, TResultXml *Builder);
 void ExportAccount(TAcctInfo &Acct, TResultXml *Builder, TResultAcctInfo &Record, QString GroupName,

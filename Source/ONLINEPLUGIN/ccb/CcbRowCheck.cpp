@@ -27,11 +27,13 @@ bool SaysSessionEnded(const QString &Text)
 
 } // namespace ccbcheck
 
-QString TLeftOutRow::Line() const
+QString TLeftOutRow::Name() const
 {
     QStringList parts;
     for (const QString &p : {Date.trimmed(), Memo.trimmed(), Amount.trimmed()})
         if (!p.isEmpty())
             parts << p;
-    return parts.join(QLatin1Char(' ')) + QStringLiteral("（") + Why + QStringLiteral("）");
+    return parts.join(QLatin1Char(' '));
 }
+
+QString TLeftOutRow::Line() const { return Name() + QStringLiteral("：") + Why; }

@@ -3,6 +3,7 @@
 // date is no real day (up to tomorrow, inside the dates a book can hold) or whose amount cannot be read
 // is left out of the result and named to the user, never booked on another day or as 0.
 #include "JetDate.h"
+#include "StatementCheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,13 @@ struct TLeftOutRow
     QString Date;   // the date as the bank printed it
     QString Memo;   // the row's kind or memo
     QString Amount; // the amount as the bank printed it
-    QString Why;    // "日期无效" or "金额无法读取"
+    QString Why;    // stmtcheck::BadDate or stmtcheck::BadAmount
 
-    // "2024-13-45 存款 100.00（日期无效）"
+    // The row as the bank printed it, "2024-13-45 存款 100.00".
+    QString Name() const;
+    // "2024-13-45 存款 100.00：日期不正确", as every bank's left-out rows are named.
     QString Line() const;
 };
 
-inline const QString BadDateWhy = QStringLiteral("日期无效");
-inline const QString BadAmountWhy = QStringLiteral("金额无法读取");
+inline const QString &BadDateWhy = stmtcheck::BadDate;
+inline const QString &BadAmountWhy = stmtcheck::BadAmount;

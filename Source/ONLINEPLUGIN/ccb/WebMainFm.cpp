@@ -381,34 +381,18 @@ QString TWebMainFm::RunReport() const
             unread << a->LinkedAcct;
     if (!unread.isEmpty())
         parts << QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：") + nl + unread.join(nl);
-    // Rows the statement printed that could not be taken, by account.
-    for (const TAcctInfo *a : all) {
-        if (a->LeftOut.empty())
-            continue;
-        QString part = QStringLiteral("账户%1有%2笔交易无法读取，没有导入，余额也没有按网银余额调整：").arg(a->ShownName()).arg(a->LeftOut.size());
-        // A box the screen can hold: the first rows, and how many more.
-        constexpr size_t Shown = 20;
-        for (size_t i = 0; i < a->LeftOut.size() && i < Shown; ++i)
-            part += nl + a->LeftOut[i].second.Line();
-        if (a->LeftOut.size() > Shown)
-            part += nl + QStringLiteral("……另有%1笔").arg(a->LeftOut.size() - Shown);
-        parts << part;
-    }
-    // Statements that did not come in whole: no adjustment fills what was not read.
-    QStringList cut;
+    // What of a statement was not read goes with its account to the import, which says it with the
+    // adjustment to the bank's balance; said here for an account the result does not carry.
     for (const TAcctInfo *a : all)
-        if (a->StatementWanted && !a->StatementWhole)
-            cut << a->ShownName() + QStringLiteral("（") + QString(a->StatementCut).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()
-                       + QStringLiteral("）");
-    if (!cut.isEmpty())
-        parts << QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：") + nl + cut.join(nl);
+        if (a->StatementIncomplete() && (a->LinkedAcct.isEmpty() || !a->NeedGetBala()))
+            parts << StatementLeftOut(*a).Lines(a->ShownName()).join(nl);
     // Running balances the statement did not give: no opening adjustment is made up.
     QStringList noOpening;
     for (const TAcctInfo *a : all) {
         bool anyUnread = false;
         for (const auto &t : a->Trans)
             anyUnread = anyUnread || !t->BalanceRead;
-        if (anyUnread && !a->LinkedAcct.isEmpty() && !StatementEnds(*a).HasOpening)
+        if (anyUnread && !a->LinkedAcct.isEmpty() && !a->StatementIncomplete() && !StatementEnds(*a).HasOpening)
             noOpening << a->ShownName();
     }
     if (!noOpening.isEmpty())

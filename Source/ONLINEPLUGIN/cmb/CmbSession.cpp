@@ -12,6 +12,9 @@
 
 namespace {
 
+// Said of a card whose period not yet billed was not read whole: its balance of today is not known.
+const QString UnbilledNotRead = QStringLiteral("未出账单的交易没有全部读取，当前余额无法确定");
+
 THtmlNode elementNamed(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const QString &Tag = QString())
 {
     if (!Doc)
@@ -439,7 +442,15 @@ void TCmbSession::ParseUnbilledStatement(THtmlNode Table)
     const int before = list.Count();
     for (; !rows.Eof(); rows.Next())
         list.AddCreditRow(AcctName, currency, running, 1.0, rows);
-    if (list.Count() > before) {
+    if (list.LeftOut.RowCount(AcctName) > 0) {
+        // The period's balance is the last statement's and every row since: without all of them it is
+        // not known, and no balance of the bank is written.
+        if (TCMBAccount *acct = Accounts.FindByKey(AcctNo); acct && acct->BalanceRead) {
+            acct->BalanceRead = false;
+            m_balanceUnknown = true;
+            list.LeftOut.AddBalance(AcctName, UnbilledNotRead);
+        }
+    } else if (list.Count() > before) {
         if (TCMBAccount *acct = Accounts.FindByKey(AcctNo)) {
             const Currency last = list.Items(list.Count() - 1)->Balance;
             acct->Balance = acct->Balance + last;
@@ -478,10 +489,28 @@ bool TCmbSession::HasRequestedAccount() const
     return false;
 }
 
+void TCmbSession::StatementNotRead(const QString &Why, bool BalanceKnown)
+{
+    TCMBTransactionList &list = Accounts.Transactions;
+    if (TCMBAccount *acct = Accounts.FindByKey(AcctNo); acct && !BalanceKnown && acct->BalanceRead) {
+        acct->BalanceRead = false;
+        m_balanceUnknown = true;
+        list.LeftOut.AddBalance(AcctName, UnbilledNotRead);
+    }
+    std::vector<TDateTime> days;
+    for (int i = 0; i < list.Count(); ++i)
+        days.push_back(list.Items(i)->TransDate);
+    TDateTime from = 0, to = 0;
+    if (PeriodBegin > 0 && PeriodEnd > 0)
+        stmtcheck::UnreadSpan(days, PeriodBegin, PeriodEnd, from, to);
+    list.LeftOut.AddCut(AcctName, Why, from, to);
+}
+
 bool TCmbSession::TransactionsDone()
 {
     TCMBTransactionList &list = Accounts.Transactions;
-    if (list.Count() == 0)
+    // Without a row, the account is written only when something of its statement was not read.
+    if (list.Count() == 0 && !list.LeftOut.Touches(AcctName))
         return true;
     TCMBAccount *acct = nullptr;
     for (int i = 0; i < Accounts.Count() && !acct; ++i)
@@ -498,7 +527,7 @@ bool TCmbSession::TransactionsDone()
     }
     acct->PeriodBeginText = periodText(PeriodBegin);
     acct->PeriodEndText = periodText(PeriodEnd);
-    if (!acct->BalanceRead)
+    if (!acct->BalanceRead && !m_balanceUnknown)
         list.LeftOut.AddBalance(AcctName, stmtcheck::BadOnlineBalance);
     WriteOnlineTransactions(Result, &list, SysInfo, acct, &list.LeftOut);
     pluglog::Log(QStringLiteral("TransAllPageOK"));

@@ -91,6 +91,10 @@ public:
     // Writes the requested account, its period and its transactions; false when the account is not
     // among those read.
     bool TransactionsDone();
+    // The statement's page did not come (Why): the statement is cut before any row of it. Without
+    // BalanceKnown (a card's period not yet billed, whose balance needs its rows) the account's balance
+    // is not the bank's of today.
+    void StatementNotRead(const QString &Why, bool BalanceKnown);
     // The dollar rate for card limits (the book's, 1 when none).
     double Rate() const;
     // Whether the requested account was read.
@@ -103,6 +107,8 @@ private:
     void setPeriodFromTransactions();
     IHtmlDom &m_dom;
     ScriptRunner m_run;
+    // The unbilled rows left some out: the card's balance of today is not known.
+    bool m_balanceUnknown = false;
 };
 
 // The page walkers' failure ("找不到帧", "找不到表格") with its code.

@@ -253,14 +253,14 @@ void TFrmOnline::ensureBrowser()
                               pluglog::MaskFigures(Message.left(200))));
     };
     const auto allow = WebBrowser->OnBeforeNavigate;
-    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, TWebBrowserEx::NavigationType Type,
                                                  bool Main, bool &Cancel) {
         if (allow)
             allow(Page, Target, Type, Main, Cancel);
         if (!Cancel)
             QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
     };
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool Ok) {
+    connect(WebBrowser, &TWebBrowserEx::loadFinished, this, [this](bool Ok) {
         if (!Ok && Stage == 1) {
             // The login page could not be loaded: said within moments, not after the poller's time.
             // A load only replaced by the next one is no failure: looked at once things settle.
@@ -313,6 +313,14 @@ void TFrmOnline::ReportServerTimeout()
     if (WebBrowser)
         WebBrowser->EndPageBoxes();
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    // A statement asked for after the account's balance was read ends without its page: the balance
+    // is written with what was not read.
+    if (m_readingStatement && result() == 0) {
+        m_readingStatement = false;
+        m_session->StatementNotRead(stmtcheck::PageNotAnswered(1), !m_unbilledAsked);
+        transactionsDone();
+        return;
+    }
     finish(QDialog::Rejected);
 }
 
@@ -439,18 +447,17 @@ bool TFrmOnline::ImportFile()
 
 void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
 {
-    QWebEnginePage *page = WebBrowser->page();
-    if (!page)
+    if (!WebBrowser->EngineAvailable())
         return;
     if (!Doc || Doc == WebBrowser->Dom().Document()) {
-        page->runJavaScript(Script);
+        WebBrowser->RunJavaScript(Script);
         return;
     }
     // The work frame's own document runs the script, as a script element of its own: then that document
     // is the script's entry, so the addresses its pages hand to `location` or a form resolve against the
     // frame's folder (the bank serves the frame from another folder than the top page). An eval of the
     // frame's window called from here would keep the top document as the entry and its folder as the base.
-    page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
+    WebBrowser->RunJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
                                        "try{var e=x.frameElement;if((x.name||'').toLowerCase()==%1||(e&&(e.id||'').toLowerCase()==%1))return x;"
                                        "var y=f(x);if(y)return y;}catch(e){}}"
                                        "return null;}var w=f(window);if(!w)return;var d=w.document;"
@@ -494,7 +501,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
                 break;
             // Keys go to the page's own field only while this window is the active one.
             if (isActiveWindow())
-                TypeIntoElement(WebBrowser->focusProxy(), dom, e, number);
+                TypeIntoElement(WebBrowser->InputWidget(), dom, e, number);
             else
                 dom.SetValue(e, number);
             break;
@@ -711,6 +718,7 @@ void TFrmOnline::accountPagesDone()
             return;
         }
         const THtmlNode frame = m_session->WorkFrameDoc();
+        m_readingStatement = true;
         if (LoginTypeCode != QLatin1String("C")) {
             runScript(frame, cmb::HistoryQueryScript());
             m_accountNotListed = false;
@@ -773,6 +781,7 @@ bool TFrmOnline::pollStatementList()
             return;
         }
         StatementMonth = picker.cbMonth->currentIndex() > 0 ? picker.cbMonth->currentText() : QString();
+        m_unbilledAsked = StatementMonth.isEmpty();
         m_session->OpenStatement(StatementMonth);
         CallUntilDone(
             this,
@@ -789,8 +798,10 @@ bool TFrmOnline::pollStatementList()
 
 void TFrmOnline::transactionsDone()
 {
-    m_session->TransactionsDone();
-    // The statement did not come in whole: the user hears which rows and balances were left out.
-    m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
+    m_readingStatement = false;
+    // What did not come goes with the account to the import, which says it with the adjustment to the
+    // bank's balance that stands for it; said here when the account was not written.
+    if (!m_session->TransactionsDone() || !m_session->HasRequestedAccount())
+        m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
     finish(QDialog::Accepted);
 }

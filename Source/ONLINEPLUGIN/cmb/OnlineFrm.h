@@ -111,6 +111,11 @@ private:
     bool m_loginAnswered = false;
     // The history page's lists did not hold the requested account at the last look.
     bool m_accountNotListed = false;
+    // The requested account was read from the account pages and its statement is being fetched.
+    bool m_readingStatement = false;
+    // The card's period not yet billed was asked for: its balance is the last statement's and that
+    // period's rows.
+    bool m_unbilledAsked = false;
     static constexpr int MaxLoginRestarts = 3;
     int m_loginRestarts = 0;
     QString m_loginUrl;

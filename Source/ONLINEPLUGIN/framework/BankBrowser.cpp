@@ -6,10 +6,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QInputDialog>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
-TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
+TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(this))
 {
     // While the page's script waits for one of its boxes it answers no read; after the window's end
     // nothing is read any more.
@@ -20,9 +18,8 @@ TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::
     }
     // Each run starts from a clean state: the cookies the bank sets in this run (its session) go
     // when the run ends.
-    connect(page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie &Cookie) { m_cookies.append(Cookie); });
-    OnBeforeNavigate = [this](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+    ForgetCookiesAtEnd();
+    OnBeforeNavigate = [this](const QUrl &, const QUrl &Target, NavigationType, bool, bool &Cancel) {
         if (!IsAllowed(Target)) {
             Cancel = true;
             refuse(Target);
@@ -106,12 +103,7 @@ bool TBankBrowser::eventFilter(QObject *Watched, QEvent *Event)
     return TWebBrowserEx::eventFilter(Watched, Event);
 }
 
-TBankBrowser::~TBankBrowser()
-{
-    if (QWebEngineCookieStore *store = page() ? page()->profile()->cookieStore() : nullptr)
-        for (const QNetworkCookie &cookie : std::as_const(m_cookies))
-            store->deleteCookie(cookie);
-}
+TBankBrowser::~TBankBrowser() = default;
 
 bool TBankBrowser::IsAllowed(const QUrl &Url) const
 {

@@ -14,8 +14,6 @@
 #include "WebDom.h"
 
 #include <QHash>
-#include <QList>
-#include <QNetworkCookie>
 #include <QPointer>
 #include <QStringList>
 
@@ -60,5 +58,4 @@ private:
     bool m_boxesEnded = false;
     int m_openBoxes = 0; // the page's boxes being shown now (its script waits for them)
     std::unique_ptr<TWebDom> m_dom;
-    QList<QNetworkCookie> m_cookies; // set by the pages of this browser's run
 };

@@ -236,16 +236,24 @@ bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList 
         categories.Items(i)->WriteTo(Builder);
 
     const int count = TransList ? TransList->Count() : 0;
-    if (BalanceAcct && count > 0) {
+    // A statement not read whole is written also without a row: the bank's balance still comes, with
+    // what was not read.
+    if (BalanceAcct && (count > 0 || (Left && Left->Touches(BalanceAcct->GetAcctName())))) {
         TResultAcctInfo record;
         if (BalanceAcct->FillResultAcct(record)) {
-            const TDateSpan span = DateSpanOf(count, [TransList](int Row) { return TransList->Item(Row)->GetTransDate(); });
-            const INetBankTransaction *first = TransList->Item(span.Earliest);
-            const INetBankTransaction *last = TransList->Item(span.Latest);
-            record.BeginBala = xmlvalue::CurrencyText(first->GetBalance() - first->GetCredit() + first->GetDebit());
-            record.EndBala = xmlvalue::CurrencyText(last->GetBalance());
+            if (count > 0) {
+                const TDateSpan span = DateSpanOf(count, [TransList](int Row) { return TransList->Item(Row)->GetTransDate(); });
+                const INetBankTransaction *first = TransList->Item(span.Earliest);
+                const INetBankTransaction *last = TransList->Item(span.Latest);
+                record.BeginBala = xmlvalue::CurrencyText(first->GetBalance() - first->GetCredit() + first->GetDebit());
+                record.EndBala = xmlvalue::CurrencyText(last->GetBalance());
+            } else {
+                // Nothing read: no window replaces the book's rows.
+                record.BeginDate.clear();
+                record.EndDate.clear();
+            }
             if (Left)
-                Left->Guard(record);
+                Left->Carry(record);
             record.WriteTo(Builder);
         }
     }

@@ -42,6 +42,8 @@ bool WriteNewOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctLis
 bool WriteKnownOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctList, const TSysInfoParse *Parse,
                            const QString &ClientNo, const QString &BankPrefix);
 // Left (when given) holds what the driver could not take from the bank: an account it names is written
-// without balances (TLeftOut::Guard), so that no adjustment stands for what was not read.
+// without its statement's opening and closing balances and with what was not read (TLeftOut::Carry),
+// also when no row came, so that the import brings it to the bank's balance in one adjustment and
+// says so.
 bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList *TransList,
                              const TSysInfoParse *Parse, INetBankAccount *BalanceAcct, const TLeftOut *Left = nullptr);

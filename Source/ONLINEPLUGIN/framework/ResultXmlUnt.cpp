@@ -162,6 +162,7 @@ void TResultAcctInfo::Reset()
     InitSum = Currency();
     TaxDeduct = false;
     DepBeginDate = jetdate::today();
+    Unread.clear();
 }
 
 TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
@@ -194,6 +195,11 @@ TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
     setIfNotEmpty(trans, QStringLiteral("BEGINBALA"), BeginBala);
     setIfNotEmpty(trans, QStringLiteral("ENDDATE"), EndDate);
     setIfNotEmpty(trans, QStringLiteral("ENDBALA"), EndBala);
+
+    // Written once: an account written again keeps the lines of its statement.
+    if (!Unread.isEmpty() && !acct->FirstChild(QStringLiteral("UNREAD")))
+        for (const QString &line : Unread)
+            acct->AppendChild(QStringLiteral("UNREAD"))->SetAttr(QStringLiteral("TEXT"), line);
 
     TXmlNode *detail = findOrAppendChild(acct, QStringLiteral("ACCTDETAIL"));
     detail->SetAttr(QStringLiteral("INSTITUTION"), QStringLiteral("0"));

@@ -81,6 +81,10 @@ public:
     Currency InitSum;
     bool TaxDeduct = false;
     TDateTime DepBeginDate = 0;
+    // What the run could not read of the account's statement, one line each (TLeftOut::Carry): written
+    // as the account's UNREAD children. The import then makes no adjustment at the statement's edges,
+    // carries the gap in the adjustment to the online balance, and says these lines with it.
+    QStringList Unread;
 };
 
 class TResultAcctGroupInfo

@@ -4,7 +4,10 @@
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
 
+#include <QDate>
+
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace stmtcheck {
@@ -49,6 +52,33 @@ bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &
 
 QString CutStatement(const QString &Why) { return QStringLiteral("交易明细没有下载完整（%1）").arg(Why); }
 
+void UnreadSpan(const std::vector<TDateTime> &Days, TDateTime Begin, TDateTime End, TDateTime &From, TDateTime &To)
+{
+    From = std::floor(Begin);
+    To = std::floor(End);
+    if (Days.empty())
+        return;
+    const bool newestFirst = std::floor(Days.front()) > std::floor(Days.back());
+    TDateTime first = std::floor(Days.front()), last = first;
+    for (TDateTime d : Days) {
+        first = qMin(first, std::floor(d));
+        last = qMax(last, std::floor(d));
+    }
+    if (newestFirst)
+        To = first;
+    else
+        From = last;
+    if (From > To)
+        std::swap(From, To);
+}
+
+QString UnreadPeriod(TDateTime From, TDateTime To)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QStringLiteral("%1至%2的交易没有下载完整")
+        .arg(jetdate::toDate(From).toString(format), jetdate::toDate(To).toString(format));
+}
+
 } // namespace stmtcheck
 
 TLeftOut::TAccount &TLeftOut::account(const QString &Name)
@@ -80,6 +110,14 @@ void TLeftOut::AddBalance(const QString &Account, const QString &Reason)
         balances.append(Reason);
 }
 
+void TLeftOut::AddCut(const QString &Account, const QString &Why, TDateTime From, TDateTime To)
+{
+    QString text = stmtcheck::CutStatement(Why);
+    if (From > 0 && To > 0)
+        text += QStringLiteral("，") + stmtcheck::UnreadPeriod(From, To);
+    AddBalance(Account, text);
+}
+
 bool TLeftOut::Touches(const QString &Account) const { return find(Account) != nullptr; }
 
 int TLeftOut::RowCount(const QString &Account) const
@@ -88,23 +126,31 @@ int TLeftOut::RowCount(const QString &Account) const
     return a ? int(a->Rows.size()) : 0;
 }
 
-QString TLeftOut::Text() const
+QStringList TLeftOut::Lines(const QString &Account) const
 {
     // A page of bad rows names the first ones; the count says how many there were.
     constexpr int Named = 10;
     QStringList lines;
-    for (const TAccount &a : m_accounts) {
-        if (!a.Rows.isEmpty()) {
-            lines << QStringLiteral("账户“%1”有%2条交易没有导入：").arg(a.Name).arg(a.Rows.size());
-            for (int i = 0; i < a.Rows.size() && i < Named; ++i)
-                lines << QStringLiteral("    ") + a.Rows[i];
-            if (a.Rows.size() > Named)
-                lines << QStringLiteral("    ……");
-        }
-        for (const QString &reason : a.Balances)
-            lines << QStringLiteral("账户“%1”：%2。").arg(a.Name, reason);
-        lines << QStringLiteral("账户“%1”的余额没有调整，请核对该账户的余额。").arg(a.Name);
+    const TAccount *a = find(Account);
+    if (!a)
+        return lines;
+    if (!a->Rows.isEmpty()) {
+        lines << QStringLiteral("账户“%1”有%2条交易没有导入：").arg(a->Name).arg(a->Rows.size());
+        for (int i = 0; i < a->Rows.size() && i < Named; ++i)
+            lines << QStringLiteral("    ") + a->Rows[i];
+        if (a->Rows.size() > Named)
+            lines << QStringLiteral("    ……");
     }
+    for (const QString &reason : a->Balances)
+        lines << QStringLiteral("账户“%1”：%2。").arg(a->Name, reason);
+    return lines;
+}
+
+QString TLeftOut::Text() const
+{
+    QStringList lines;
+    for (const TAccount &a : m_accounts)
+        lines << Lines(a.Name) << stmtcheck::NotAdjusted(a.Name);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -112,9 +158,14 @@ void TLeftOut::Guard(TResultAcctInfo &Record) const
 {
     if (!Touches(Record.Name))
         return;
-    Record.OnlineBalaKnown = false;
     Record.BeginBala.clear();
     Record.EndBala.clear();
+}
+
+void TLeftOut::Carry(TResultAcctInfo &Record) const
+{
+    Guard(Record);
+    Record.Unread = Lines(Record.Name);
 }
 
 void TLeftOut::Show(QWidget *Parent, const QString &Caption) const

@@ -1,8 +1,10 @@
 #pragma once
 // What a bank's statement may bring into the book, decided alike for every driver: a row's day must be
 // a real day the book can hold and no later than tomorrow, its amounts figures the page printed. A row
-// that fails is left out and named to the user; an account that lost a row, or whose balance the page
-// did not give readably, gets no balance adjustment (the adjustment would stand for what was not read).
+// that fails is left out and named to the user. A statement not read whole (a row left out, a walk
+// that stopped, a running balance that was no figure) proves no balance at its window's edges: the
+// account is written without them, and with the lines that say what was not read, so that the import
+// carries the gap in the one adjustment to the bank's balance and says so.
 #include "Currency.h"
 #include "JetDate.h"
 
@@ -39,6 +41,20 @@ inline constexpr int MaxStatementPages = 500;
 QString CutStatement(const QString &Why);
 inline QString RepeatedPage(int Page) { return QStringLiteral("银行重复返回了第%1页").arg(Page); }
 inline QString TooManyPages(int Pages) { return QStringLiteral("对账单超过%1页").arg(Pages); }
+// A page of the statement the bank did not answer in time.
+inline QString PageNotAnswered(int Page) { return QStringLiteral("网银没有返回第%1页").arg(Page); }
+// The days a statement cut short may lack rows of: from the last day read to End, or from Begin to the
+// first day read when the bank lists the newest row first; Begin to End when no row was read. Days
+// holds the rows' days in the bank's order.
+void UnreadSpan(const std::vector<TDateTime> &Days, TDateTime Begin, TDateTime End, TDateTime &From, TDateTime &To);
+// "2006-03-02至2006-03-31的交易没有下载完整"
+QString UnreadPeriod(TDateTime From, TDateTime To);
+
+// Said of an account whose balance nothing brought to the bank's.
+inline QString NotAdjusted(const QString &Account)
+{
+    return QStringLiteral("账户“%1”的余额没有调整，请核对该账户的余额。").arg(Account);
+}
 
 // The balances the bank did not give readably.
 inline const QString BadOnlineBalance = QStringLiteral("联网余额无法识别");
@@ -54,16 +70,26 @@ public:
     void AddRow(const QString &Account, const QString &Row, const QString &Reason);
     // Account's balance could not be taken: Reason says how (stmtcheck::BadOnlineBalance ...).
     void AddBalance(const QString &Account, const QString &Reason);
+    // The walk through Account's statement stopped early (Why, stmtcheck::RepeatedPage ...); From and
+    // To, when given, are the days it may lack rows of.
+    void AddCut(const QString &Account, const QString &Why, TDateTime From = 0, TDateTime To = 0);
     bool IsEmpty() const { return m_accounts.empty(); }
     // Whether anything of Account was left out or not read.
     bool Touches(const QString &Account) const;
     int RowCount(const QString &Account) const;
     void Clear() { m_accounts.clear(); }
-    // The message: per account, how many rows were left out and which, and that its balance was left alone.
+    // What was not read of Account: how many rows were left out and which, then its balances and
+    // statement walk; empty when nothing.
+    QStringList Lines(const QString &Account) const;
+    // The message: per account, its lines and that its balance was left alone (a statement file,
+    // which brings no balance of the bank).
     QString Text() const;
-    // Takes the balances out of Record when anything of its account was left out: the book keeps its
-    // own balance and no adjustment is written.
+    // Takes the statement's opening and closing balances out of Record when anything of its account
+    // was left out: no adjustment is made at the window's edges.
     void Guard(TResultAcctInfo &Record) const;
+    // Guard, and Record carries the account's lines to the import, which says them with the one
+    // adjustment that brings the account to the bank's balance.
+    void Carry(TResultAcctInfo &Record) const;
     // Shows Text (when there is any) in an information box over Parent.
     void Show(QWidget *Parent, const QString &Caption) const;
 

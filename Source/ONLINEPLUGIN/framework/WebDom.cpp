@@ -1,12 +1,12 @@
 #include "WebDom.h"
 
 #include "Pacing.h"
+#include "WebBrowserEx.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QWebEngineScript>
 
 #include <memory>
 
@@ -31,7 +31,7 @@ QString num(THtmlNode N) { return QString::number(N); }
 
 QVariant TWebDom::Run(const QString &Body)
 {
-    if (!m_page || (PageHeld && PageHeld()))
+    if (!m_browser || !m_browser->EngineAvailable() || (PageHeld && PageHeld()))
         return {};
     struct State
     {
@@ -41,14 +41,14 @@ QVariant TWebDom::Run(const QString &Body)
     };
     auto state = std::make_shared<State>();
     std::weak_ptr<State> weak = state;
-    m_page->runJavaScript(QString::fromLatin1(Prelude) + Body + QStringLiteral("\n})()"), QWebEngineScript::ApplicationWorld,
-                          [weak](const QVariant &Value) {
-                              if (auto s = weak.lock()) {
-                                  s->Done = true;
-                                  s->Value = Value;
-                                  s->Loop.quit();
-                              }
-                          });
+    m_browser->RunJavaScript(QString::fromLatin1(Prelude) + Body + QStringLiteral("\n})()"), TScriptWorld::Program,
+                             [weak](const QVariant &Value) {
+                                 if (auto s = weak.lock()) {
+                                     s->Done = true;
+                                     s->Value = Value;
+                                     s->Loop.quit();
+                                 }
+                             });
     QTimer::singleShot(plugpace::Pacing().ScriptTimeout, &state->Loop, &QEventLoop::quit);
     if (!state->Done)
         state->Loop.exec();

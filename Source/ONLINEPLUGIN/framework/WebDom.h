@@ -4,17 +4,17 @@
 // event loop; element handles are kept in a registry inside the page, so they lapse when the page
 // navigates. Frames are reached through window.frames (same origin only).
 #include "HtmlDom.h"
+#include "WebBrowserEx.h"
 
 #include <QPointer>
 #include <QVariant>
-#include <QWebEnginePage>
 
 #include <functional>
 
 class TWebDom : public IHtmlDom
 {
 public:
-    explicit TWebDom(QWebEnginePage *Page) : m_page(Page) {}
+    explicit TWebDom(TWebBrowserEx *Browser) : m_browser(Browser) {}
 
     // True while the page answers no script (its own script waits for a box of the page), or should
     // be read no more: a call then returns an invalid value at once instead of waiting over the box.
@@ -48,5 +48,5 @@ public:
 
 private:
     QList<THtmlNode> handles(const QVariant &Value);
-    QPointer<QWebEnginePage> m_page;
+    QPointer<TWebBrowserEx> m_browser;
 };

@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QWebEngineHttpRequest>
 
 namespace {
 bool g_allowLoopback = false;
@@ -40,13 +39,13 @@ quint8 TWebDownloader::Download(const QString &Url)
     disconnect(m_started_c);
     disconnect(m_finished);
     m_started = false;
-    QWebEnginePage *page = m_browser->page();
-    m_progress = connect(page, &QWebEnginePage::loadProgress, this, [this](int Progress) {
+    TWebBrowserEx *page = m_browser;
+    m_progress = connect(page, &TWebBrowserEx::loadProgress, this, [this](int Progress) {
         if (OnProgress && Progress >= 0)
             OnProgress(Progress, 100);
     });
-    m_started_c = connect(page, &QWebEnginePage::loadStarted, this, [this] { m_started = true; });
-    m_finished = connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
+    m_started_c = connect(page, &TWebBrowserEx::loadStarted, this, [this] { m_started = true; });
+    m_finished = connect(page, &TWebBrowserEx::loadFinished, this, [this](bool) {
         // The top document only: its frames do not report here.
         if (!m_started || Cancelled || Completed)
             return;
@@ -59,10 +58,7 @@ quint8 TWebDownloader::Download(const QString &Url)
     Cancelled = false;
     Completed = false;
     Result = 0;
-    QWebEngineHttpRequest request{QUrl(Url)};
-    request.setHeader("Cache-Control", "no-cache");
-    request.setHeader("Pragma", "no-cache");
-    page->load(request);
+    page->load(QUrl(Url), {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
     while (!Cancelled && !Completed && m_browser)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return Result;
@@ -79,7 +75,7 @@ QString TWebDownloader::GetBodyHtml()
 {
     if (!m_browser)
         return {};
-    TWebDom dom(m_browser->page());
+    TWebDom dom(m_browser);
     return dom.Run(QStringLiteral("return document.body ? document.body.outerHTML : '';")).toString();
 }
 
@@ -87,7 +83,7 @@ QString TWebDownloader::GetPageText()
 {
     if (!m_browser)
         return {};
-    TWebDom dom(m_browser->page());
+    TWebDom dom(m_browser);
     const QString charset = dom.Run(QStringLiteral("return document.characterSet || '';")).toString().toLower();
     // The browser names a page declared "gb2312" by its superset.
     static const QStringList readable = {QStringLiteral("gb2312"), QStringLiteral("gbk"), QStringLiteral("gb18030"),

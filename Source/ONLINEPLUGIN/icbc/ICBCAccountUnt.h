@@ -8,6 +8,7 @@
 #include "NetBankAccount.h"
 #include "StatementCheck.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -196,6 +197,8 @@ public:
     THtmlNode LastTable = 0; // the table LastTableHtml was read from
     int PagesRead = 0;       // of the current query's result
     int SameLooks = 0;       // at the page read last, since it was read
+    // Since the page awaited now (the query's answer, or the next page) was asked for.
+    QElapsedTimer PageAsked;
     // A new query's result is read from its first page on.
     void StartHistoryPages()
     {
@@ -203,7 +206,10 @@ public:
         LastTable = 0;
         PagesRead = 0;
         SameLooks = 0;
+        PageAsked.start();
     }
+    // The statement walk stopped before its end (Why): said in LeftOut with the days it may lack.
+    void CutStatement(const QString &Why);
     Currency RunningTotal;
     // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
     // BalanceRec (found or made); false while the answer's table is not there. A table without a row

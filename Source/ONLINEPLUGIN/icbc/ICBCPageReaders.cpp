@@ -401,13 +401,14 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         // Another page with the same rows: the bank answered the page before again. The walk ends
         // with what it read, and the statement is said to be incomplete.
         pluglog::Log(QStringLiteral("history page %1 repeated: the walk ends").arg(PagesRead));
-        LeftOut.AddBalance(account, stmtcheck::CutStatement(stmtcheck::RepeatedPage(PagesRead)));
+        CutStatement(stmtcheck::RepeatedPage(PagesRead));
         return HistoryComplete;
     }
     LastTableHtml = tableHtml;
     LastTable = table;
     SameLooks = 0;
     ++PagesRead;
+    PageAsked.start();
     TSimpleTableParser parser(Dom, table);
     parser.LocateHeader(layouts()[layout].Heads);
     const auto text = [&](const QString &Name, const QString &Default = QString()) {
@@ -497,7 +498,7 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     pluglog::Log(QStringLiteral("history rows so far: %1").arg(History.Count()));
     if (next && PagesRead >= stmtcheck::MaxStatementPages) {
         pluglog::Log(QStringLiteral("history walk ends after %1 pages").arg(PagesRead));
-        LeftOut.AddBalance(account, stmtcheck::CutStatement(stmtcheck::TooManyPages(stmtcheck::MaxStatementPages)));
+        CutStatement(stmtcheck::TooManyPages(stmtcheck::MaxStatementPages));
         return HistoryComplete;
     }
     if (next) {
@@ -505,4 +506,14 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         return HistoryNextPage;
     }
     return HistoryComplete;
+}
+
+void TICBCAccountGroupList::CutStatement(const QString &Why)
+{
+    std::vector<TDateTime> days;
+    for (int i = 0; i < History.Count(); ++i)
+        days.push_back(History.Recs(i)->TransDate);
+    TDateTime from = 0, to = 0;
+    stmtcheck::UnreadSpan(days, G_BeginDate, G_EndDate, from, to);
+    LeftOut.AddCut(icbc::StatementAcctName(), Why, from, to);
 }

@@ -427,6 +427,15 @@ void TICBCQueryRunner::historyDone()
         OnHistoryDone();
 }
 
+void TICBCQueryRunner::CutStatement(const QString &Why)
+{
+    if (HistoryDone)
+        return;
+    m_list->CutStatement(Why);
+    QuerySubmitted = false;
+    historyDone();
+}
+
 void TICBCQueryRunner::HistoryTick()
 {
     IHtmlDom &dom = m_page->Dom();
@@ -458,6 +467,13 @@ void TICBCQueryRunner::HistoryTick()
     }
     if (HistoryDone)
         return;
+    // A page of the statement that does not come within the page wait ends the statement there: the
+    // rows read stay, and what may be missing is said.
+    if (QuerySubmitted && m_list->PageAsked.isValid() && m_list->PageAsked.elapsed() >= plugpace::Pacing().PageWaitLimit) {
+        pluglog::Log(QStringLiteral("history page %1 not answered: the walk ends").arg(m_list->PagesRead + 1));
+        CutStatement(stmtcheck::PageNotAnswered(m_list->PagesRead + 1));
+        return;
+    }
     if (icbc::IsTimeoutPage(*m_page)) {
         status(QStringLiteral("对不起，您的操作已经超时！"));
         return;

@@ -144,6 +144,10 @@ public:
     void HistoryTick();
     bool IsQueryPageReady(THtmlNode Doc);
     void FillHistoryQuery(THtmlNode Doc, const QString &Currency);
+    // Ends the statement with the rows read, said to be cut (Why); the run writes what it read.
+    void CutStatement(const QString &Why);
+    // The statement is being read: its query was started and it has not ended.
+    bool ReadingStatement() const { return HistoryQueryStarted && !HistoryDone; }
 
     QTimer BalanceQueryTimer, HistoryTimer;
     bool QuerySubmitted = false;

@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <QUrl>
-#include <QWebEngineCertificateError>
 
 #include <exception>
 
@@ -267,7 +266,7 @@ void TFrmMain::btnGOClick()
         if (Accounts.ImportStatementFile(file, m_parse)) {
             if (m_result)
                 m_result->SetKeepAcctOnlineBala(true);
-            HistoryGetDone();
+            HistoryGetDone(true);
         } else {
             QString text = QStringLiteral("文件解析不成功。请确保您选择的是从工行网银上下载的数据文件，并且账号为本联网账号。");
             if (!Accounts.LastError.isEmpty())
@@ -302,10 +301,8 @@ void TFrmMain::makeBrowser()
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->AllowedHosts = {icbc::BankHost()};
     // A certificate the engine does not trust ends the page: nothing is asked, nothing is accepted.
-    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &Error) {
-        QWebEngineCertificateError error = Error;
-        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Error.url().host(), Error.description().left(200)));
-        error.rejectCertificate();
+    connect(WebBrowser, &TWebBrowserEx::CertificateNotTrusted, this, [this](const QUrl &Url, const QString &Description) {
+        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Url.host(), Description.left(200)));
         m_certificateRefused = true;
         SetStatus(QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
     });
@@ -316,7 +313,7 @@ void TFrmMain::makeBrowser()
     pnlHolderBorder->show();
     m_bankPage = std::make_unique<TWebBankPage>(WebBrowser);
     const auto allowed = WebBrowser->OnBeforeNavigate;
-    WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+    WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, TWebBrowserEx::NavigationType Type,
                                                    bool Main, bool &Cancel) {
         if (allowed)
             allowed(Page, Target, Type, Main, Cancel);
@@ -716,6 +713,13 @@ void TFrmMain::tmTimeoutTimer()
         WebBrowser->EndPageBoxes();
     }
     plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
+    // A statement being read after the account's balance keeps what it read: it ends there, and the
+    // run writes it with the bank's balance.
+    if (Operation == 5 && Queries && Queries->BalanceDone && Queries->ReadingStatement()) {
+        Queries->CutStatement(stmtcheck::PageNotAnswered(Accounts.PagesRead + 1));
+        if (result() != 0)
+            return;
+    }
     done(3);
 }
 
@@ -757,7 +761,7 @@ void TFrmMain::AccountInfoGetDone(bool FromFile)
     accept();
 }
 
-void TFrmMain::HistoryGetDone()
+void TFrmMain::HistoryGetDone(bool FromFile)
 {
     pluglog::Log(QStringLiteral("HistoryGetDone"));
     if (TICBCBalanceRec *rec = Accounts.BalanceRec) {
@@ -769,8 +773,10 @@ void TFrmMain::HistoryGetDone()
         rec->Name = name.isEmpty() ? rec->GetAcctNo() : name;
     }
     Accounts.History.FixPassbookChange();
-    icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut);
-    // What did not come is said before the window goes.
-    Accounts.LeftOut.Show(this, OnlineCaption);
+    // What the bank's pages did not give goes with the account to the import, which says it with the
+    // adjustment to the bank's balance that stands for it; it is said here when the account is not
+    // written, and for a file, which brings no balance of the bank.
+    if (!icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut, !FromFile) || FromFile)
+        Accounts.LeftOut.Show(this, OnlineCaption);
     accept();
 }

@@ -49,7 +49,7 @@ public:
     void StartLogon();
     // The chains' ends: the accounts of the client, or the statement of one account, into the result.
     void AccountInfoGetDone(bool FromFile = false);
-    void HistoryGetDone();
+    void HistoryGetDone(bool FromFile = false);
 
     QTabWidget *pcDataSource;
     QWidget *tsNet, *tsFile;

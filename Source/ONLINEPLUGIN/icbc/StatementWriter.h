@@ -1,7 +1,9 @@
 #pragma once
 // Writes one account's downloaded statement into the result document: the categories the rows need,
 // the account with its period (and its opening and closing balances only where the bank gave them),
-// then the rows. An account that lost a row or a balance on the way gets no balances at all (Left).
+// then the rows. An account that lost a row, a balance or pages on the way gets no opening or closing
+// balance, and, with Carry, takes what was not read (Left) to the import, which says it. True when the
+// account was written.
 class TICBCBalanceRec;
 class TLeftOut;
 class TICBCTransactionHistory;
@@ -10,7 +12,7 @@ class TSysInfoParse;
 
 namespace icbc {
 
-void WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const TSysInfoParse *Parse,
-                    TICBCBalanceRec *BalanceRec, const TLeftOut &Left);
+bool WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const TSysInfoParse *Parse,
+                    TICBCBalanceRec *BalanceRec, const TLeftOut &Left, bool Carry);
 
 } // namespace icbc

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QWebEngineScript>
 
 #include <memory>
 
@@ -40,10 +39,10 @@ QString TWebBankPage::Location() { return m_browser ? m_browser->url().toString(
 
 QVariant TWebBankPage::run(const QString &Script, bool Wait)
 {
-    if (!m_browser)
+    if (!m_browser || !m_browser->EngineAvailable())
         return {};
     if (!Wait) {
-        m_browser->page()->runJavaScript(Script, QWebEngineScript::MainWorld);
+        m_browser->RunJavaScript(Script);
         return {};
     }
     struct State
@@ -54,7 +53,7 @@ QVariant TWebBankPage::run(const QString &Script, bool Wait)
     };
     auto state = std::make_shared<State>();
     std::weak_ptr<State> weak = state;
-    m_browser->page()->runJavaScript(Script, QWebEngineScript::MainWorld, [weak](const QVariant &Value) {
+    m_browser->RunJavaScript(Script, [weak](const QVariant &Value) {
         if (auto s = weak.lock()) {
             s->Done = true;
             s->Value = Value;

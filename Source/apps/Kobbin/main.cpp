@@ -1,6 +1,7 @@
 // Kobbin, the tray companion: one instance per user (a second start hands over to the first and
 // ends), then the main window with its tray icon and reminder timer. The book is opened when the
 // user asks for an entry or the settings, and by the reminder timer.
+#include "BookFiles.h"
 #include "KobbinBook.h"
 #include "KobbinMainFm.h"
 #include "KobbinSettings.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     {
         // The main program's settings, read-only: the companion counts none of its starts.
         TSettings settings(true);
+        // What a killed run of this program or the main one left (their ledger of work files says which).
+        RemoveLeftoversOfKilledRuns();
         TKobbinSettings kobbinSettings(TSettings::LocateIniFile(settings.GetProgramPath()));
         TKobbinBook book(settings.DBConnect());
         TKobbinMainFm mainForm(book, kobbinSettings);

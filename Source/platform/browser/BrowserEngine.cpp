@@ -152,11 +152,12 @@ void DeferSharedContext()
 
 void MakeSharedContext()
 {
-    static bool tried = false;
-    QOpenGLContext *context = deferredContext();
-    if (tried || !context || context->isValid() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    // The context the process shares, whoever deferred it: a plug-in's browser finds the program's.
+    QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    static QOpenGLContext *tried = nullptr;
+    if (!context || context == tried || context->isValid() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    tried = true;
+    tried = context;
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->setScreen(QGuiApplication::primaryScreen());
     // Where no context can be made (no display with OpenGL) the engine draws without one, as it did
@@ -168,8 +169,10 @@ bool Available() { return availableFlag(); }
 
 void SetAvailable(bool Value) { availableFlag() = Value; }
 
-QString UnavailableText()
+QString UnavailableText(const QString &Why)
 {
+    if (!Why.isEmpty())
+        return QStringLiteral("网页功能不可用：网页浏览组件无法载入（%1），此处的网页内容无法显示。").arg(Why);
     return QStringLiteral("网页功能不可用：本机无法启动网页浏览组件，此处的网页内容无法显示。");
 }
 

@@ -43,12 +43,14 @@ void SetAvailable(bool Value);
 // renderer (tens of MiB) and costs a quarter of the start, though nothing at the start draws with it.
 // DeferSharedContext, before the application object is made, asks for shared contexts and puts a
 // context in place that is only made by MakeSharedContext, which every browser calls before it makes
-// its page: the first browser, however long after the start, makes it.
+// its page: the first browser, however long after the start, makes it (also a browser of a plug-in,
+// which shares the program's context).
 void DeferSharedContext();
 // Makes the deferred context (once; nothing when there is none or it is made).
 void MakeSharedContext();
 
-// The text a browser shows when the engine is not there.
-QString UnavailableText();
+// The text a browser shows when the engine is not there; with Why, when the web library cannot be
+// used (Why says what is wrong with it).
+QString UnavailableText(const QString &Why = QString());
 
 } // namespace browserengine

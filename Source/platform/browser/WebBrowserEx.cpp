@@ -1,88 +1,36 @@
 #include "WebBrowserEx.h"
 
+#include "WebEngineLibrary.h"
+
 #include <QChildEvent>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 
-class TWebPageEx : public QWebEnginePage
+#include <utility>
+
+TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWidget(Parent)
 {
-public:
-    TWebPageEx(TWebBrowserEx *Browser) : QWebEnginePage(Browser), m_browser(Browser) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame) override
-    {
-        return m_browser->beforeNavigate(Url, Type, IsMainFrame);
-    }
-    void javaScriptAlert(const QUrl &Origin, const QString &Msg) override
-    {
-        int result = IdOk;
-        if (!m_browser->showMessage(Origin, Msg, MbOk | MbIconWarning, result))
-            QWebEnginePage::javaScriptAlert(Origin, Msg);
-    }
-    bool javaScriptConfirm(const QUrl &Origin, const QString &Msg) override
-    {
-        int result = IdCancel;
-        if (m_browser->showMessage(Origin, Msg, MbOkCancel | MbIconWarning, result))
-            return result == IdOk;
-        return QWebEnginePage::javaScriptConfirm(Origin, Msg);
-    }
-    bool javaScriptPrompt(const QUrl &Origin, const QString &Msg, const QString &DefaultValue, QString *Result) override
-    {
-        bool ok = false;
-        QString value = DefaultValue;
-        if (m_browser->showPrompt(Origin, Msg, value, ok)) {
-            if (ok && Result)
-                *Result = value;
-            return ok;
-        }
-        return QWebEnginePage::javaScriptPrompt(Origin, Msg, DefaultValue, Result);
-    }
-    // New windows of a page are not opened.
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
-                                  const QString &Source) override
-    {
-        if (Level == ErrorMessageLevel && m_browser->OnScriptError)
-            m_browser->OnScriptError(Message);
-        else
-            QWebEnginePage::javaScriptConsoleMessage(Level, Message, Line, Source);
-    }
-
-private:
-    TWebBrowserEx *m_browser;
-};
-
-namespace {
-
-// The engine's shared graphics context, made before the first view of the engine exists.
-QWidget *withSharedContext(QWidget *Parent)
-{
-    if (browserengine::Available())
+    QString why;
+    TMakeWebEngineViewFn make = nullptr;
+    if (browserengine::Available()) {
+        // The engine's shared graphics context, made before the first view of the engine exists.
         browserengine::MakeSharedContext();
-    return Parent;
-}
-
-} // namespace
-
-TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(withSharedContext(Parent))
-{
-    if (!browserengine::Available()) {
-        // No page is ever made: making one starts the engine.
+        make = browserengine::EngineLibrary(&why);
+    }
+    if (make)
+        m_view = make(this, this);
+    if (!m_view) {
+        // No view is ever made: making one starts the engine.
         setAcceptDrops(false);
-        m_notice = new QLabel(browserengine::UnavailableText(), this);
+        m_notice = new QLabel(browserengine::UnavailableText(why), this);
         m_notice->setObjectName(QStringLiteral("lblWebUnavailable"));
         m_notice->setTextFormat(Qt::PlainText);
         m_notice->setAlignment(Qt::AlignCenter);
@@ -92,111 +40,115 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(withSharedContext
         m_notice->setGeometry(rect());
         return;
     }
-    QWebEngineView::setPage(new TWebPageEx(this));
+    QWidget *view = m_view->Widget();
+    view->setGeometry(rect());
+    setFocusProxy(view);
     SetDownloadControls(m_download);
     installKeyWatch();
-    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
-    connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_loading = false;
-        m_hasDocument = true;
-        m_lastOk = ok;
-        emit DocumentComplete(ok);
-    });
-    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &Info) {
-        const int status = Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? Info.errorCode() : 0;
-        if (Info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-            m_httpStatus = status;
-        else if (Info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-            m_httpStatus = status;
-            emit LoadFailed(status);
-        }
-        // A stopped load (the user's stop, a navigation the page refused) leaves the document as it was.
-    });
-    connect(page(), &QWebEnginePage::windowCloseRequested, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-    connect(page()->action(QWebEnginePage::Back), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
-    connect(page()->action(QWebEnginePage::Forward), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
 }
 
-QWebEnginePage *TWebBrowserEx::page() const { return m_notice ? nullptr : QWebEngineView::page(); }
-
-QUrl TWebBrowserEx::url() const { return m_notice ? QUrl() : QWebEngineView::url(); }
-
-QString TWebBrowserEx::title() const { return m_notice ? QString() : QWebEngineView::title(); }
-
-void TWebBrowserEx::load(const QUrl &Url)
+TWebBrowserEx::~TWebBrowserEx()
 {
-    if (!m_notice)
-        QWebEngineView::load(Url);
+    // The view (and its page, first) goes while this browser is whole, and tells it nothing more;
+    // what its going would still ask of the browser finds no page.
+    if (IWebEngineView *view = std::exchange(m_view, nullptr)) {
+        view->Detach();
+        delete view->Widget();
+    }
+}
+
+QUrl TWebBrowserEx::url() const { return m_view ? m_view->Url() : QUrl(); }
+
+QString TWebBrowserEx::title() const { return m_view ? m_view->Title() : QString(); }
+
+void TWebBrowserEx::load(const QUrl &Url) { load(Url, {}); }
+
+void TWebBrowserEx::load(const QUrl &Url, const QList<QPair<QByteArray, QByteArray>> &Headers)
+{
+    if (m_view)
+        m_view->Load(Url, Headers);
 }
 
 void TWebBrowserEx::setHtml(const QString &Html, const QUrl &BaseUrl)
 {
-    if (!m_notice)
-        QWebEngineView::setHtml(Html, BaseUrl);
+    if (m_view)
+        m_view->SetHtml(Html, BaseUrl);
 }
 
 void TWebBrowserEx::reload()
 {
-    if (!m_notice)
-        QWebEngineView::reload();
+    if (m_view)
+        m_view->Reload();
 }
 
 void TWebBrowserEx::back()
 {
-    if (!m_notice)
-        QWebEngineView::back();
+    if (m_view)
+        m_view->Back();
 }
 
 void TWebBrowserEx::forward()
 {
-    if (!m_notice)
-        QWebEngineView::forward();
+    if (m_view)
+        m_view->Forward();
 }
 
 void TWebBrowserEx::stop()
 {
-    if (!m_notice)
-        QWebEngineView::stop();
+    if (m_view)
+        m_view->Stop();
 }
 
 void TWebBrowserEx::print(QPrinter *Printer)
 {
-    if (m_notice)
+    if (m_view)
+        m_view->Print(Printer);
+    else
         emit printFinished(false);
-    else
-        QWebEngineView::print(Printer);
 }
 
-void TWebBrowserEx::showEvent(QShowEvent *Event)
+QSize TWebBrowserEx::sizeHint() const { return m_view ? m_view->Widget()->sizeHint() : QWidget::sizeHint(); }
+
+QWidget *TWebBrowserEx::InputWidget() const
 {
-    if (m_notice)
-        QWidget::showEvent(Event);
-    else
-        QWebEngineView::showEvent(Event);
+    QWidget *input = const_cast<TWebBrowserEx *>(this);
+    while (input->focusProxy())
+        input = input->focusProxy();
+    return input;
 }
 
-void TWebBrowserEx::hideEvent(QHideEvent *Event)
+bool TWebBrowserEx::RunJavaScript(const QString &Script, TScriptWorld World, std::function<void(const QVariant &)> Done)
 {
-    if (m_notice)
-        QWidget::hideEvent(Event);
-    else
-        QWebEngineView::hideEvent(Event);
+    if (!m_view)
+        return false;
+    m_view->RunScript(Script, World, Done);
+    return true;
 }
 
-void TWebBrowserEx::closeEvent(QCloseEvent *Event)
+void TWebBrowserEx::SaveArchive(const QString &File, std::function<void(bool Ok)> Done)
 {
-    if (m_notice)
-        QWidget::closeEvent(Event);
-    else
-        QWebEngineView::closeEvent(Event);
+    if (!m_view) {
+        if (Done)
+            Done(false);
+        return;
+    }
+    m_view->SaveArchive(File, [Done](bool Ok) {
+        if (Done)
+            Done(Ok);
+    });
+}
+
+void TWebBrowserEx::ForgetCookiesAtEnd()
+{
+    if (m_view)
+        m_view->ForgetCookiesAtEnd();
 }
 
 void TWebBrowserEx::resizeEvent(QResizeEvent *Event)
 {
-    QWebEngineView::resizeEvent(Event);
+    QWidget::resizeEvent(Event);
+    if (m_view)
+        m_view->Widget()->setGeometry(rect());
     if (m_notice)
         m_notice->setGeometry(rect());
 }
@@ -204,39 +156,31 @@ void TWebBrowserEx::resizeEvent(QResizeEvent *Event)
 void TWebBrowserEx::SetDownloadControls(quint32 Controls)
 {
     m_download = Controls;
-    if (m_notice)
-        return;
-    QWebEngineSettings *settings = page()->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, Controls & dlImages);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !(Controls & dlNoScripts));
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    if (m_view)
+        m_view->SetContent(Controls & dlImages, !(Controls & dlNoScripts));
 }
 
 void TWebBrowserEx::SetHostCSS(const QString &Css)
 {
     m_hostCss = Css;
-    if (!m_notice)
+    if (m_view)
         installHostCss();
 }
 
 void TWebBrowserEx::installHostCss()
 {
-    static const QString name = QStringLiteral("LarkspendHostCss");
-    QWebEngineScriptCollection &scripts = page()->scripts();
-    for (const QWebEngineScript &s : scripts.find(name))
-        scripts.remove(s);
-    if (m_hostCss.isEmpty())
+    if (m_hostCss.isEmpty()) {
+        m_view->SetScript(QStringLiteral("LarkspendHostCss"), QString(), TScriptStart::DocumentReady, TScriptWorld::Program,
+                          false);
         return;
+    }
     // The text goes in as a JSON string, so that no quote in it can end the script.
     const QByteArray css = QJsonDocument(QJsonObject{{QStringLiteral("c"), m_hostCss}}).toJson(QJsonDocument::Compact);
-    QWebEngineScript script;
-    script.setName(name);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setSourceCode(QStringLiteral("(function(){var s=document.createElement('style');s.textContent=%1.c;"
-                                        "(document.head||document.documentElement).appendChild(s);})();")
-                             .arg(QString::fromUtf8(css)));
-    scripts.insert(script);
+    m_view->SetScript(QStringLiteral("LarkspendHostCss"),
+                      QStringLiteral("(function(){var s=document.createElement('style');s.textContent=%1.c;"
+                                     "(document.head||document.documentElement).appendChild(s);})();")
+                          .arg(QString::fromUtf8(css)),
+                      TScriptStart::DocumentReady, TScriptWorld::Program, false);
 }
 
 void TWebBrowserEx::NavigateUrl(const QString &Url)
@@ -255,7 +199,7 @@ void TWebBrowserEx::LoadHtmlString(const QString &Html, const QUrl &BaseUrl)
     setHtml(Html, BaseUrl);
 }
 
-bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame)
+bool TWebBrowserEx::AcceptNavigation(const QUrl &Target, int Type, bool IsMainFrame)
 {
     if (IsMainFrame && m_ownLoad.isValid() && Target == m_ownLoad) {
         m_ownLoad = QUrl();
@@ -263,7 +207,7 @@ bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::Navigatio
     }
     bool cancel = false;
     if (OnBeforeNavigate)
-        OnBeforeNavigate(url(), Target, Type, IsMainFrame, cancel);
+        OnBeforeNavigate(url(), Target, NavigationType(Type), IsMainFrame, cancel);
     return !cancel;
 }
 
@@ -276,7 +220,7 @@ void TWebBrowserEx::fromOrigin(const QUrl &Origin, const std::function<void()> &
     m_messageOrigin = outer;
 }
 
-bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result)
+bool TWebBrowserEx::ScriptMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result)
 {
     if (!OnShowMessage)
         return false;
@@ -285,13 +229,72 @@ bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32
     return handled;
 }
 
-bool TWebBrowserEx::showPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok)
+bool TWebBrowserEx::ScriptPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok)
 {
     if (!OnShowPrompt)
         return false;
     bool handled = true;
     fromOrigin(Origin, [&] { OnShowPrompt(Text, title(), Value, Ok, handled); });
     return handled;
+}
+
+bool TWebBrowserEx::ScriptError(const QString &Message)
+{
+    if (!OnScriptError)
+        return false;
+    OnScriptError(Message);
+    return true;
+}
+
+bool TWebBrowserEx::ContextMenu(const QPoint &GlobalPos)
+{
+    bool handled = false;
+    if (OnShowContextMenu)
+        OnShowContextMenu(GlobalPos, handled);
+    return handled;
+}
+
+void TWebBrowserEx::LoadStarted()
+{
+    m_loading = true;
+    emit loadStarted();
+}
+
+void TWebBrowserEx::LoadProgress(int Percent) { emit loadProgress(Percent); }
+
+void TWebBrowserEx::LoadFinished(bool Ok)
+{
+    m_loading = false;
+    m_hasDocument = true;
+    m_lastOk = Ok;
+    emit DocumentComplete(Ok);
+    emit loadFinished(Ok);
+}
+
+void TWebBrowserEx::LoadEnded(TLoadEnd End, int HttpStatus)
+{
+    if (End == TLoadEnd::Succeeded)
+        m_httpStatus = HttpStatus;
+    else if (End == TLoadEnd::Failed) {
+        m_httpStatus = HttpStatus;
+        emit LoadFailed(HttpStatus);
+    }
+    // A stopped load (the user's stop, a navigation the page refused) leaves the document as it was.
+}
+
+void TWebBrowserEx::HistoryChanged() { emit CommandStateChange(); }
+
+void TWebBrowserEx::CloseRequested()
+{
+    if (OnClose)
+        OnClose();
+}
+
+void TWebBrowserEx::PrintFinished(bool Ok) { emit printFinished(Ok); }
+
+void TWebBrowserEx::CertificateRefused(const QUrl &Url, const QString &Description)
+{
+    emit CertificateNotTrusted(Url, Description);
 }
 
 void TWebBrowserEx::installKeyWatch()
@@ -325,57 +328,56 @@ void TWebBrowserEx::installKeyWatch()
         "addEventListener('focusout',function(){if(!pending)byUser=false;},true);"
         "window.__larkspendKeyTarget=function(){var e=keyEl;keyEl=null;return !!e&&byUser&&deep()===e&&acts(e);};"
         "})();");
-    QWebEngineScript watch;
-    watch.setName(QStringLiteral("LarkspendKeyWatch"));
-    watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    watch.setWorldId(QWebEngineScript::ApplicationWorld);
-    watch.setRunsOnSubFrames(false);
-    watch.setSourceCode(script);
-    page()->scripts().insert(watch);
+    m_view->SetScript(QStringLiteral("LarkspendKeyWatch"), script, TScriptStart::DocumentCreation, TScriptWorld::Program,
+                      false);
 }
 
 void TWebBrowserEx::TakeUserAction(std::function<void(bool Taken)> Done)
 {
     const bool recent = m_userAction.isValid() && m_userAction.elapsed() < 1000;
     m_userAction.invalidate();
-    QWebEnginePage *web = page();
-    if (!recent || !m_keyAction || !web) {
+    if (!recent || !m_keyAction || !m_view) {
         Done(recent && !m_keyAction);
         return;
     }
     // Asked now, in the program's own script world: the page's scripts cannot answer in its place.
     QPointer<TWebBrowserEx> self(this);
-    web->runJavaScript(QStringLiteral("!!(window.__larkspendKeyTarget&&window.__larkspendKeyTarget())"),
-                       QWebEngineScript::ApplicationWorld, [self, Done](const QVariant &Taken) {
-                           if (self)
-                               Done(Taken.toBool());
-                       });
+    m_view->RunScript(QStringLiteral("!!(window.__larkspendKeyTarget&&window.__larkspendKeyTarget())"), TScriptWorld::Program,
+                      [self, Done](const QVariant &Taken) {
+                          if (self)
+                              Done(Taken.toBool());
+                      });
+}
+
+void TWebBrowserEx::watchChild(QObject *Child)
+{
+    if (Child && Child->isWidgetType()) {
+        Child->removeEventFilter(this);
+        Child->installEventFilter(this);
+    }
 }
 
 bool TWebBrowserEx::event(QEvent *Event)
 {
-    // The engine draws and takes input in a child widget of its own, made when it is needed.
-    if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildPolished) {
-        QObject *child = static_cast<QChildEvent *>(Event)->child();
-        if (child && child->isWidgetType()) {
-            child->removeEventFilter(this);
-            child->installEventFilter(this);
-        }
-    }
-    return QWebEngineView::event(Event);
+    // The engine draws and takes input in child widgets of its own, made when they are needed.
+    if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildPolished)
+        watchChild(static_cast<QChildEvent *>(Event)->child());
+    return QWidget::event(Event);
+}
+
+void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
+{
+    // Only the notice gets here: the view of a page asks ContextMenu itself.
+    ContextMenu(Event->globalPos());
+    Event->accept();
 }
 
 bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
 {
     switch (Event->type()) {
-    case QEvent::ChildAdded: {
-        QObject *child = static_cast<QChildEvent *>(Event)->child();
-        if (child && child->isWidgetType()) {
-            child->removeEventFilter(this);
-            child->installEventFilter(this);
-        }
+    case QEvent::ChildAdded:
+        watchChild(static_cast<QChildEvent *>(Event)->child());
         break;
-    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
@@ -400,23 +402,12 @@ bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
     default:
         break;
     }
-    return QWebEngineView::eventFilter(Watched, Event);
-}
-
-void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
-{
-    bool handled = false;
-    if (OnShowContextMenu)
-        OnShowContextMenu(Event->globalPos(), handled);
-    if (handled || m_notice)
-        Event->accept();
-    else
-        QWebEngineView::contextMenuEvent(Event);
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(const TElementValues &)> Done)
 {
-    if (m_notice)
+    if (!m_view)
         return; // nothing is shown, so nothing is read
     const QByteArray names = QJsonDocument(QJsonArray::fromStringList(Names)).toJson(QJsonDocument::Compact);
     const QString script = QStringLiteral(
@@ -425,7 +416,7 @@ void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(co
                                "if(e)r[n[i]]={v:(e.value===undefined||e.value===null)?'':String(e.value),c:!!e.checked};}"
                                "return r;})(%1)")
                                .arg(QString::fromUtf8(names));
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [Names, Done](const QVariant &Answer) {
+    m_view->RunScript(script, TScriptWorld::Program, [Names, Done](const QVariant &Answer) {
         const QVariantMap map = Answer.toMap();
         TElementValues values;
         for (const QString &name : Names) {
@@ -443,23 +434,16 @@ void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(co
     });
 }
 
-bool TWebBrowserEx::CanGoBack() const
-{
-    return !m_notice && page()->action(QWebEnginePage::Back)->isEnabled();
-}
+bool TWebBrowserEx::CanGoBack() const { return m_view && m_view->CanGoBack(); }
 
-bool TWebBrowserEx::CanGoForward() const
-{
-    return !m_notice && page()->action(QWebEnginePage::Forward)->isEnabled();
-}
+bool TWebBrowserEx::CanGoForward() const { return m_view && m_view->CanGoForward(); }
 
 bool TWebBrowserEx::Print()
 {
     if (!m_hasDocument || QPrinterInfo::availablePrinterNames().isEmpty())
         return false;
     auto *printer = new QPrinter(QPrinter::HighResolution);
-    connect(this, &QWebEngineView::printFinished, this, [printer](bool) { delete printer; },
-            Qt::SingleShotConnection);
+    connect(this, &TWebBrowserEx::printFinished, this, [printer](bool) { delete printer; }, Qt::SingleShotConnection);
     print(printer);
     return true;
 }
@@ -469,9 +453,9 @@ void TWebBrowserEx::RouteLinks(const TLinkRoutes &Routes, std::function<void(con
 {
     if (!OpenOutside)
         OpenOutside = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
-    OnBeforeNavigate = [Routes, RunCommand, OpenOutside](const QUrl &PageUrl, const QUrl &Target,
-                                                         QWebEnginePage::NavigationType Type, bool, bool &Cancel) {
-        if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
+    OnBeforeNavigate = [Routes, RunCommand, OpenOutside](const QUrl &PageUrl, const QUrl &Target, NavigationType Type, bool,
+                                                         bool &Cancel) {
+        if (Type == NavigationTypeReload || Type == NavigationTypeBackForward)
             return;
         switch (Routes.Route(PageUrl, Target)) {
         case TLinkRoute::Follow:

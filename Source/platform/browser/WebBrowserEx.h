@@ -1,31 +1,32 @@
 #pragma once
-// TWebBrowserEx: the program's full browser control on Qt WebEngine. The page that embeds it decides
-// what happens before each navigation, replaces the browser's context menu and its script message
-// boxes and prompts, may rewrite addresses before they load, reads values of the shown document by
-// element name and prints it. The host flags of the older control are kept as values; the images and
-// scripts download flags act on the engine's settings, the others have no effect here.
+// TWebBrowserEx: the program's full browser control. The page that embeds it decides what happens
+// before each navigation, replaces the browser's context menu and its script message boxes and
+// prompts, may rewrite addresses before they load, reads values of the shown document by element
+// name and prints it. The host flags of the older control are kept as values; the images and scripts
+// download flags act on the engine's settings, the others have no effect here.
 //
 // The control also tells its page what a page's own script cannot fake: whether a navigation
 // follows a mouse or key action of the user on the view (TakeUserAction), from which frame's origin
 // a script message came (MessageOrigin), and how the last load of the top document ended (its HTTP
 // status, and LoadFailed when it failed: no connection, or an answer that is no success).
 //
-// Where the web engine cannot start (BrowserEngine.h) the browser never starts it: it shows
-// browserengine::UnavailableText in place of a page, loads nothing, and its page() is null. The view's
-// own calls that would start the engine (page, url, title, load, setHtml, reload, back, forward, stop,
-// print) are hidden by this class's versions, so callers reach them through a TWebBrowserEx.
+// The engine itself (Qt WebEngine) is in the web library (WebEngineView.h), loaded when the first
+// browser of the process is made: the control is a plain widget that holds the library's view of the
+// page. Where the web engine cannot start (BrowserEngine.h), or the library cannot be loaded, the
+// browser shows a notice in place of a page (browserengine::UnavailableText), loads nothing, and
+// every call on it is harmless.
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPoint>
-#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QVariant>
+#include <QWidget>
 
 #include "BrowserEngine.h"
 #include "LinkRoute.h"
+#include "WebEngineView.h"
 
 #include <functional>
 
@@ -88,26 +89,57 @@ struct TElementValue
 using TElementValues = QHash<QString, TElementValue>;
 
 class QLabel;
+class QPrinter;
 
-class TWebBrowserEx : public QWebEngineView
+class TWebBrowserEx : public QWidget, private IWebEngineHost
 {
     Q_OBJECT
 public:
-    explicit TWebBrowserEx(QWidget *Parent = nullptr);
+    // The kinds of navigation OnBeforeNavigate is told.
+    enum NavigationType {
+        NavigationTypeLinkClicked = WebNavigationLinkClicked,
+        NavigationTypeTyped = WebNavigationTyped,
+        NavigationTypeFormSubmitted = WebNavigationFormSubmitted,
+        NavigationTypeBackForward = WebNavigationBackForward,
+        NavigationTypeReload = WebNavigationReload,
+        NavigationTypeOther = WebNavigationOther,
+        NavigationTypeRedirect = WebNavigationRedirect,
+    };
 
-    // False when the web engine cannot start here: the browser shows UnavailableText instead.
-    bool EngineAvailable() const { return m_notice == nullptr; }
-    // The view's own calls, each a no-op (or empty, null) without the engine.
-    QWebEnginePage *page() const;
+    explicit TWebBrowserEx(QWidget *Parent = nullptr);
+    ~TWebBrowserEx() override;
+
+    // False when no page can be shown here (no engine, or no web library): the browser shows the
+    // notice instead.
+    bool EngineAvailable() const { return m_view != nullptr; }
     QUrl url() const;
     QString title() const;
     void load(const QUrl &Url);
+    // Loads Url with extra request headers (name, value).
+    void load(const QUrl &Url, const QList<QPair<QByteArray, QByteArray>> &Headers);
     void setHtml(const QString &Html, const QUrl &BaseUrl = QUrl());
     void reload();
     void back();
     void forward();
     void stop();
+    // Prints the document into Printer; printFinished tells the end (false at once without a page).
     void print(QPrinter *Printer);
+    QSize sizeHint() const override;
+    // The widget that takes the page's keys and clicks (the engine's own, once it made it; else this).
+    QWidget *InputWidget() const;
+
+    // Runs Script in the page; Done (when given) gets its value once the page answered (never
+    // without the engine: then the result is false and nothing runs).
+    bool RunJavaScript(const QString &Script, TScriptWorld World, std::function<void(const QVariant &)> Done = {});
+    bool RunJavaScript(const QString &Script, std::function<void(const QVariant &)> Done = {})
+    {
+        return RunJavaScript(Script, TScriptWorld::Page, std::move(Done));
+    }
+    // Writes the shown document with its resources into File as one MIME archive (".mht"); Done
+    // (always called, at once without the engine) says whether it was written.
+    void SaveArchive(const QString &File, std::function<void(bool Ok)> Done);
+    // The cookies the pages of this browser set go with it (a bank's session ends with its run).
+    void ForgetCookiesAtEnd();
 
     quint32 DocHostUIFlags = dfDisableHelpMenu | dfDisableScriptInactive;
     quint32 DownloadControls() const { return m_download; }
@@ -119,8 +151,7 @@ public:
 
     // Before each navigation the page did not start through NavigateUrl: Target, its kind, whether it
     // is the top document's; setting Cancel stops it. PageUrl is the document now shown.
-    std::function<void(const QUrl &PageUrl, const QUrl &Target, QWebEnginePage::NavigationType Type,
-                       bool IsMainFrame, bool &Cancel)>
+    std::function<void(const QUrl &PageUrl, const QUrl &Target, NavigationType Type, bool IsMainFrame, bool &Cancel)>
         OnBeforeNavigate;
     // Replaces the context menu when it sets Handled.
     std::function<void(const QPoint &MousePos, bool &Handled)> OnShowContextMenu;
@@ -184,28 +215,43 @@ signals:
     // A load of the top document failed: no answer, or one that is no success (the engine then
     // shows its error page or the answer's own body).
     void LoadFailed(int HttpStatus);
+    void loadStarted();
+    void loadProgress(int Percent);
+    void loadFinished(bool Ok);
+    void printFinished(bool Ok);
+    // A page whose certificate the engine does not trust was refused (nothing is asked).
+    void CertificateNotTrusted(const QUrl &Url, const QString &Description);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-    // Without the engine the view's own handlers (which start it) are passed by.
-    void showEvent(QShowEvent *Event) override;
-    void hideEvent(QHideEvent *Event) override;
-    void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
-    friend class TWebPageEx;
-    bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
-    bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
-    bool showPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok);
+    // What the engine's view tells (IWebEngineHost).
+    bool AcceptNavigation(const QUrl &Target, int Type, bool IsMainFrame) override;
+    bool ScriptMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result) override;
+    bool ScriptPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok) override;
+    bool ScriptError(const QString &Message) override;
+    bool ContextMenu(const QPoint &GlobalPos) override;
+    void LoadStarted() override;
+    void LoadProgress(int Percent) override;
+    void LoadFinished(bool Ok) override;
+    void LoadEnded(TLoadEnd End, int HttpStatus) override;
+    void HistoryChanged() override;
+    void CloseRequested() override;
+    void PrintFinished(bool Ok) override;
+    void CertificateRefused(const QUrl &Url, const QString &Description) override;
+
     // Runs Show with MessageOrigin set to Origin.
     void fromOrigin(const QUrl &Origin, const std::function<void()> &Show);
     void installHostCss();
     // Puts the watch of the focus and keys into every page, in the program's own script world.
     void installKeyWatch();
+    void watchChild(QObject *Child);
 
+    IWebEngineView *m_view = nullptr; // the engine's view of the page; null without the engine
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
     QString m_hostCss;
     bool m_hasDocument = false;

@@ -5,102 +5,588 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-// Longest first: ".old-wal" also ends in "-wal".
-const char *const Journals[] = {".old-wal", ".old-journal", "-wal", "-shm", "-journal"};
+constexpr char LedgerName[] = "WorkFiles.ledger";
+constexpr char RewriteName[] = "WorkFiles.ledger.new";
+// A ledger grown past this is rewritten with its open records only, at the next change.
+constexpr qint64 RewriteAt = 64 * 1024;
+// A file made under a name recorded before it existed is taken for that file only when it was born
+// after the record (give or take the clock of a file server).
+constexpr qint64 BirthSlackSeconds = 2;
 
-// "~$" + target + "." + six letters or digits + a work suffix; the target is the first group.
-const QRegularExpression &workName()
+std::atomic<bool> noUnnamedFiles{false};
+
+// "$XDG_DATA_HOME/Larkspend" (default "~/.local/share/Larkspend"): the user's data folder.
+QString ledgerFolder()
 {
-    static const QRegularExpression re(QStringLiteral("^~\\$(.+)\\.[A-Za-z0-9]{6}\\.(?:tmp|compact|copy)$"));
-    return re;
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base) + QStringLiteral("/Larkspend");
 }
 
-QString targetOf(const QString &name)
+// Who a file is: its device and inode, with its birth time where the file system keeps one.
+struct FileId
 {
-    const QRegularExpressionMatch m = workName().match(name);
-    return m.hasMatch() ? m.captured(1) : QString();
+    quint64 dev = 0;
+    quint64 ino = 0;
+    bool hasBirth = false;
+    qint64 birthSec = 0;
+    quint32 birthNsec = 0;
+    // Read, not recorded.
+    mode_t mode = 0;
+    uid_t uid = 0;
+    qint64 size = 0;
+};
+
+bool readId(int dirFd, const char *name, int flags, FileId &id)
+{
+    struct statx info {};
+    if (::statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        return false;
+    id.dev = makedev(info.stx_dev_major, info.stx_dev_minor);
+    id.ino = info.stx_ino;
+    id.hasBirth = (info.stx_mask & STATX_BTIME) != 0;
+    id.birthSec = id.hasBirth ? info.stx_btime.tv_sec : 0;
+    id.birthNsec = id.hasBirth ? info.stx_btime.tv_nsec : 0;
+    id.mode = info.stx_mode;
+    id.uid = info.stx_uid;
+    id.size = qint64(info.stx_size);
+    return true;
 }
 
-// Whether Name is a work file of a target that matches Pattern, or a work file of such a work file.
-bool belongsTo(const QString &name, const QRegularExpression &pattern)
+bool idOfFd(int fd, FileId &id) { return readId(fd, "", AT_EMPTY_PATH, id); }
+bool idAt(int dirFd, const QByteArray &name, FileId &id) { return readId(dirFd, name.constData(), AT_SYMLINK_NOFOLLOW, id); }
+bool sameInode(const FileId &a, const FileId &b) { return a.dev == b.dev && a.ino == b.ino; }
+
+// The running system's boot: a process of an earlier boot is gone whatever its number says.
+QByteArray bootId()
 {
-    for (QString target = targetOf(name); !target.isEmpty(); target = targetOf(target))
-        if (pattern.match(target).hasMatch())
-            return true;
-    return false;
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        return text.isEmpty() || text.contains(' ') ? QByteArray("-") : text;
+    }();
+    return id;
 }
 
-// This user's own regular file, not a link.
-bool isOwnFile(const QByteArray &path)
+// When process Pid started (clock ticks since the boot); 0 when that cannot be read. A number the
+// system gives a new process is never taken for an older one that had it.
+quint64 startOf(qint64 pid)
 {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // The fields after the name, the state first: the start is the 22nd field of the line.
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
 
-bool removeFile(const QString &path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+struct LedgerEntry
+{
+    QByteArray id;
+    QByteArray boot;
+    qint64 pid = 0;
+    quint64 start = 0;
+    qint64 time = 0;
+    bool known = false; // FileId recorded (else a name about to be made)
+    FileId file;
+    QByteArray path;
+};
+
+bool stillRuns(const LedgerEntry &r)
+{
+    if (r.boot != bootId() && r.boot != "-" && bootId() != "-")
+        return false;
+    if (r.start != 0)
+        return startOf(r.pid) == r.start;
+    return ::kill(pid_t(r.pid), 0) == 0 || errno == EPERM;
+}
+
+QByteArray checksum(const QByteArray &text)
+{
+    quint64 hash = 14695981039346656037ULL; // FNV-1a
+    for (const char c : text) {
+        hash ^= quint8(c);
+        hash *= 1099511628211ULL;
+    }
+    return QByteArray::number(hash, 16);
+}
+
+// One line of the ledger, ending in the checksum of what it says: a line torn by a kill or a power
+// cut is never read as a record.
+QByteArray line(const QByteArray &text) { return text + ' ' + checksum(text) + '\n'; }
+
+QByteArray identityText(bool known, const FileId &id)
+{
+    if (!known)
+        return "- - -";
+    const QByteArray birth = id.hasBirth ? QByteArray::number(id.birthSec) + '.' + QByteArray::number(id.birthNsec) : "-";
+    return QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino) + ' ' + birth;
+}
+
+QByteArray addLine(const LedgerEntry &r)
+{
+    return line("A " + r.id + ' ' + r.boot + ' ' + QByteArray::number(r.pid) + ' ' + QByteArray::number(r.start) + ' '
+                + QByteArray::number(r.time) + ' ' + identityText(r.known, r.file) + ' ' + r.path.toHex());
+}
+
+QByteArray compactText(const QList<LedgerEntry> &records)
+{
+    QByteArray data;
+    for (const LedgerEntry &r : records)
+        data += addLine(r);
+    return data;
+}
+
+bool parseIdentity(const QList<QByteArray> &f, qsizetype at, LedgerEntry &r)
+{
+    if (f.at(at) == "-")
+        return true;
+    bool ok = false;
+    r.file.dev = f.at(at).toULongLong(&ok);
+    r.file.ino = ok ? f.at(at + 1).toULongLong(&ok) : 0;
+    if (!ok)
+        return false;
+    r.known = true;
+    const QList<QByteArray> birth = f.at(at + 2).split('.');
+    r.file.hasBirth = birth.size() == 2;
+    if (r.file.hasBirth) {
+        r.file.birthSec = birth.at(0).toLongLong();
+        r.file.birthNsec = birth.at(1).toUInt();
+    }
+    return true;
+}
+
+// The open records of the ledger's text, in the order they were added.
+QList<LedgerEntry> parse(const QByteArray &text)
+{
+    QList<LedgerEntry> records;
+    for (const QByteArray &raw : text.split('\n')) {
+        const qsizetype cut = raw.lastIndexOf(' ');
+        if (cut < 0 || checksum(raw.left(cut)) != raw.mid(cut + 1))
+            continue;
+        const QList<QByteArray> f = raw.left(cut).split(' ');
+        const auto find = [&records](const QByteArray &id) {
+            for (qsizetype i = 0; i < records.size(); ++i)
+                if (records.at(i).id == id)
+                    return i;
+            return qsizetype(-1);
+        };
+        if (f.at(0) == "A" && f.size() == 10) {
+            LedgerEntry r;
+            r.id = f.at(1);
+            r.boot = f.at(2);
+            r.pid = f.at(3).toLongLong();
+            r.start = f.at(4).toULongLong();
+            r.time = f.at(5).toLongLong();
+            r.path = QByteArray::fromHex(f.at(9));
+            if (parseIdentity(f, 6, r) && !r.path.isEmpty() && find(r.id) < 0)
+                records << r;
+        } else if (f.at(0) == "M" && f.size() == 5) {
+            const qsizetype at = find(f.at(1));
+            if (at >= 0)
+                parseIdentity(f, 2, records[at]);
+        } else if (f.at(0) == "D" && f.size() == 2) {
+            const qsizetype at = find(f.at(1));
+            if (at >= 0)
+                records.removeAt(at);
+        }
+    }
+    return records;
+}
+
+bool writeAllAt(int fd, const QByteArray &data, off_t at)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t done = ::pwrite(fd, p, size_t(left), at);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        left -= done;
+        at += done;
+    }
+    return true;
+}
+
+// The folder's descriptor when it is a real folder of this user's that nobody else may write (its
+// group bits are an ACL's mask: no write there, no write for any entry); made (0700, with the
+// folders above it that are missing) when Create asks for it. The writers of every layer record
+// their work files here, the lowest among them included: the folder is made here, not by the
+// layer of the user's folders.
+int openPrivateFolder(const QString &folder, bool create)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (create && ::access(native.constData(), F_OK) != 0) {
+        QStringList missing;
+        for (QString at = folder; !QFileInfo::exists(at) && at != QLatin1String("/"); at = QFileInfo(at).absolutePath())
+            missing.prepend(at);
+        for (const QString &part : std::as_const(missing))
+            ::mkdir(QFile::encodeName(part).constData(), 0700);
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The ledger, held with an exclusive lock for the life of the object.
+class Ledger
+{
+public:
+    Ledger(const QString &folder, bool create)
+    {
+        m_dirFd = openPrivateFolder(folder, create);
+        if (m_dirFd < 0)
+            return;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            int fd = ::openat(m_dirFd, LedgerName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT && create) {
+                fd = ::openat(m_dirFd, LedgerName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (fd >= 0)
+                    ::fsync(m_dirFd);
+                else if (errno == EEXIST)
+                    continue;
+            }
+            if (fd < 0)
+                break;
+            struct stat info {};
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+                ::close(fd);
+                break;
+            }
+            // A rewrite puts a new file under the name: the lock counts only on the one it names.
+            struct stat named {};
+            if (::flock(fd, LOCK_EX) == 0 && ::fstatat(m_dirFd, LedgerName, &named, AT_SYMLINK_NOFOLLOW) == 0
+                && named.st_dev == info.st_dev && named.st_ino == info.st_ino)
+                m_fd = fd;
+            else
+                ::close(fd);
+        }
+    }
+    ~Ledger()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_dirFd >= 0)
+            ::close(m_dirFd);
+    }
+    Ledger(const Ledger &) = delete;
+    Ledger &operator=(const Ledger &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+
+    QByteArray text() const
+    {
+        QByteArray data;
+        char buffer[16384];
+        off_t at = 0;
+        for (ssize_t got; (got = ::pread(m_fd, buffer, sizeof buffer, at)) > 0 || (got < 0 && errno == EINTR);)
+            if (got > 0) {
+                data.append(buffer, got);
+                at += got;
+            }
+        return data;
+    }
+    QList<LedgerEntry> records() const { return parse(text()); }
+
+    bool append(const QByteArray &lines, bool sync)
+    {
+        off_t end = ::lseek(m_fd, 0, SEEK_END);
+        if (end > RewriteAt && rewrite(records()))
+            end = ::lseek(m_fd, 0, SEEK_END);
+        if (end < 0)
+            return false;
+        // A line a kill tore stays a line of its own.
+        char last = '\n';
+        const QByteArray data = end > 0 && ::pread(m_fd, &last, 1, end - 1) == 1 && last != '\n' ? '\n' + lines : lines;
+        return writeAllAt(m_fd, data, end) && (!sync || ::fdatasync(m_fd) == 0);
+    }
+
+    // Replaces the ledger with Records in one rename; the new file is held from before it has the name.
+    bool rewrite(const QList<LedgerEntry> &records)
+    {
+        const QByteArray data = compactText(records);
+        const int fd = ::openat(m_dirFd, RewriteName, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX) != 0 || !writeAllAt(fd, data, 0) || ::fsync(fd) != 0
+            || ::renameat(m_dirFd, RewriteName, m_dirFd, LedgerName) != 0) {
+            ::close(fd);
+            return false;
+        }
+        ::fsync(m_dirFd);
+        ::close(m_fd);
+        m_fd = fd;
+        return true;
+    }
+
+private:
+    int m_dirFd = -1;
+    int m_fd = -1;
+};
+
+// Whether the file under a record's name is the one recorded: this user's regular file with the
+// recorded device, inode and birth time, or, for a name recorded before its file existed, an
+// empty file born after the record (removing it loses nothing).
+bool isRecordedFile(const LedgerEntry &r, const FileId &now)
+{
+    if (!S_ISREG(now.mode) || now.uid != ::geteuid())
+        return false;
+    if (!r.known)
+        return now.size == 0 && (!now.hasBirth || now.birthSec >= r.time - BirthSlackSeconds);
+    if (!sameInode(now, r.file))
+        return false;
+    return !r.file.hasBirth || (now.hasBirth && now.birthSec == r.file.birthSec && now.birthNsec == r.file.birthNsec);
+}
+
+enum class Settled { Removed, Gone, Keep };
+
+// Removes the file of a record whose process is gone, when it is still that file and nobody holds it.
+Settled settle(const LedgerEntry &r)
+{
+    const qsizetype slash = r.path.lastIndexOf('/');
+    if (slash < 0)
+        return Settled::Gone;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : r.path.left(slash);
+    const QByteArray name = r.path.mid(slash + 1);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) // a folder that is gone holds nothing; one out of reach now is looked at later
+        return errno == ENOENT || errno == ENOTDIR ? Settled::Gone : Settled::Keep;
+    Settled result = Settled::Keep;
+    FileId now;
+    if (!idAt(dirFd, name, now)) {
+        result = errno == ENOENT ? Settled::Gone : Settled::Keep;
+    } else if (!isRecordedFile(r, now)) {
+        result = Settled::Gone; // someone else's under that name now: it stays, the record goes
+    } else {
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        FileId held;
+        FileId again;
+        // The file opened is the one recorded (while it is open its inode is nobody else's), taking
+        // the lock proves that no writer has it, and the lock is kept while the name goes.
+        if (fd >= 0 && idOfFd(fd, held) && isRecordedFile(r, held) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && idAt(dirFd, name, again) && sameInode(again, held) && ::unlinkat(dirFd, name.constData(), 0) == 0)
+            result = Settled::Removed;
+        else if (fd < 0 && errno == ENOENT)
+            result = Settled::Gone;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(dirFd);
+    return result;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
 
 } // namespace
 
-QStringList RemoveStaleWorkFiles(const QString &Folder, const QString &TargetPattern)
+namespace wholefile_test {
+void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
+} // namespace wholefile_test
+
+bool TWorkFileRecord::Add(const QByteArray &Path, int Fd)
 {
-    const QRegularExpression pattern(QStringLiteral("^(?:") + TargetPattern + QStringLiteral(")$"));
+    m_id.clear();
+    LedgerEntry r;
+    r.id = RandomLetters(16);
+    r.boot = bootId();
+    r.pid = ::getpid();
+    r.start = startOf(r.pid);
+    r.time = ::time(nullptr);
+    r.path = Path;
+    if (Fd >= 0 && !(r.known = idOfFd(Fd, r.file)))
+        return false;
+    m_ledger = ledgerFolder();
+    Ledger ledger(m_ledger, true);
+    if (!ledger.ok() || !ledger.append(addLine(r), true))
+        return false;
+    m_id = r.id;
+    return true;
+}
+
+void TWorkFileRecord::Made(int Fd)
+{
+    FileId id;
+    if (!IsRecorded() || !idOfFd(Fd, id))
+        return;
+    Ledger ledger(m_ledger, false);
+    if (ledger.ok())
+        ledger.append(line("M " + m_id + ' ' + identityText(true, id)), true);
+}
+
+void TWorkFileRecord::Drop()
+{
+    if (!IsRecorded())
+        return;
+    // Not synced: a record whose name is gone is dropped by the next clean-up all the same.
+    Ledger ledger(m_ledger, false);
+    if (ledger.ok())
+        ledger.append(line("D " + m_id), false);
+    m_id.clear();
+}
+
+QByteArray RandomLetters(int Count)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray letters;
+    for (int i = 0; i < Count; ++i)
+        letters += alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))];
+    return letters;
+}
+
+bool NoUnnamedFilesHere(int Errno) { return Errno == EOPNOTSUPP || Errno == EISDIR || Errno == EINVAL || Errno == ENOENT; }
+
+int OpenUnnamedFile(int DirFd, int Flags)
+{
+    if (noUnnamedFiles) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = ::openat(DirFd, ".", O_TMPFILE | Flags | O_CLOEXEC, 0600);
+    // Held while it is written: a clean-up never takes a file a running writer has.
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+bool LinkRecordedFile(int Fd, int DirFd, const QByteArray &Folder, const TNameMaker &NewName, QByteArray &Name,
+                      TWorkFileRecord &Record)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = NewName();
+        Record.Add(joinPath(Folder, name), Fd);
+        // Without the right to link an open descriptor, the link goes through its entry in /proc.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
+        int rc = ::linkat(AT_FDCWD, self.constData(), DirFd, name.constData(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno != EEXIST)
+            rc = ::linkat(Fd, "", DirFd, name.constData(), AT_EMPTY_PATH);
+        if (rc == 0) {
+            Name = name;
+            return true;
+        }
+        const int why = errno;
+        Record.Drop();
+        errno = why;
+        if (why != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+int CreateRecordedFile(int DirFd, const QByteArray &Folder, const TNameMaker &NewName, int Flags, QByteArray &Name,
+                       TWorkFileRecord &Record)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = NewName();
+        Record.Add(joinPath(Folder, name));
+        // A new name that nobody else can have taken (O_EXCL, no link followed).
+        const int fd = ::openat(DirFd, name.constData(), Flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            Record.Made(fd);
+            Name = name;
+            return fd;
+        }
+        const int why = errno;
+        Record.Drop();
+        errno = why;
+        if (why != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool RemoveOwnName(int DirFd, const QByteArray &Name, int Fd)
+{
+    FileId named;
+    FileId held;
+    return idAt(DirFd, Name, named) && idOfFd(Fd, held) && sameInode(named, held) && ::unlinkat(DirFd, Name.constData(), 0) == 0;
+}
+
+QStringList RemoveRecordedLeftovers(const QStringList &Folders)
+{
     QStringList removed;
-    if (Folder.isEmpty() || !pattern.isValid())
+    Ledger ledger(ledgerFolder(), false);
+    if (!ledger.ok())
         return removed;
-    const QString prefix = QDir::cleanPath(Folder) + QLatin1Char('/');
-    const QStringList names = QDir(Folder).entryList({QStringLiteral("~$*")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
-        const QString path = prefix + name;
-        if (belongsTo(name, pattern)) {
-            const QByteArray native = QFile::encodeName(path);
-            if (!isOwnFile(native))
-                continue;
-            // Taking the hold proves that no live process has it; it is kept while the file goes.
-            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-            if (fd < 0)
-                continue;
-            struct stat st {};
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                if (removeFile(path))
-                    removed << name;
-                for (const char *journal : Journals)
-                    if (isOwnFile(QFile::encodeName(path + QLatin1String(journal))) && removeFile(path + QLatin1String(journal)))
-                        removed << name + QLatin1String(journal);
-            }
-            ::close(fd);
+    QList<QByteArray> folders;
+    for (const QString &folder : Folders)
+        folders << QFile::encodeName(QDir::cleanPath(folder));
+    const QByteArray text = ledger.text();
+    const QList<LedgerEntry> records = parse(text);
+    QList<LedgerEntry> kept;
+    for (const LedgerEntry &r : records) {
+        if ((!folders.isEmpty() && !folders.contains(folderOf(r.path))) || stillRuns(r)) {
+            kept << r;
             continue;
         }
-        // A journal left without its work file (the work file was renamed into place or removed).
-        for (const char *journal : Journals) {
-            const QLatin1String suffix(journal);
-            const QString base = name.endsWith(suffix) ? name.chopped(suffix.size()) : QString();
-            if (base.isEmpty() || !belongsTo(base, pattern))
-                continue;
-            if (!QFileInfo::exists(prefix + base) && isOwnFile(QFile::encodeName(path)) && removeFile(path))
-                removed << name;
+        switch (settle(r)) {
+        case Settled::Removed:
+            removed << QFile::decodeName(r.path);
+            break;
+        case Settled::Gone:
+            break;
+        case Settled::Keep:
+            kept << r;
             break;
         }
+    }
+    // A clean-up of every folder also sheds the records that were added and dropped since the last.
+    const bool shed = folders.isEmpty() && text != compactText(kept);
+    if ((kept.size() != records.size() || shed) && !ledger.rewrite(kept)) {
+        // The dropped records go one by one where the ledger cannot be rewritten (a full disk).
+        QByteArray drops;
+        for (const LedgerEntry &r : records)
+            if (std::none_of(kept.begin(), kept.end(), [&r](const LedgerEntry &k) { return k.id == r.id; }))
+                drops += line("D " + r.id);
+        ledger.append(drops, false);
     }
     return removed;
 }
 
-QStringList RemoveLeftoversIn(const QString &Folder)
+QStringList RecordedWorkFiles()
 {
-    QStringList removed = RemoveStaleWorkFiles(Folder, QStringLiteral(".+"));
-    const QStringList before = QDir(Folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden, QDir::Name);
-    if (!before.isEmpty() && RemoveWholeFileLeftovers(Folder) > 0)
-        for (const QString &name : before)
-            if (!QFileInfo::exists(QDir(Folder).filePath(name)))
-                removed << name;
-    return removed;
+    QStringList paths;
+    Ledger ledger(ledgerFolder(), false);
+    if (ledger.ok())
+        for (const LedgerEntry &r : ledger.records())
+            paths << QFile::decodeName(r.path);
+    return paths;
 }

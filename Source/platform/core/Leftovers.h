@@ -1,23 +1,87 @@
 #pragma once
-// What killed writers of this program leave in a folder, and its removal.
+// The program's own record of the work files it names, and the removal of what killed runs left.
 //
-// Two kinds of names are the program's own:
-//   work files of the book's copies  "~$" + target + "." + six letters or digits + ".tmp", ".compact"
-//                                    or ".copy", with SQLite's journals beside them ("-wal", "-shm",
-//                                    "-journal", ".old-wal", ".old-journal");
-//   named temporary files            "." + target + "." + six letters or digits + ".part" (the
-//                                    whole-file writer's, WholeFile.h).
-// A writer holds its file with a lock (flock) on a descriptor of its own while it writes; the kernel
-// drops the lock with the process. A file of these names that nobody holds was left by a killed run.
-// Only this user's own regular files go (never a link, nor what it points at), and a file that a
-// running writer holds always stays.
+// A name in a folder is what another user or another program controls: a file is never removed
+// because its name looks like one of ours. Before the program gives a work file a name (a copy of a
+// book beside its target, the whole-file writer's temporary file), it writes into its ledger, and
+// puts on the disk, the file's path and who it is: the device and inode of the file about to be
+// named, with its birth time where the file system keeps one, and the process that made it. Once
+// the name is gone (renamed into place or removed) the record is dropped. A process killed between
+// the two leaves a record; the next open of a book, start of the program or write into that folder
+// removes the file under that path only while it is still that file (never a link, never another
+// user's, never one that someone holds with flock), and drops the record either way. A record of a
+// process that still runs is left alone.
+//
+// Where the file system has no unnamed files, a file must be made under its name: the record is
+// written first without a file's identity and completed once the file exists; should a kill come
+// between the two, the file under that name goes only while it is still empty, so nothing is lost.
+//
+// The ledger is "WorkFiles.ledger" in the user's data folder ($XDG_DATA_HOME/Larkspend, by default
+// ~/.local/share/Larkspend), used only while that folder is a real folder of the user's that
+// nobody else may write. The main program, the companion and a second start share it: each change
+// is one append under an exclusive lock (flock) on it, and a clean-up rewrites it whole under the
+// same lock. Without a ledger (a full or foreign data folder) the work goes on unrecorded, and what
+// a kill leaves of it simply stays.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Removes the stale work files in Folder whose target's file name matches TargetPattern (a regular
-// expression, matched whole), with their journals; journals whose work file is gone go too.
-// Returns the names removed.
-QStringList RemoveStaleWorkFiles(const QString &Folder, const QString &TargetPattern);
+#include <functional>
 
-// Removes every leftover of both kinds in Folder, whatever its target. Returns the names removed.
-QStringList RemoveLeftoversIn(const QString &Folder);
+// One named work file of this process in the ledger.
+class TWorkFileRecord
+{
+public:
+    TWorkFileRecord() = default;
+    // A record neither dropped nor moved on stays in the ledger: the file is a leftover once this
+    // process is gone.
+    ~TWorkFileRecord() = default;
+    TWorkFileRecord(const TWorkFileRecord &) = delete;
+    TWorkFileRecord &operator=(const TWorkFileRecord &) = delete;
+
+    // Records Path (absolute, in the file system's encoding) before that name exists, as the file
+    // open on Fd (an unnamed file about to be linked under it) or, with Fd -1, as a name about to be
+    // made (Made tells the file). On the disk when it returns; false when there is no ledger.
+    bool Add(const QByteArray &Path, int Fd = -1);
+    // The file made under a name recorded without one: its identity, on the disk when it returns.
+    void Made(int Fd);
+    // The name is gone: the file was renamed into place or removed, or the name leads elsewhere.
+    void Drop();
+    bool IsRecorded() const { return !m_id.isEmpty(); }
+
+private:
+    QString m_ledger; // the ledger it went into (the data folder may be another one by then)
+    QByteArray m_id;
+};
+
+// Gives NewName's names, one after the other, to a new file: a random part each time.
+using TNameMaker = std::function<QByteArray()>;
+
+// A new unnamed file (mode 0600, held with flock) in the folder of DirFd, opened with Flags (O_WRONLY
+// or O_RDWR); -1 with errno set when there is none (EOPNOTSUPP where the file system has no unnamed
+// files: make a named one then).
+int OpenUnnamedFile(int DirFd, int Flags);
+// Whether Errno from OpenUnnamedFile means only that the file system has no unnamed files.
+bool NoUnnamedFilesHere(int Errno);
+// Links the unnamed file Fd under a new name in the folder DirFd (whose path is Folder), recorded
+// first. Name gets the name; false (errno set) when no name could be given.
+bool LinkRecordedFile(int Fd, int DirFd, const QByteArray &Folder, const TNameMaker &NewName, QByteArray &Name,
+                      TWorkFileRecord &Record);
+// Makes a new file (mode 0600, opened with Flags, never through a link, held with flock) under a new
+// name in the folder DirFd, recorded first. The descriptor, -1 with errno set when none was made.
+int CreateRecordedFile(int DirFd, const QByteArray &Folder, const TNameMaker &NewName, int Flags, QByteArray &Name,
+                       TWorkFileRecord &Record);
+// Removes Name in the folder DirFd only while it leads to the file open on Fd (same device and
+// inode, not through a link). Whether it went.
+bool RemoveOwnName(int DirFd, const QByteArray &Name, int Fd);
+// Count random letters and digits.
+QByteArray RandomLetters(int Count);
+
+// Removes what killed runs left: each work file the ledger records for a process that is gone and
+// that is still that file and held by nobody, in Folders (cleaned absolute paths; every folder when
+// empty). Records of files that are gone or are no longer that file are dropped. Returns the paths
+// of the files removed.
+QStringList RemoveRecordedLeftovers(const QStringList &Folders = {});
+
+// The paths the ledger records now, of every process (for the log and for tests).
+QStringList RecordedWorkFiles();

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -15,10 +14,9 @@
 #include <mutex>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +31,6 @@ constexpr int Letters = 6;
 std::atomic<int> failAt{0};
 std::atomic<int> failErrno{0};
 std::atomic<int> counted{0};
-std::atomic<bool> noUnnamedFiles{false};
 
 std::mutex &renameHookMutex()
 {
@@ -91,65 +88,8 @@ int injected(bool watched = true)
     return 0;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// "." + a target's name (cut) + "." + six letters + ".part": the name of a named temporary file.
-bool isPartName(const char *name, const QByteArray &target)
-{
-    const qsizetype len = qsizetype(std::strlen(name));
-    const qsizetype suffix = qsizetype(sizeof(PartSuffix) - 1);
-    if (len < 1 + 1 + Letters + suffix || name[0] != '.' || std::strcmp(name + len - suffix, PartSuffix) != 0)
-        return false;
-    const char *letters = name + len - suffix - Letters;
-    for (int i = 0; i < Letters; ++i)
-        if (!isLetter(letters[i]))
-            return false;
-    if (letters[-1] != '.')
-        return false;
-    const QByteArray middle(name + 1, letters - 1 - (name + 1));
-    return target.isNull() ? !middle.isEmpty() : middle == target.left(NameBytes);
-}
-
-// Removes the unheld named temporary files of Target (every target when null) in the folder of DirFd.
-int removeLeftovers(int dirFd, const QByteArray &target)
-{
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return 0;
-    DIR *dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return 0;
-    }
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir))
-        if (isPartName(entry->d_name, target))
-            names << QByteArray(entry->d_name);
-    ::closedir(dir);
-    int removed = 0;
-    for (const QByteArray &name : std::as_const(names)) {
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        // Only this user's own regular files, and only those nobody holds: taking the lock proves
-        // that the writer is gone, and keeping it while the name goes keeps a new one from starting.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name.constData(), 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    return removed;
-}
-
-QByteArray newPartName(const QByteArray &target)
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name = "." + target.left(NameBytes) + ".";
-    for (int i = 0; i < Letters; ++i)
-        name += alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))];
-    return name + PartSuffix;
-}
+// "." + a target's name (cut) + "." + six letters or digits + ".part": a name for a temporary file.
+QByteArray newPartName(const QByteArray &target) { return "." + target.left(NameBytes) + "." + RandomLetters(Letters) + PartSuffix; }
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -195,8 +135,6 @@ void OnTemporary(std::function<void(const QString &Temporary, TemporaryStep Step
 
 void RunOnTemporary(const QString &Temporary, TemporaryStep Step) { runRenameHook(Temporary, Step); }
 
-void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
-
 } // namespace wholefile_test
 
 QString LastWholeFileFailure() { return FileErrorReason(lastFailure); }
@@ -217,6 +155,24 @@ QString RefusalReason(int Errno)
     default:
         return QString();
     }
+}
+
+bool OnReadOnlyFileSystem(const QString &Path)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    struct statvfs fs {};
+    if (::statvfs(name.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return true;
+    // ext4's read-only state after an error keeps the mount writable: a file's open for writing, or
+    // a folder's test for writing, is refused then. Nothing is written.
+    if (QFileInfo(Path).isDir())
+        return ::access(name.constData(), W_OK) != 0 && errno == EROFS;
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EROFS;
 }
 
 QString WithReason(const QString &Message, const QString &Reason)
@@ -306,38 +262,23 @@ bool TWholeFile::open(OpenMode Mode)
         if (::fstatat(m_dirFd, m_baseName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
             mode = ReplacementMode(old.st_mode, old.st_uid, mode);
     }
-    // What killed writers left in the folder goes first (never a file a running writer holds).
-    removeLeftovers(m_dirFd, QByteArray());
-    RemoveStaleWorkFiles(info.absolutePath(), QStringLiteral(".+"));
+    // What killed writers of this program left in the folder goes first (its ledger says which).
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    RemoveRecordedLeftovers({folder});
 
-    m_fd = noUnnamedFiles ? -1 : ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (noUnnamedFiles)
-        errno = EOPNOTSUPP;
-    if (m_fd < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            const int why = errno;
-            close();
-            return fail(why);
-        }
-        // No unnamed files here: a new name that nobody else can have taken (O_EXCL, no link followed).
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            const QByteArray name = newPartName(m_baseName);
-            m_fd = ::openat(m_dirFd, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd >= 0)
-                m_tempName = name;
-            else if (errno != EEXIST)
-                break;
-        }
+    m_fd = OpenUnnamedFile(m_dirFd, O_WRONLY);
+    if (m_fd < 0 && NoUnnamedFilesHere(errno)) {
+        // No unnamed files here: a new name, recorded before it is made.
+        m_fd = CreateRecordedFile(m_dirFd, QFile::encodeName(folder), [this] { return newPartName(m_baseName); }, O_WRONLY,
+                                  m_tempName, m_record);
         if (m_fd >= 0 && m_watched)
             runRenameHook(temporaryPath(), wholefile_test::TemporaryStep::Made);
-        if (m_fd < 0) {
-            const int why = errno;
-            close();
-            return fail(why);
-        }
     }
-    // Held while written: a cleaner of leftovers never takes a file a running writer has.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    if (m_fd < 0) {
+        const int why = errno;
+        close();
+        return fail(why);
+    }
     if (::fchmod(m_fd, mode) != 0) {
         const int why = errno;
         dropTemporary();
@@ -393,21 +334,10 @@ bool TWholeFile::commit()
     if (ok && (injected(m_watched) != 0 || ::fsync(m_fd) != 0))
         ok = fail(errno);
     if (ok && m_tempName.isEmpty()) {
-        // The unnamed file gets a name of its own first (a link cannot replace a name), then takes
-        // the target's in one rename. Without the right to link an open descriptor, the link goes
-        // through the descriptor's entry in /proc.
-        for (int attempt = 0; attempt < 100 && m_tempName.isEmpty(); ++attempt) {
-            const QByteArray name = newPartName(m_baseName);
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            int rc = ::linkat(AT_FDCWD, self.constData(), m_dirFd, name.constData(), AT_SYMLINK_FOLLOW);
-            if (rc != 0 && errno != EEXIST)
-                rc = ::linkat(m_fd, "", m_dirFd, name.constData(), AT_EMPTY_PATH);
-            if (rc == 0)
-                m_tempName = name;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (m_tempName.isEmpty())
+        // The unnamed file gets a name of its own first (a link cannot replace a name), recorded
+        // before it has it, then takes the target's in one rename.
+        if (!LinkRecordedFile(m_fd, m_dirFd, QFile::encodeName(QDir::cleanPath(QFileInfo(m_fileName).absolutePath())),
+                              [this] { return newPartName(m_baseName); }, m_tempName, m_record))
             ok = fail(errno);
     }
     if (ok && m_watched)
@@ -421,13 +351,16 @@ bool TWholeFile::commit()
     if (ok && !namesFile(m_dirFd, m_baseName.constData(), m_fd)) {
         // Swapped between the check and the rename: what now has the name is not what was written.
         m_tempName.clear();
+        m_record.Drop();
         ok = fail(ESTALE);
     }
     if (ok) {
         m_tempName.clear();
         // The rename itself lasts once the folder is synced. The content is whole and named either
-        // way, so a folder that cannot be synced (some file systems refuse) fails nothing.
+        // way, so a folder that cannot be synced (some file systems refuse) fails nothing. The
+        // record goes after it.
         ::fsync(m_dirFd);
+        m_record.Drop();
     } else {
         dropTemporary();
     }
@@ -437,8 +370,11 @@ bool TWholeFile::commit()
 
 void TWholeFile::dropTemporary()
 {
-    if (!m_tempName.isEmpty() && m_dirFd >= 0)
-        ::unlinkat(m_dirFd, m_tempName.constData(), 0);
+    // Only the file written goes: what another program put under its name meanwhile stays. The
+    // record stays while the file is there under its name (a later clean-up removes it).
+    if (!m_tempName.isEmpty() && m_dirFd >= 0 && m_fd >= 0
+        && (RemoveOwnName(m_dirFd, m_tempName, m_fd) || !namesFile(m_dirFd, m_tempName.constData(), m_fd)))
+        m_record.Drop();
     m_tempName.clear();
 }
 
@@ -561,14 +497,4 @@ bool SetOwnFileMode(const QString &File, unsigned Mode)
                       && ::fchmod(fd, mode_t(Mode & 0777)) == 0;
     ::close(fd);
     return done;
-}
-
-int RemoveWholeFileLeftovers(const QString &Folder)
-{
-    const int dirFd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    const int removed = removeLeftovers(dirFd, QByteArray());
-    ::close(dirFd);
-    return removed;
 }

@@ -4,16 +4,18 @@
 //
 // The target's folder is opened once and everything happens relative to that descriptor: the new
 // content goes into a file the writer creates itself in that folder (an unnamed O_TMPFILE file
-// where the file system has them, else a new name ".<target>.XXXXXX.part" made with O_EXCL), every
+// where the file system has them, named ".<target>.XXXXXX.part" only from the commit's link to its
+// rename; else a file made under such a new name with O_EXCL), every
 // write is checked, the buffered rest is written and checked at commit(), the file is synced, and
 // only then is it renamed over the target, after which the folder is synced. On any failure the
 // temporary file goes and the target stays as it was; error() and reason() say why ("磁盘空间不足"
 // for a full disk, ...).
 //
-// While it writes, the writer holds a lock (flock) on its temporary file. A named temporary file
-// that a killed writer left has nobody holding it: the next writer into the same folder removes it
-// (whatever its target), and RemoveWholeFileLeftovers does the same for a folder. A file that another running program is
-// still writing is locked and stays.
+// While it writes, the writer holds a lock (flock) on its temporary file. A named temporary file is
+// written into the program's ledger of work files before it has its name (Leftovers.h) and dropped
+// from it once the name is gone; one that a killed writer left is removed by the next writer into
+// the same folder, open of a book or start of the program, only while it is still that file and
+// nobody holds it. No file is ever removed for its name alone.
 //
 // Mode rules: Private files (settings, a print of the accounts) are 0600 whatever was there;
 // Shared files keep the access rights of the file they replace when that is a regular file of the
@@ -23,6 +25,8 @@
 // A named temporary file is renamed into place only while its name still leads to the file written
 // (device and inode against the writer's descriptor); a name that another program swapped fails the
 // write with ESTALE.
+#include "Leftovers.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -73,6 +77,7 @@ private:
     QByteArray m_tempName; // empty while the temporary file has no name
     QByteArray m_baseName; // the target's name inside its folder
     QByteArray m_buffer;
+    TWorkFileRecord m_record; // the temporary file's name in the ledger, while it has one
     int m_errno = 0;
     bool m_watched = true; // its calls count for a test's failures
 };
@@ -88,6 +93,11 @@ QString FileErrorReason(int Errno);
 // the user's to write), else empty: an errno a caller reads after other calls may be theirs, and a
 // missing file under an existing folder names no reason a user can act on.
 QString RefusalReason(int Errno);
+
+// Whether the file system holding Path (a file or a folder) takes no writes: mounted read-only, or
+// turned read-only after an error while still mounted for writing (only an attempt tells then).
+// Nothing is written. A file there is read-only whatever its own access rights say.
+bool OnReadOnlyFileSystem(const QString &Path);
 
 // The reason of the last whole-file writer of this thread that failed since ClearWholeFileFailure,
 // empty when none: what a caller that only learns "failed" shows under its message.
@@ -125,10 +135,6 @@ unsigned SameBookMode(const QString &Book);
 unsigned BookReplacementMode(const QString &Old, unsigned Fallback);
 // Gives File the access rights Mode when it is a regular file of this user (never through a link).
 bool SetOwnFileMode(const QString &File, unsigned Mode);
-
-// Removes the named temporary files that killed writers left in Folder (any target), leaving those
-// a running writer holds. Returns how many went.
-int RemoveWholeFileLeftovers(const QString &Folder);
 
 // The file calls of the writer as a test sees them: each write of data, each sync of a file and the
 // rename are counted in order from 1 (over every writer of the process, or only those of files whose

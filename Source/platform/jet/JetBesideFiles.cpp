@@ -1,127 +1,362 @@
 #include "JetBesideFiles.h"
+#include "JetHeldFile.h"
+
+#include "TrustedPath.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
 
-#include <grp.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace jet {
 
 namespace {
 
-// The account of Uid: its name and primary group; false when it has none.
-bool accountOf(uid_t Uid, QString &Name, gid_t &Group, std::vector<char> &Buffer)
+// The last eight bytes of a rollback journal that names a super-journal (SQLite's journal magic).
+constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+const QString MsgLink = QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件");
+const QString MsgNotRegular = QStringLiteral("账簿旁的 %1 不是普通文件");
+const QString MsgOwner = QStringLiteral("账簿旁的文件 %1 的属主 %2 不是当前用户，也不能写入这个账簿");
+const QString MsgSecondName = QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件");
+const QString MsgNamesOther = QStringLiteral("账簿旁的日志文件 %1 指向账簿以外的文件 %2，不会回放它");
+const QString MsgSuperJournal = QStringLiteral("账簿的日志文件指向账簿以外的文件 %1，不会打开它");
+const QString MsgFolder =
+    QStringLiteral("账簿所在的文件夹 %1 其他用户也可以写入（%2），请把账簿移到只有您（或您的家人）能写入的文件夹");
+const QString MsgFolderAbove =
+    QStringLiteral("账簿所在路径上的文件夹 %1 其他用户也可以写入（%2），请把账簿移到只有您（或您的家人）能写入的文件夹");
+const QString MsgNoFolder = QStringLiteral("账簿所在的文件夹 %1 无法使用：%2");
+const QString MsgSwapped = QStringLiteral("账簿 %1 在检查时被移走或替换");
+
+thread_local QString layerRefusal;
+
+std::mutex &layerMutex()
 {
-    struct passwd pw {};
-    struct passwd *found = nullptr;
-    Buffer.resize(16384);
-    while (::getpwuid_r(Uid, &pw, Buffer.data(), Buffer.size(), &found) == ERANGE && Buffer.size() < (1u << 20))
-        Buffer.resize(Buffer.size() * 2);
-    if (!found)
-        return false;
-    Name = QString::fromLocal8Bit(pw.pw_name);
-    Group = pw.pw_gid;
-    return true;
+    static std::mutex mutex;
+    return mutex;
 }
 
-// Whether Uid is a member of Gid: its primary group, or one that any entry of the group database
-// lists it in.
-bool isMemberOf(uid_t Uid, gid_t Gid)
+// The database files SQLite opened through the layer in this process, by the names it gave them: the
+// names beside those are the only ones it may test for and remove.
+QSet<QByteArray> &openedDatabases()
 {
-    std::vector<char> buffer;
-    QString name;
-    gid_t primary = 0;
-    if (!accountOf(Uid, name, primary, buffer))
-        return false;
-    if (primary == Gid)
-        return true;
-    const QByteArray user = name.toLocal8Bit();
-    std::vector<gid_t> groups(64);
-    int count = static_cast<int>(groups.size());
-    while (::getgrouplist(user.constData(), primary, groups.data(), &count) < 0) {
-        if (count <= static_cast<int>(groups.size()))
-            return false;
-        groups.resize(static_cast<size_t>(count));
-    }
-    groups.resize(static_cast<size_t>(count));
-    return std::find(groups.begin(), groups.end(), Gid) != groups.end();
+    static QSet<QByteArray> names;
+    return names;
 }
 
-// Whether Uid may write Book already: its owner, or a member of its group when the group may write
-// it. A file of such a user beside the book lends them nothing they do not have.
-bool mayWriteBook(uid_t Uid, const struct stat &Book)
+bool isOpenedDatabase(const QByteArray &name)
 {
-    if (Uid == Book.st_uid)
-        return true;
-    return (Book.st_mode & S_IWGRP) != 0 && isMemberOf(Uid, Book.st_gid);
+    std::lock_guard lock(layerMutex());
+    return openedDatabases().contains(name);
+}
+
+std::function<void(const QString &)> &journalHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
 }
 
 QString ownerName(uid_t Uid)
 {
-    std::vector<char> buffer;
-    QString name;
-    gid_t group = 0;
-    return accountOf(Uid, name, group, buffer) ? name : QString::number(Uid);
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd *found = nullptr;
+    while (::getpwuid_r(Uid, &pw, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found ? QString::fromLocal8Bit(pw.pw_name) : QString::number(Uid);
 }
 
-QString problemOf(const QString &name, const struct stat *book)
+// The suffix of SQLite's that Name ends in, null when none.
+const char *besideSuffixOf(const QByteArray &name)
 {
+    for (const char *suffix : BesideSuffixes)
+        if (name.endsWith(suffix) && name.size() > qsizetype(std::strlen(suffix)))
+            return suffix;
+    return nullptr;
+}
+
+// Who may write the database file Database (not followed); none when it is no regular file. Status,
+// when given, gets the file's.
+std::optional<win::TWriters> writersOf(const QByteArray &database, std::optional<struct stat> *status = nullptr)
+{
+    const int fd = ::open(database.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
     struct stat st {};
-    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
-        return QString(); // not there: SQLite makes it itself, without following a link
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件").arg(name);
+    std::optional<win::TWriters> writers;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        writers = win::ReadWriters(fd, st);
+        if (status)
+            *status = st;
+    }
+    ::close(fd);
+    return writers;
+}
+
+quint32 bigEndian(const unsigned char *bytes)
+{
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+}
+
+// The super-journal that the rollback journal open as Fd (of Size bytes) names, read as SQLite reads
+// it: a name, its length and checksum and the journal magic at the end of the file. Empty when none.
+QByteArray superJournalOf(int fd, off_t size)
+{
+    unsigned char tail[16];
+    if (size < 16 || ::pread(fd, tail, sizeof tail, size - 16) != ssize_t(sizeof tail)
+        || std::memcmp(tail + 8, JournalMagic, sizeof JournalMagic) != 0)
+        return QByteArray();
+    const quint32 length = bigEndian(tail);
+    quint32 checksum = bigEndian(tail + 4);
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    const quint32 longest = quint32(vfs ? vfs->mxPathname : 512) + 1;
+    if (length == 0 || length >= longest || off_t(length) > size - 16)
+        return QByteArray();
+    QByteArray name(qsizetype(length), '\0');
+    if (::pread(fd, name.data(), length, size - 16 - off_t(length)) != ssize_t(length))
+        return QByteArray();
+    // As SQLite sums it: the bytes as signed chars.
+    for (const char c : std::as_const(name))
+        checksum -= quint32(qint32(static_cast<signed char>(c)));
+    if (checksum != 0)
+        return QByteArray();
+    const qsizetype end = name.indexOf('\0');
+    return end < 0 ? name : name.left(end);
+}
+
+// A super-journal of the program's own: SQLite's name for one ("-mj", six hexadecimal digits, "9",
+// two more) beside a database it opened through the layer, and when it is there, a regular file of
+// the user's of one name.
+bool isOwnSuperJournal(const QByteArray &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(name));
+    if (!m.hasMatch() || !isOpenedDatabase(name.left(m.capturedLength(1))))
+        return false;
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
+// Why the file open as Fd (status St) under Name beside a database file whose writers are Book is no
+// file of the user's, or, as a rollback journal, names another file; empty when it is fine.
+QString descriptorProblem(const QString &name, int fd, const struct stat &st, const std::optional<win::TWriters> &book)
+{
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("账簿旁的 %1 不是普通文件").arg(name);
-    if (st.st_uid != ::geteuid() && !(book && mayWriteBook(st.st_uid, *book)))
-        return QStringLiteral("账簿旁的文件 %1 的属主 %2 不是当前用户，也不能写入这个账簿").arg(name, ownerName(st.st_uid));
+        return MsgNotRegular.arg(name);
+    // A member of a family may write its book: a file of theirs beside it lends them nothing. What
+    // they may do is what the book's mode and ACL (through its mask) give them.
+    if (st.st_uid != ::geteuid() && !(book && win::MayWrite(*book, st.st_uid)))
+        return MsgOwner.arg(name, ownerName(st.st_uid));
     if (st.st_nlink != 1)
-        return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件").arg(name);
+        return MsgSecondName.arg(name);
+    if (name.endsWith(QLatin1String("-journal"))) {
+        const QByteArray super = superJournalOf(fd, st.st_size);
+        if (!super.isEmpty() && !isOwnSuperJournal(super))
+            return MsgNamesOther.arg(name, QFile::decodeName(super));
+    }
     return QString();
 }
 
-// SQLite's default file layer (the one the process began with).
+// Why the name Name beside the database file Database is no file of the user's: looked at by name,
+// then by a descriptor of its own.
+QString problemOf(const QString &name, const QByteArray &database)
+{
+    const QByteArray native = QFile::encodeName(name);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return QString(); // not there: SQLite makes it itself, without following a link
+    if (S_ISLNK(st.st_mode))
+        return MsgLink.arg(name);
+    if (!S_ISREG(st.st_mode))
+        return MsgNotRegular.arg(name);
+    const std::optional<win::TWriters> book = writersOf(database);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) // what cannot be read here is judged by its status
+        return descriptorProblem(name, -1, st, book);
+    struct stat held {};
+    const QString why = ::fstat(fd, &held) == 0 ? descriptorProblem(name, fd, held, book) : QString();
+    ::close(fd);
+    return why;
+}
+
+// Who may write the folder of the database file Path (not followed): the file's own writers (this
+// user alone when it is not there), this user and root. File gets its status when it is there.
+win::TWriters folderWritersFor(const QByteArray &path, std::optional<struct stat> *file = nullptr)
+{
+    win::TWriters allowed;
+    allowed.Owner = ::geteuid();
+    if (const std::optional<win::TWriters> writers = writersOf(path, file))
+        allowed = *writers;
+    allowed.Users.push_back(::geteuid());
+    return allowed;
+}
+
+// Why Folder, or a folder above it, may be written by others than Allowed; empty when nobody else
+// may. Dir, when given, gets the folder's descriptor (the caller closes it).
+QString walkProblem(const QString &folder, const win::TWriters &allowed, int *dirOut = nullptr)
+{
+    QString where;
+    QString why;
+    const int dir = win::OpenFolderWrittenBy(folder, allowed, QStringLiteral("账簿"), &where, &why);
+    if (dir < 0) {
+        if (!QFileInfo(where).isDir() || QFileInfo(where).isSymLink())
+            return MsgNoFolder.arg(folder, why);
+        return (where == folder ? MsgFolder : MsgFolderAbove).arg(where, why);
+    }
+    if (dirOut)
+        *dirOut = dir;
+    else
+        ::close(dir);
+    return QString();
+}
+
+// Why the folder of the database file Path (SQLite's full name of it), or a folder above it, may be
+// written by others than the file's writers.
+QString folderProblemOf(const QByteArray &path)
+{
+    std::optional<struct stat> file;
+    const win::TWriters allowed = folderWritersFor(path, &file);
+    const QString name = QFile::decodeName(path);
+    int dir = -1;
+    if (QString why = walkProblem(win::FolderPart(name), allowed, &dir); !why.isEmpty())
+        return why;
+    // The file the writers were read from is the one in the folder walked.
+    struct stat named {};
+    const bool same = !file
+        || (::fstatat(dir, QFile::encodeName(win::NamePart(name)).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == file->st_dev && named.st_ino == file->st_ino);
+    ::close(dir);
+    return same ? QString() : MsgSwapped.arg(name);
+}
+
+QString refuse(const QString &why)
+{
+    layerRefusal = why;
+    sqlite3_log(SQLITE_CANTOPEN, "%s", why.toUtf8().constData());
+    return why;
+}
+
+// SQLite's default file layer (the one the process began with) and its open(2).
 sqlite3_vfs *&besideBaseVfs()
 {
     static sqlite3_vfs *base = nullptr;
     return base;
 }
 
-// The open of a rollback journal or a write-ahead log, under the rule above: SQLite opens them by
-// name whenever it needs them, also long after the database itself was checked (a close that leaves
-// WAL mode looks for a hot journal, and would play back and remove whatever stands under the name).
+using SystemOpen = int (*)(const char *, int, int);
+
+SystemOpen &systemOpen()
+{
+    static SystemOpen call = nullptr;
+    return call;
+}
+
+// SQLite's every open(2) of a file beside a database file: the file it got is judged by the
+// descriptor, so that nothing put under the name after the layer looked at it is ever used.
+int besideSystemOpen(const char *path, int flags, int mode)
+{
+    const int fd = systemOpen()(path, flags, mode);
+    if (fd < 0 || !path)
+        return fd;
+    const QByteArray name(path);
+    const char *suffix = besideSuffixOf(name);
+    struct stat st {};
+    if (!suffix || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        return fd;
+    const QString why = descriptorProblem(QFile::decodeName(name), fd, st, writersOf(name.chopped(qsizetype(std::strlen(suffix)))));
+    if (why.isEmpty())
+        return fd;
+    ::close(fd);
+    refuse(why);
+    errno = EACCES;
+    return -1;
+}
+
+// The names beside the databases SQLite opened through the layer, and its own super-journals: the
+// only names it may test for and remove.
+bool isBesideName(const QByteArray &name)
+{
+    if (isOpenedDatabase(name))
+        return true;
+    if (const char *suffix = besideSuffixOf(name); suffix && isOpenedDatabase(name.chopped(qsizetype(std::strlen(suffix)))))
+        return true;
+    return isOwnSuperJournal(name);
+}
+
 int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, int *outFlags)
 {
     sqlite3_vfs *base = besideBaseVfs();
-    if (zName && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0) {
-        const QString name = QFile::decodeName(zName);
-        for (const char *suffix : BesideSuffixes) {
-            if (!name.endsWith(QLatin1String(suffix)))
-                continue;
-            const QString database = name.left(name.size() - int(std::strlen(suffix)));
-            struct stat book {};
-            const bool bookThere = ::stat(QFile::encodeName(database).constData(), &book) == 0;
-            if (const QString why = problemOf(name, bookThere ? &book : nullptr); !why.isEmpty()) {
-                file->pMethods = nullptr;
-                sqlite3_log(SQLITE_CANTOPEN, "%s", why.toUtf8().constData());
-                return SQLITE_CANTOPEN;
+    file->pMethods = nullptr;
+    if (zName) {
+        const QByteArray native(zName);
+        QString why;
+        if (flags & SQLITE_OPEN_MAIN_DB) {
+            // A file the program made and holds is opened through its descriptor; any other only in a
+            // folder nobody but its writers may write.
+            if (!isHeldName(zName))
+                why = folderProblemOf(native);
+            if (why.isEmpty()) {
+                std::lock_guard lock(layerMutex());
+                openedDatabases().insert(native);
             }
-            break;
+        } else if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
+            if (!isOwnSuperJournal(native))
+                why = MsgSuperJournal.arg(QFile::decodeName(native));
+        } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
+            if (const char *suffix = besideSuffixOf(native)) {
+                why = problemOf(QFile::decodeName(native), native.chopped(qsizetype(std::strlen(suffix))));
+                std::function<void(const QString &)> hook;
+                {
+                    std::lock_guard lock(layerMutex());
+                    hook = journalHook();
+                }
+                if (why.isEmpty() && hook)
+                    hook(QFile::decodeName(native));
+            }
+        }
+        if (!why.isEmpty()) {
+            refuse(why);
+            return SQLITE_CANTOPEN;
         }
     }
     return base->xOpen(base, zName, file, flags, outFlags);
+}
+
+int besideAccess(sqlite3_vfs *, const char *zName, int flags, int *result)
+{
+    if (zName && !isBesideName(QByteArray(zName))) {
+        sqlite3_log(SQLITE_WARNING, "not looked for: %s", zName);
+        *result = 0;
+        return SQLITE_OK;
+    }
+    sqlite3_vfs *base = besideBaseVfs();
+    return base->xAccess(base, zName, flags, result);
+}
+
+int besideDelete(sqlite3_vfs *, const char *zName, int syncDir)
+{
+    if (zName && !isBesideName(QByteArray(zName))) {
+        sqlite3_log(SQLITE_WARNING, "not removed: %s", zName);
+        return SQLITE_OK;
+    }
+    sqlite3_vfs *base = besideBaseVfs();
+    return base->xDelete(base, zName, syncDir);
 }
 
 sqlite3_vfs &besideVfs()
@@ -131,6 +366,8 @@ sqlite3_vfs &besideVfs()
         copy.zName = "larkspend-beside";
         copy.pNext = nullptr;
         copy.xOpen = &besideOpen;
+        copy.xAccess = &besideAccess;
+        copy.xDelete = &besideDelete;
         return copy;
     }();
     return layer;
@@ -145,17 +382,22 @@ void InstallBesideFileLayer()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        besideBaseVfs() = sqlite3_vfs_find(nullptr);
-        if (besideBaseVfs())
-            sqlite3_vfs_register(&besideVfs(), 1);
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        besideBaseVfs() = base;
+        if (!base)
+            return;
+        // The system calls of SQLite's own layer are one table for every layer over it.
+        if (base->iVersion >= 3 && base->xGetSystemCall && base->xSetSystemCall) {
+            systemOpen() = reinterpret_cast<SystemOpen>(base->xGetSystemCall(base, "open"));
+            if (systemOpen())
+                base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemOpen));
+        }
+        sqlite3_vfs_register(&besideVfs(), 1);
     });
 }
 
 QString besideFileProblem(const QString &fileName)
 {
-    // The database file itself (through a link, as SQLite opens it).
-    struct stat book {};
-    const bool bookThere = ::stat(QFile::encodeName(fileName).constData(), &book) == 0;
     QStringList bases{fileName};
     // SQLite keeps the files beside the name it resolves every link of the path to.
     if (const QString resolved = QFileInfo(fileName).canonicalFilePath();
@@ -163,15 +405,46 @@ QString besideFileProblem(const QString &fileName)
         bases << resolved;
     for (const QString &base : std::as_const(bases))
         for (const char *suffix : BesideSuffixes)
-            if (QString why = problemOf(base + QLatin1String(suffix), bookThere ? &book : nullptr); !why.isEmpty())
+            if (QString why = problemOf(base + QLatin1String(suffix), QFile::encodeName(base)); !why.isEmpty())
                 return why;
     return QString();
 }
 
+QString folderProblem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString resolved = info.canonicalFilePath();
+    const QString written = info.absoluteFilePath();
+    if (resolved.isEmpty() || resolved == written)
+        return folderProblemOf(QFile::encodeName(written));
+    // A book reached through a link: whoever may write the folder that holds the link chooses where
+    // it leads, so that folder too admits nobody but the book's writers.
+    const QByteArray real = QFile::encodeName(resolved);
+    if (QString why = folderProblemOf(real); !why.isEmpty())
+        return why;
+    return walkProblem(win::FolderPart(written), folderWritersFor(real));
+}
+
+QString databaseFileProblem(const QString &fileName)
+{
+    const QString beside = besideFileProblem(fileName);
+    return beside.isEmpty() ? folderProblem(fileName) : beside;
+}
+
 void checkBesideFiles(const QString &fileName)
 {
-    if (const QString why = besideFileProblem(fileName); !why.isEmpty())
+    if (const QString why = databaseFileProblem(fileName); !why.isEmpty())
         throw EBesideFile(why, SQLITE_CANTOPEN);
 }
+
+QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
+
+namespace besidefile_test {
+void OnJournalOpen(std::function<void(const QString &Name)> Hook)
+{
+    std::lock_guard lock(layerMutex());
+    journalHook() = std::move(Hook);
+}
+} // namespace besidefile_test
 
 } // namespace jet

@@ -1,22 +1,37 @@
 #pragma once
+// What SQLite opens besides the database file a caller names, and where.
+//
 // The files SQLite keeps beside a database file under names of its own ("-journal", "-wal", "-shm")
-// are opened, read, applied and written by those names. In a folder another user may write, they can
-// be there before the file is opened: a link, a pipe, a second name of another file, or a file of
-// that user's open to all, which would then receive the book's pages or hand it pages of theirs.
-// So before a database file is opened, whatever stands under those names must be a regular file of
-// one name whose owner is this user or one who may write the database file anyway (its owner, or a
-// member of its group when the group may write it: a family's shared book); else the open is
-// refused with the reason.
+// are opened, read, applied and written by those names, and a rollback journal may name a further
+// file (a super-journal) that SQLite opens, reads and removes after playing the journal back. In a
+// folder another user may write, any of those names can be theirs: a link, a pipe, a second name of
+// another file, a file of theirs open to all (which would then receive the book's pages or hand it
+// pages of theirs), or a journal that names a file of the user's.
+//
+// So a database file is opened only in a folder that nobody but its own writers may write (its owner,
+// its group when that may write it, the users and groups its ACL lets write; root and this user), and
+// every folder above it the same: nobody else can then change what a name in it leads to. Whatever
+// stands beside the file must be a regular file of one name whose owner may write the database file
+// anyway (a family's shared book); a journal that names another file is never played back. Where
+// one of these fails, the open is refused with the reason.
+//
+// The layer "larkspend-beside" over SQLite's own file layer holds to this at every open SQLite makes:
+// the database file's folder at its open, every journal and log by the descriptor SQLite opened it
+// through, a super-journal only when it is one of the program's own beside a database it opened, and
+// SQLite's tests for and removals of files only for those names.
 #include "JetError.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace jet {
 
 // The names SQLite keeps beside a database file, after the file's own name.
 inline constexpr const char *BesideSuffixes[] = {"-journal", "-wal", "-shm"};
 
-// A database file refused for a file beside it; the message is the reason, in the user's words.
+// A database file refused for a file beside it or for its folder; the message is the reason, in the
+// user's words.
 class EBesideFile : public EOleException
 {
 public:
@@ -24,15 +39,30 @@ public:
 };
 
 // Why a file beside File (under its name as given and under the name SQLite resolves it to) is no
-// file of the user's; empty when every one of them is, or is not there.
+// file of the user's, or a rollback journal there names another file; empty when every one of them
+// is fine, or is not there.
 QString besideFileProblem(const QString &fileName);
+// Why File's folder (that of the file SQLite resolves it to), or a folder above it, is one that others
+// than the file's writers may write; empty when it is not.
+QString folderProblem(const QString &fileName);
+// Both, the files beside first.
+QString databaseFileProblem(const QString &fileName);
 
-// Throws EBesideFile with besideFileProblem's reason, when there is one.
+// Throws EBesideFile with databaseFileProblem's reason, when there is one.
 void checkBesideFiles(const QString &fileName);
 
-// Makes SQLite's default file layer refuse to open a rollback journal or a write-ahead log that
-// besideFileProblem would refuse, whenever SQLite opens one (done once, before the first database
-// of the process is opened).
+// The reason the layer gave for the last open it refused on this thread, taken (empty when none
+// since the last take).
+QString takeLayerRefusal();
+
+// Makes SQLite's default file layer the one above (done once, before the first database of the
+// process is opened).
 void InstallBesideFileLayer();
+
+namespace besidefile_test {
+// Runs Hook with the name of a rollback journal or a log after the layer checked its name and before
+// SQLite opens it, so that a test can put something else there. Empty: none.
+void OnJournalOpen(std::function<void(const QString &Name)> Hook);
+} // namespace besidefile_test
 
 } // namespace jet

@@ -16,10 +16,8 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace jet {
 
@@ -195,9 +193,9 @@ void compactFile(const QString &fileName)
             if (copy.contents() != expected)
                 throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
         }
-        // The copy was made private to this user; the book keeps the access it had (a family's
-        // book compacted by another member stays open to its owner).
-        work.setMode(SameBookMode(target));
+        // The copy was made private to this user; the book keeps the access it had and its group (a
+        // family's book compacted by another member stays open to its owner).
+        work.takeRightsOf(target);
         if (!work.sync())
             throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
         if (testHook())

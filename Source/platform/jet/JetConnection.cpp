@@ -23,6 +23,16 @@ constexpr qsizetype ExpressionTypeCacheSize = 256;
 
 QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// The error of a failed call: the file layer's reason when it refused a file the call needed (a
+// journal beside the book, a folder others may write), else SQLite's own.
+[[noreturn]] void throwFailure(const QString &message, int code, int system = 0)
+{
+    if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
+        if (QString why = takeLayerRefusal(); !why.isEmpty())
+            throw EBesideFile(why, code, system);
+    throw EOleException(message, code, system);
+}
+
 // The errno of the file call under SQLite's I/O error. SQLite keeps it for a failure inside a
 // transaction, but a single statement's own commit fails after that point and leaves an older
 // failure's errno (or none) there: for such a statement (Single: no transaction was open when it
@@ -140,6 +150,7 @@ bool Statement::step()
         m_connection->finishReaders();
     sqlite3 *db = sqlite3_db_handle(m_stmt);
     const bool single = sqlite3_get_autocommit(db) != 0;
+    takeLayerRefusal();
     errno = 0;
     const int rc = sqlite3_step(m_stmt);
     const int afterCall = errno;
@@ -151,7 +162,7 @@ bool Statement::step()
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
-    throw EOleException(message, code, system);
+    throwFailure(message, code, system);
 }
 
 qint64 Statement::run()
@@ -206,11 +217,12 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX; // one connection, one thread
     sqlite3 *db = nullptr;
+    takeLayerRefusal();
     const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
@@ -417,6 +429,7 @@ void Connection::executeNative(const QString &sql)
     char *error = nullptr;
     const QByteArray text = sql.toUtf8();
     const bool single = sqlite3_get_autocommit(m_db) != 0;
+    takeLayerRefusal();
     errno = 0;
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
     const int afterCall = errno;
@@ -424,7 +437,7 @@ void Connection::executeNative(const QString &sql)
         const int system = failedCallErrno(m_db, single, afterCall);
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throw EOleException(message, sqlite3_extended_errcode(m_db), system);
+        throwFailure(message, sqlite3_extended_errcode(m_db), system);
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -437,11 +450,25 @@ qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_r
 void Connection::copyTo(const QString &fileName)
 {
     checkOpen();
+    // Beside the target only in a folder nobody else may write; else written in the user's private
+    // work folder and carried into the target as one whole file.
+    const TargetPlace place = placeFor(fileName);
+    QString why;
+    const QString folder = place.Beside ? QString() : privateWorkFolder(&why);
+    if (!place.Beside && folder.isEmpty())
+        throw EFileError(QStringLiteral("无法写入 %1：%2").arg(fileName, why), EACCES);
     std::unique_ptr<WorkFile> work; // held while it is written
     try {
-        work = std::make_unique<WorkFile>(fileName, QStringLiteral(".copy"));
+        work = std::make_unique<WorkFile>(fileName, QStringLiteral(".copy"), folder);
+        if (place.Beside)
+            work->takePlace(place);
         copyInto(*work);
-        work->renameOver(fileName);
+        if (place.Beside) {
+            work->renameOver(fileName);
+        } else {
+            work->crossInto(fileName);
+            work->remove();
+        }
     } catch (const Error &e) {
         const int system = errno; // of the file call that failed, before the clean-up's own calls
         if (work)
@@ -456,29 +483,7 @@ void Connection::copyTo(const QString &fileName)
 void Connection::copyInto(const WorkFile &work)
 {
     checkOpen();
-    sqlite3 *copy = nullptr;
-    int rc = work.openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    // The copy is new: a journal in memory is all it needs, and nothing is made beside it.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
-    QString message;
-    int systemErrno = 0;
-    if (rc == SQLITE_OK) {
-        // The online backup copies every page of one consistent state of the database.
-        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
-        if (backup) {
-            sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-        }
-        rc = sqlite3_errcode(copy);
-    }
-    if (rc != SQLITE_OK) {
-        message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
-        systemErrno = copy ? sqlite3_system_errno(copy) : 0;
-    }
-    sqlite3_close_v2(copy);
-    if (rc != SQLITE_OK)
-        throw EOleException(message, rc, systemErrno);
+    work.copyPagesFrom(m_db);
 }
 
 void settleJournals(const QString &fileName)
@@ -492,6 +497,7 @@ void settleJournals(const QString &fileName)
     if (!hasContent(fileName + QStringLiteral("-journal")) && !hasContent(fileName + QStringLiteral("-wal")))
         return;
     sqlite3 *db = nullptr;
+    takeLayerRefusal();
     int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
@@ -505,7 +511,7 @@ void settleJournals(const QString &fileName)
     const QString message = rc == SQLITE_OK ? QString() : db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
-        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -535,6 +541,7 @@ void Connection::attachNow(const QString &fileName, const QString &alias)
 {
     // The file name is bound, never written into the text.
     sqlite3_stmt *stmt = nullptr;
+    takeLayerRefusal();
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteIdentifier(alias)).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
     if (rc == SQLITE_OK) {
@@ -547,7 +554,7 @@ void Connection::attachNow(const QString &fileName, const QString &alias)
     const QString message = rc == SQLITE_OK ? QString() : lastError(m_db);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)
-        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
     schemaChanged();
 }
 

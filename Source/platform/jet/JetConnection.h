@@ -127,7 +127,9 @@ public:
 
     // A consistent copy of the open database in another file (overwritten), for copies taken while
     // the file is in use: a plain file copy of a database in WAL mode can miss or tear the latest
-    // changes. The copy is written beside the target under another name and renamed over it.
+    // changes. The copy is written beside the target under another name and renamed over it; where
+    // others may write the target's folder, it is written in the user's private work folder and
+    // carried into the target as one whole file (JetWorkFile.h).
     void copyTo(const QString &fileName);
     // The same copy into a work file, written only through the file that work file made. Throws
     // EOleException.

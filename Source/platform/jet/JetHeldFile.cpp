@@ -276,6 +276,8 @@ HeldName::~HeldName()
     heldNames().remove(m_name);
 }
 
+bool isHeldName(const char *name) { return heldDescriptor(name) >= 0; }
+
 int openHeldDatabase(const QByteArray &name, sqlite3 **db, int flags)
 {
     registerHeldVfs();

@@ -34,6 +34,10 @@ private:
     QByteArray m_name;
 };
 
+// Whether Name (a full path, in the file system's encoding) is registered: a file the program made
+// and holds, opened only through the layer.
+bool isHeldName(const char *name);
+
 // Opens the registered Name through the layer (flags as sqlite3_open_v2's; CREATE is never used).
 // SQLite's result code; *Db is set even on failure, for its message, and must be closed.
 int openHeldDatabase(const QByteArray &name, sqlite3 **db, int flags);

@@ -3,23 +3,22 @@
 #include "JetError.h"
 #include "JetHeldFile.h"
 
+#include "Leftovers.h"
 #include "WholeFile.h"
 
-#include "Leftovers.h"
+#include "TrustedPath.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,20 +30,96 @@ int maxDatabasePathBytes()
     return (vfs ? vfs->mxPathname : 512) - int(std::strlen("-journal"));
 }
 
-WorkFile::WorkFile(const QString &target, const QString &suffix)
+TargetPlace placeFor(const QString &target)
+{
+    TargetPlace place;
+    const QString folder = QFileInfo(target).absolutePath();
+    // The new file's writers: this user, and in a family's folder (its group may write it and the user
+    // is one of the group) that group.
+    win::TWriters writers;
+    writers.Owner = ::geteuid();
+    writers.Users.push_back(::geteuid());
+    const int probe = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (probe >= 0 && ::fstat(probe, &st) == 0) {
+        const win::TWriters folderWriters = win::ReadWriters(probe, st);
+        if (folderWriters.GroupWrites && !folderWriters.Everyone
+            && (st.st_gid == ::getegid() || win::IsMemberOf(::geteuid(), st.st_gid))) {
+            writers.GroupWrites = true;
+            writers.Group = st.st_gid;
+        }
+    }
+    if (probe >= 0)
+        ::close(probe);
+    QString where;
+    const int dir = win::OpenFolderWrittenBy(folder, writers, QString(), &where, &place.Why);
+    if (dir < 0) {
+        place.Why = QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(where), place.Why);
+        return place;
+    }
+    ::close(dir);
+    place.Beside = true;
+    if (writers.GroupWrites) {
+        place.Mode = 0660;
+        place.Group = writers.Group;
+    }
+    return place;
+}
+
+QString privateWorkFolder(QString *why)
+{
+    const QString folder = win::DataFolder() + QStringLiteral("/Work");
+    QString reason;
+    if (!win::UsableOwnFolder(folder, &reason)) {
+        if (why)
+            *why = reason.isEmpty() ? QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)) : reason;
+        return QString();
+    }
+    win::TWriters user;
+    user.Owner = ::geteuid();
+    QString where;
+    const int dir = win::OpenFolderWrittenBy(folder, user, QString(), &where, &reason);
+    if (dir < 0) {
+        if (why)
+            *why = QStringLiteral("文件夹 %1 %2").arg(QDir::toNativeSeparators(where), reason);
+        return QString();
+    }
+    ::close(dir);
+    return folder;
+}
+
+WorkFile::WorkFile(const QString &target, const QString &suffix, const QString &folder)
 {
     const QFileInfo info(target);
-    QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/~$") + info.fileName()
-                                        + QStringLiteral(".XXXXXX") + suffix);
-    const int fd = ::mkostemps(name.data(), int(QFile::encodeName(suffix).size()), O_CLOEXEC);
+    const QString in = QDir::cleanPath(folder.isEmpty() ? info.absolutePath() : folder);
+    const QByteArray nativeFolder = QFile::encodeName(in);
+    const QByteArray prefix = QFile::encodeName(QStringLiteral("~$") + info.fileName() + QLatin1Char('.'));
+    const QByteArray ending = QFile::encodeName(suffix);
+    const TNameMaker newName = [&] { return prefix + RandomLetters(6) + ending; };
+    const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QByteArray name;
+    int fd = -1;
+    if (dirFd >= 0) {
+        // An unnamed file that gets its name once the ledger has it, else a new name recorded first.
+        fd = OpenUnnamedFile(dirFd, O_RDWR);
+        if (fd >= 0 && !LinkRecordedFile(fd, dirFd, nativeFolder, newName, name, m_record)) {
+            ::close(fd);
+            fd = -1;
+            errno = EOPNOTSUPP;
+        }
+        if (fd < 0 && NoUnnamedFilesHere(errno))
+            fd = CreateRecordedFile(dirFd, nativeFolder, newName, O_RDWR, name, m_record);
+        const int why = errno;
+        ::close(dirFd);
+        errno = why;
+    }
     if (fd < 0)
         throw Error(QStringLiteral("无法在 %1 中创建临时文件：%2")
-                        .arg(QDir::toNativeSeparators(info.absolutePath()), QString::fromLocal8Bit(std::strerror(errno))));
-    // A new file of a unique name: nobody else can hold it yet.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+                        .arg(QDir::toNativeSeparators(in), QString::fromLocal8Bit(std::strerror(errno))));
     m_fd = fd;
-    m_fileName = QFile::decodeName(name);
-    m_held = std::make_unique<HeldName>(name, fd);
+    const QByteArray path = nativeFolder + '/' + name;
+    m_fileName = QFile::decodeName(path);
+    m_held = std::make_unique<HeldName>(path, fd);
     wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Made);
 }
 
@@ -73,6 +148,94 @@ void WorkFile::copyBytesFrom(const QString &source)
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
 }
 
+void WorkFile::copyBytesFrom(int fd, const QString &source)
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk.data(), size_t(chunk.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFileError(QStringLiteral("无法读取 %1：%2").arg(source, FileErrorReason(errno)), errno);
+        if (n == 0)
+            return;
+        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), n))
+            throw EFileError(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(errno)), errno);
+        at += n;
+    }
+}
+
+void WorkFile::copyPagesFrom(sqlite3 *source) const
+{
+    sqlite3 *copy = nullptr;
+    int rc = openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    // The copy is new: a journal in memory is all it needs, and nothing is made beside it.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // The online backup copies every page of one consistent state of the database.
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(copy);
+    }
+    QString message;
+    int systemErrno = 0;
+    if (rc != SQLITE_OK) {
+        message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
+        systemErrno = copy ? sqlite3_system_errno(copy) : 0;
+    }
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK)
+        throw EOleException(message, rc, systemErrno);
+}
+
+void WorkFile::copyDatabaseFrom(const WorkFile &source)
+{
+    sqlite3 *from = nullptr;
+    const int rc = source.openDatabase(&from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (rc != SQLITE_OK) {
+        const QString message = from ? QString::fromUtf8(sqlite3_errmsg(from)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int system = from ? sqlite3_system_errno(from) : 0;
+        sqlite3_close_v2(from);
+        throw EOleException(message, rc, system);
+    }
+    try {
+        copyPagesFrom(from);
+    } catch (...) {
+        sqlite3_close_v2(from);
+        throw;
+    }
+    sqlite3_close_v2(from);
+}
+
+void WorkFile::crossInto(const QString &target) const
+{
+    TWholeFile out(target, TWholeFile::Private);
+    bool ok = m_fd >= 0 && out.open(QIODevice::WriteOnly);
+    int readErrno = 0;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (off_t at = 0; ok;) {
+        const ssize_t n = ::pread(m_fd, chunk.data(), size_t(chunk.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            readErrno = n < 0 ? errno : 0;
+            ok = n == 0;
+            break;
+        }
+        ok = out.write(chunk.constData(), n) == n;
+        at += n;
+    }
+    if (ok && out.commit())
+        return;
+    out.cancelWriting();
+    const int why = readErrno ? readErrno : out.error() ? out.error() : EIO;
+    throw EFileError(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
+}
+
 bool WorkFile::clearWalMark()
 {
     // Bytes 18 and 19 of the header: 2 and 2 in write-ahead-log mode, 1 and 1 in rollback mode.
@@ -86,7 +249,47 @@ bool WorkFile::clearWalMark()
 
 bool WorkFile::setMode(unsigned mode) { return ::fchmod(m_fd, mode_t(mode)) == 0; }
 
+bool WorkFile::setGroup(gid_t group) { return ::fchown(m_fd, uid_t(-1), group) == 0; }
+
+void WorkFile::takePlace(const TargetPlace &place)
+{
+    if (place.Group != gid_t(-1))
+        setGroup(place.Group);
+    // After the group: a change of group takes the set-group-ID bit off, and none is given.
+    setMode(place.Mode & 0666);
+}
+
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
+
+void WorkFile::takeRightsOf(const QString &book, int mode)
+{
+    struct stat st {};
+    const bool lends = isOwnOrFamilyFile(book) && ::stat(QFile::encodeName(book).constData(), &st) == 0;
+    if (lends && st.st_gid != ::getegid())
+        setGroup(st.st_gid);
+    setMode(mode >= 0 ? unsigned(mode) & 0666 : SameBookMode(book));
+    // The users and groups its ACL names keep their access (the mode's group bits are its mask).
+    if (lends)
+        win::CopyAccessAcl(book, m_fd);
+}
+
+bool isOwnOrFamilyFile(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    bool lends = false;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_uid == ::geteuid()) {
+            lends = true;
+        } else if (st.st_gid == ::getegid() || win::IsMemberOf(::geteuid(), st.st_gid)) {
+            // The group may write it: the mode's group bits, or the ACL's entry for the group.
+            lends = win::ReadWriters(fd, st).GroupWrites;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return lends;
+}
 
 bool WorkFile::names(const QByteArray &name) const
 {
@@ -98,9 +301,10 @@ bool WorkFile::names(const QByteArray &name) const
 
 void WorkFile::remove()
 {
+    // The record stays only while the file is there under its name (a later clean-up removes it).
     const QByteArray name = QFile::encodeName(m_fileName);
-    if (names(name))
-        ::unlink(name.constData());
+    if (!names(name) || ::unlink(name.constData()) == 0)
+        m_record.Drop();
 }
 
 void WorkFile::renameOver(const QString &target)
@@ -118,6 +322,13 @@ void WorkFile::renameOver(const QString &target)
         why = why ? why : errno;
         throw EFileError(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
     }
+    // The rename lasts before its record goes.
+    if (const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_record.Drop();
     if (!names(to))
         throw swapped();
 }
@@ -128,11 +339,6 @@ void WorkFile::release()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-}
-
-QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern)
-{
-    return RemoveStaleWorkFiles(folder, targetPattern);
 }
 
 } // namespace jet

@@ -1,20 +1,29 @@
 #pragma once
 // Work files: the copies that are written beside a database file under a unique name and renamed
-// over it (or removed) when the work ends. A process killed midway leaves its work file behind, up
-// to the size of the database; the next operation on the same file removes it.
+// over it (or removed) when the work ends.
 //
 // Names: folder of the target + "~$" + file name of the target + "." + six letters or digits + a
-// suffix (".tmp", ".compact", ".copy"), with SQLite's journals beside it ("-wal", "-shm",
-// "-journal") and the journals of a replaced file moved aside (".old-wal", ".old-journal"). The
-// target may itself be a work file (a copy written into a work file).
+// suffix (".tmp", ".compact", ".copy"). The target may itself be a work file (a copy written into a
+// work file). Nothing is made beside a work file: it is opened only through the descriptor-checked
+// layer of JetHeldFile.h.
+//
+// A work file is made unnamed where the file system allows and gets its name only once the
+// program's ledger of work files records it (Leftovers.h); the record goes when the name does. A
+// process killed midway leaves its work file behind, up to the size of the database: the next open
+// of a book, start of the program or write into that folder removes it, because the ledger says
+// this program made it and it is still that file. A file that merely has such a name is never
+// touched.
 //
 // A work file is held, for the life of its WorkFile, by a lock on a descriptor of its own (flock,
-// which SQLite's own record locks never meet); the kernel drops it with the process. A work file
-// that nobody holds is stale. Everything written into it goes through that descriptor's file.
+// which SQLite's own record locks never meet); the kernel drops it with the process. Everything
+// written into it goes through that descriptor's file.
+#include "Leftovers.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <memory>
+
+#include <sys/types.h>
 
 struct sqlite3;
 
@@ -26,12 +35,35 @@ int maxDatabasePathBytes();
 
 class HeldName;
 
+// Where a new database file for Target (a backup, a new book, a copy of a book) is written, and what
+// it becomes there. SQLite opens a work file only in a folder that nobody but the new file's writers
+// may write (TrustedPath.h: root, this user, and the group of a family's folder the user belongs to),
+// with every folder above it. Beside: Target's folder is one; the work file is made there and renamed
+// over Target. Otherwise the work file is made in the user's private work folder and crosses into
+// Target as one whole file (crossInto).
+struct TargetPlace
+{
+    bool Beside = false;
+    unsigned Mode = 0600;    // the rights of the new file: a family's folder makes it the family's (0660)
+    gid_t Group = gid_t(-1); // the family's group the new file is given; -1: none
+    QString Why;             // when not beside: who else may write Target's folder
+};
+TargetPlace placeFor(const QString &target);
+
+// Whether File (not followed) is a regular file of the user's own, or of the user's family: its group
+// may write it and the user is one of the group. Only such a file lends its rights to what replaces it.
+bool isOwnOrFamilyFile(const QString &file);
+
+// The user's private work folder (made when missing): a folder of this user alone under the user's
+// data folder, on a path nobody else may write. Empty, and Why says why, when there is none.
+QString privateWorkFolder(QString *why = nullptr);
+
 class WorkFile
 {
 public:
-    // Makes an empty file (mode 0600) under a unique work name beside Target and holds it. Throws
-    // Error when the folder takes no new file.
-    WorkFile(const QString &target, const QString &suffix);
+    // Makes an empty file (mode 0600) under a unique work name beside Target (in Folder when given)
+    // and holds it. Throws Error when the folder takes no new file.
+    WorkFile(const QString &target, const QString &suffix, const QString &folder = QString());
     // Releases the hold; the file itself is left to the caller (renamed into place or removed).
     ~WorkFile();
     WorkFile(const WorkFile &) = delete;
@@ -51,11 +83,31 @@ public:
     QString databaseUri() const;
     // Appends the bytes of Source. Throws Error.
     void copyBytesFrom(const QString &source);
+    // Appends the bytes read from the descriptor Fd of the file Source (from its start). Throws Error.
+    void copyBytesFrom(int fd, const QString &source);
+    // Copies every page of one consistent state of the database open as Source into this one (the
+    // online backup). Throws EOleException.
+    void copyPagesFrom(sqlite3 *source) const;
+    // Copies the database in the work file Source into this one, both opened only through the files
+    // their work files made. Throws EOleException.
+    void copyDatabaseFrom(const WorkFile &source);
+    // Writes the whole work file as Target through the one whole-file writer (WholeFile.h), private to
+    // the user: for a target whose folder others may write. Throws EFileError with the reason.
+    void crossInto(const QString &target) const;
     // A copy of a book in write-ahead-log mode becomes a file of its own in rollback-journal mode,
     // with no log beside it (the copy holds every page). False when it could not be written.
     bool clearWalMark();
     // Gives the work file the access rights Mode. False (errno set) when the system refused.
     bool setMode(unsigned mode);
+    // Gives the work file the group Group (one the user belongs to). False (errno set) when refused.
+    bool setGroup(gid_t group);
+    // Gives the work file the rights and group of Place.
+    void takePlace(const TargetPlace &place);
+    // Gives the work file, written in place of the book Book, the book's read and write bits
+    // (SameBookMode, or Mode when given), and, when it is the user's own or the family's
+    // (isOwnOrFamilyFile), its group and its ACL: a family's book written anew by one member stays
+    // the family's.
+    void takeRightsOf(const QString &book, int mode = -1);
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
     // Off: the sync and the rename of this work file are not counted for a test (the compaction of
@@ -78,11 +130,7 @@ private:
     int m_fd = -1;
     bool m_counted = true;
     std::unique_ptr<HeldName> m_held;
+    TWorkFileRecord m_record; // its name in the ledger
 };
-
-// Removes the stale work files in Folder whose target's file name matches TargetPattern (a regular
-// expression, matched whole), with their journals; a work file that a live process holds stays.
-// Journals whose work file is gone are removed too. Returns the names removed.
-QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern);
 
 } // namespace jet

@@ -1,5 +1,6 @@
 #include "PopupWindow.h"
 
+#include "EarlyInput.h"
 #include "PopupOwners.h"
 
 #include <QApplication>
@@ -122,6 +123,8 @@ private:
 
 TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_relay(new TKeyRelay(this))
 {
+    // What is given while it closes waits for its choice to be taken.
+    TEarlyInput::Instance();
     ui::FollowPopupOwners(); // it goes with what it was opened from
 }
 
@@ -272,8 +275,8 @@ bool TPopupWindow::passOn(QEvent *event)
             return true;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF global = mouse->globalPosition();
-        QMouseEvent there(type, window->mapFromGlobal(global), global, global, mouse->button(), mouse->buttons(),
-                          mouse->modifiers(), mouse->pointingDevice());
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent there(type, local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
         there.setTimestamp(mouse->timestamp());
         handOn(window, &there);
         return true;

@@ -93,6 +93,8 @@ bool TLsCalcuEdit::WholeUnits() const
     return IntegersOnly || DisplayFormat.section(QLatin1Char(';'), 0, 0) == QLatin1String("0");
 }
 
+bool TLsCalcuEdit::BelowTheCent() const { return Cents && !entrycheck::CheckCents(text(), QString()).isEmpty(); }
+
 QString TLsCalcuEdit::CheckAmount(const QString &Field, Currency &Out) const
 {
     return Cents ? entrycheck::CheckCentAmount(text(), Field, Sign, Out) : entrycheck::CheckAmount(text(), Field, Sign, Out);

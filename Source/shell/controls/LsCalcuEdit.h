@@ -34,6 +34,9 @@ public:
     // A money field kept to the cent: a figure below the cent is refused by name when the window
     // checks its fields (prices, quantities and rates keep their own places).
     bool Cents = false;
+    // A money field whose text is a figure below the cent ("5.005"): the check refuses it, so a
+    // re-formatting on leaving keeps it as typed instead of showing it rounded to the cent.
+    bool BelowTheCent() const;
     // The name of the field in messages; empty: the text of the label before it.
     QString FieldName;
     // The text as an amount of the field Field (its sign rule): the message, or empty with Out set.

@@ -151,9 +151,9 @@ TEST_F(CcbCardPagesTest, UnreadableCardFiguresAreLeftOutAndNamed)
         EXPECT_EQ(a->Trans[1]->Amount, Currency::fromDouble(50));
         EXPECT_FALSE(a->Trans[1]->BalanceRead) << "after the unreadable amount";
         ASSERT_EQ(a->LeftOut.size(), 3u);
-        EXPECT_EQ(a->LeftOut[0].second.Line(), QStringLiteral("2006/03/03 消费 --（金额无法读取）"));
-        EXPECT_EQ(a->LeftOut[1].second.Line(), QStringLiteral("2024-02-30 消费 5.00（日期无效）"));
-        EXPECT_EQ(a->LeftOut[2].second.Line(), QStringLiteral("2006/03/06 利息 利息（金额无法读取）"));
+        EXPECT_EQ(a->LeftOut[0].second.Line(), QStringLiteral("2006/03/03 消费 --：金额无法识别"));
+        EXPECT_EQ(a->LeftOut[1].second.Line(), QStringLiteral("2024-02-30 消费 5.00：日期不正确"));
+        EXPECT_EQ(a->LeftOut[2].second.Line(), QStringLiteral("2006/03/06 利息 利息：金额无法识别"));
         EXPECT_EQ(a->LeftOut[0].first, 1) << "after the first taken row";
     }
 }

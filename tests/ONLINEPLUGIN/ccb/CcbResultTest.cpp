@@ -1,6 +1,7 @@
 // The result document made from the online user's accounts and transactions.
 #include "CCBParserUnt.h"
 #include "CcbResult.h"
+#include "StatementCheck.h"
 #include "HaspelFixture.h"
 #include "ResultXmlUnt.h"
 
@@ -311,19 +312,52 @@ TEST_F(CcbResultTest, StatementEndsComeOnlyFromWhatTheBankPrinted)
     }
 }
 
-TEST_F(CcbResultTest, AnIncompleteStatementLeavesTheOnlineBalanceOut)
+// A statement not read whole (a row left out, a walk cut at a page the bank did not answer) keeps the
+// bank's balance, gives no balance at its ends, and says what was not read, as every bank says it; a
+// whole one gives its ends and says nothing.
+TEST_F(CcbResultTest, AnIncompleteStatementKeepsTheBanksBalanceAndGivesNoEnds)
 {
     user.Operation = 4;
-    TAcctInfo *a = account(QStringLiteral("4367420011112222"), QStringLiteral("12"), QStringLiteral("建行工资卡"));
-    a->StatementWanted = true;
-    a->StatementWhole = true;
-    a->LeaveOut({QStringLiteral("昨天"), QStringLiteral("存款"), QStringLiteral("1"), BadDateWhy});
-    TResultAcctInfo record;
-    ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
-    EXPECT_FALSE(record.OnlineBalaKnown);
-    a->LeftOut.clear();
-    ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
-    EXPECT_TRUE(record.OnlineBalaKnown);
+    const struct
+    {
+        const char *what;
+        bool leftOut, cut;
+        QStringList unread;
+    } cases[] = {
+        {"a row left out", true, false,
+         {QStringLiteral("账户“建行工资卡”有1条交易没有导入："), QStringLiteral("    昨天 存款 1：日期不正确")}},
+        {"a page not answered", false, true,
+         {QStringLiteral("账户“建行工资卡”：交易明细没有下载完整（网银没有返回第2页），2006-03-02至2006-03-31的交易没有下载完整。")}},
+        {"whole", false, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TAcctInfo *a = account(QStringLiteral("4367420011112222"), QStringLiteral("12"), QStringLiteral("建行工资卡"));
+        a->Balance = 1234.5;
+        a->StatementWanted = true;
+        a->StatementWhole = !c.cut;
+        a->StatementBegin = jetdate::fromDate(QDate(2006, 3, 1));
+        a->StatementEnd = jetdate::fromDate(QDate(2006, 3, 31));
+        if (c.cut)
+            a->StatementCut = stmtcheck::PageNotAnswered(2);
+        if (c.leftOut)
+            a->LeaveOut({QStringLiteral("昨天"), QStringLiteral("存款"), QStringLiteral("1"), BadDateWhy});
+        for (int day : {1, 2}) {
+            TTransInfo *t = a->AddTrans();
+            t->Date = jetdate::fromDate(QDate(2006, 3, day));
+            t->Direction = 1;
+            t->Amount = Currency::fromUnits(100);
+            t->BalanceRead = true;
+            t->BalanceAfter = Currency::fromUnits(1000 + 100 * day);
+        }
+        TResultAcctInfo record;
+        ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
+        EXPECT_TRUE(record.OnlineBalaKnown);
+        EXPECT_EQ(record.OnlineBala, Currency::fromDouble(1234.5));
+        EXPECT_EQ(record.BeginBala.isEmpty(), !c.unread.isEmpty());
+        EXPECT_EQ(record.EndBala.isEmpty(), !c.unread.isEmpty());
+        EXPECT_EQ(record.Unread, c.unread);
+    }
 }
 
 } // namespace

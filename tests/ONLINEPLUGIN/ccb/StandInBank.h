@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QMap>
 
+#include <optional>
+
 namespace ccbsite {
 
 inline QByteArray siteFile(const QString &Name)
@@ -33,6 +35,8 @@ public:
 
     // Request code (TXCODE, or "PATH" for other paths) -> reply body; replaces the site's answer.
     QMap<QByteArray, QByteArray> Overrides;
+    // The test's own answer to a request, before any other; none leaves the request to the site.
+    std::function<std::optional<testenv::TlsReply>(const testenv::TlsRequest &)> Answer;
     // The site's file answering the card balance and the card statement with records.
     QString CardBalancePage = QStringLiteral("cardbalance.html");
     QString StatementPage = QStringLiteral("statement.html");
@@ -103,6 +107,9 @@ private:
                                  + "</LINE></ERRORLIST></ERROR></ROOT>")
                            : page("<html><body>" + text + "</body></html>");
         }
+        if (Answer)
+            if (std::optional<testenv::TlsReply> own = Answer(R))
+                return *own;
         if (Overrides.contains(code))
             return xml(Overrides.value(code));
         if (R.Path == "/app/fujiama.gif") {

@@ -289,7 +289,7 @@ TEST_F(LivePageTest, FramesTablesInputsAndTypingOnTheLiveDocument)
     EXPECT_EQ(dom.Value(dom.ElementsByName(dom.Document(), QStringLiteral("u")).value(0)), QStringLiteral("user1"));
 
     const THtmlNode k = dom.ElementsByName(dom.Document(), QStringLiteral("k")).value(0);
-    TypeIntoElement(browser->focusProxy(), dom, k, QStringLiteral("Ab1x"));
+    TypeIntoElement(browser->InputWidget(), dom, k, QStringLiteral("Ab1x"));
     EXPECT_TRUE(waitFor([&] { return dom.Value(k) == QLatin1String("Ab1x"); }, 3000)) << dom.Value(k).toStdString();
     const QString trace = QString::fromUtf8([this] {
         QFile f(pluglog::TracePath());
@@ -380,21 +380,21 @@ TEST_F(LivePageTest, ThePagesBoxesEndWithTheWindow)
         }
     });
     watch.start(20);
-    browser->page()->runJavaScript(QStringLiteral("setTimeout(function(){ document.title = String(prompt('请输入附加码', '')); }, 0);"));
+    browser->RunJavaScript(QStringLiteral("setTimeout(function(){ document.title = String(prompt('请输入附加码', '')); }, 0);"));
     ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("null"); }, 10000)) << browser->title().toStdString();
     EXPECT_EQ(prompted, QStringLiteral("请输入附加码"));
     EXPECT_FALSE(leftOpen);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
 
-    browser->page()->runJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
+    browser->RunJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
     ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("n"); }, 10000)) << browser->title().toStdString();
     EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(browser->Dom().Document(), 0);
 
     window.show();
     EXPECT_NE(browser->Dom().Document(), 0);
-    browser->page()->runJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
+    browser->RunJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
     ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("y"); }, 10000)) << browser->title().toStdString();
     EXPECT_EQ(asked, QStringList{QStringLiteral("是否继续登录？")});
 }

@@ -162,7 +162,8 @@ TEST(PlugTypePublicTest, WritersPutKnownAndNewAccountsAndTransactions)
     EXPECT_EQ(b4.FindSection(QStringLiteral("TRANSLIST"), false)->ChildCount(), 2);
     EXPECT_EQ(t1->GetAcctName(), QStringLiteral("新卡"));
 
-    // An account the driver lost a row of is written without balances.
+    // An account the driver lost a row of is written without its statement's ends, with the bank's
+    // balance and with what was not read.
     TLeftOut left;
     left.AddRow(QStringLiteral("新卡"), QStringLiteral("2006-03-02 消费"), stmtcheck::BadAmount);
     TXmlDocument out5;
@@ -172,9 +173,33 @@ TEST(PlugTypePublicTest, WritersPutKnownAndNewAccountsAndTransactions)
     ASSERT_NE(guarded, nullptr);
     const TXmlNode *window = guarded->FirstChild(QStringLiteral("TRANS"));
     EXPECT_TRUE(!window || !window->HasAttr(QStringLiteral("BEGINBALA")));
+    EXPECT_TRUE(!window || !window->HasAttr(QStringLiteral("ENDBALA")));
     const TXmlNode *state = guarded->FirstChild(QStringLiteral("ACCTSTAT"));
-    EXPECT_TRUE(!state || !state->HasAttr(QStringLiteral("ONLINEBALA")));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->HasAttr(QStringLiteral("ONLINEBALA")));
+    QStringList unread;
+    for (const auto &c : guarded->Children())
+        if (c->Name() == QLatin1String("UNREAD"))
+            unread << c->AttrText(QStringLiteral("TEXT"));
+    EXPECT_EQ(unread, (QStringList{QStringLiteral("账户“新卡”有1条交易没有导入："), QStringLiteral("    2006-03-02 消费：金额无法识别")}));
     EXPECT_EQ(b5.FindSection(QStringLiteral("TRANSLIST"), false)->ChildCount(), 2);
+
+    // Also without a row: the bank's balance and what was not read, no window.
+    TNetBankTransactionList none([] { return std::make_unique<TestTransaction>(); });
+    TXmlDocument out6;
+    TResultXml b6(&out6);
+    WriteOnlineTransactions(&b6, &none, &parse, fresh, &left);
+    const TXmlNode *alone = b6.FindAcctNode(QStringLiteral("新卡"), false);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->FirstChild(QStringLiteral("ACCTSTAT"))->HasAttr(QStringLiteral("ONLINEBALA")));
+    const TXmlNode *noWindow = alone->FirstChild(QStringLiteral("TRANS"));
+    EXPECT_TRUE(!noWindow || !noWindow->HasAttr(QStringLiteral("BEGINDATE")));
+    EXPECT_NE(alone->FirstChild(QStringLiteral("UNREAD")), nullptr);
+    // Nothing left out and no row: nothing is written.
+    TXmlDocument out7;
+    TResultXml b7(&out7);
+    WriteOnlineTransactions(&b7, &none, &parse, fresh);
+    EXPECT_EQ(b7.FindAcctNode(QStringLiteral("新卡"), false), nullptr);
     plugid::SetId(0);
 }
 

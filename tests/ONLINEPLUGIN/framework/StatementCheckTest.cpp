@@ -3,6 +3,8 @@
 #include "ResultXmlUnt.h"
 #include "StatementCheck.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace statementcheck_test {
@@ -84,20 +86,50 @@ TEST(StatementCheckTest, WhatWasLeftOutIsSaidPerAccountAndItsBalancesAreTakenOut
                                           "账户“信用卡”：联网余额无法识别。\r\n"
                                           "账户“信用卡”的余额没有调整，请核对该账户的余额。"));
 
-    // The records of the accounts it names lose their balances; another keeps them.
-    TResultAcctInfo touched, other;
-    touched.Name = QStringLiteral("活期");
+    // The records of the accounts it names lose the balances of their statement's ends and keep the
+    // bank's; carried, they take the account's lines to the import. Another record keeps everything.
+    TResultAcctInfo touched, carried, other;
+    touched.Name = carried.Name = QStringLiteral("活期");
     other.Name = QStringLiteral("定期");
-    for (TResultAcctInfo *r : {&touched, &other}) {
+    for (TResultAcctInfo *r : {&touched, &carried, &other}) {
         r->OnlineBala = Currency::fromUnits(100);
         r->BeginBala = QStringLiteral("50");
         r->EndBala = QStringLiteral("100");
-        left.Guard(*r);
+        if (r == &carried)
+            left.Carry(*r);
+        else
+            left.Guard(*r);
     }
-    EXPECT_FALSE(touched.OnlineBalaKnown);
+    EXPECT_TRUE(touched.OnlineBalaKnown);
     EXPECT_TRUE(touched.BeginBala.isEmpty());
+    EXPECT_TRUE(touched.EndBala.isEmpty());
+    EXPECT_TRUE(touched.Unread.isEmpty());
+    EXPECT_EQ(carried.Unread, (QStringList{QStringLiteral("账户“活期”有2条交易没有导入："), QStringLiteral("    2024-13-45 消费：日期不正确"),
+                                           QStringLiteral("    2024-03-02 取款：金额无法识别")}));
+    EXPECT_TRUE(carried.BeginBala.isEmpty());
     EXPECT_TRUE(other.OnlineBalaKnown);
     EXPECT_EQ(other.BeginBala, QStringLiteral("50"));
+    EXPECT_TRUE(other.Unread.isEmpty());
+
+    // A walk cut short names what it may lack; the days are the rows' in the bank's order.
+    const TDateTime march1 = jetdate::fromDate(QDate(2006, 3, 1)), march31 = jetdate::fromDate(QDate(2006, 3, 31));
+    const TDateTime march5 = jetdate::fromDate(QDate(2006, 3, 5)), march9 = jetdate::fromDate(QDate(2006, 3, 9));
+    TDateTime from = 0, to = 0;
+    stmtcheck::UnreadSpan({march1, march5}, march1, march31, from, to);
+    EXPECT_EQ(from, march5);
+    EXPECT_EQ(to, march31);
+    stmtcheck::UnreadSpan({march9, march5}, march1, march31, from, to);
+    EXPECT_EQ(from, march1);
+    EXPECT_EQ(to, march5);
+    stmtcheck::UnreadSpan({}, march1, march31, from, to);
+    EXPECT_EQ(from, march1);
+    EXPECT_EQ(to, march31);
+    TLeftOut cut;
+    cut.AddCut(QStringLiteral("活期"), stmtcheck::PageNotAnswered(2), march5, march31);
+    cut.AddCut(QStringLiteral("信用卡"), QStringLiteral("网银没有返回第5期账单"));
+    EXPECT_EQ(cut.Lines(QStringLiteral("活期")),
+              QStringList{QStringLiteral("账户“活期”：交易明细没有下载完整（网银没有返回第2页），2006-03-05至2006-03-31的交易没有下载完整。")});
+    EXPECT_EQ(cut.Lines(QStringLiteral("信用卡")), QStringList{QStringLiteral("账户“信用卡”：交易明细没有下载完整（网银没有返回第5期账单）。")});
 
     // A long list names its first rows and counts them all.
     TLeftOut many;

@@ -4,12 +4,17 @@
 #include "ExchangeFixture.h"
 
 #include "CashRegister.h"
+#include "Currency.h"
 #include "UNewOnlineBankAcct.h"
 #include "WizardCtrl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -22,7 +27,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace bankrun {
 
@@ -75,6 +82,26 @@ private:
     QList<QObject *> m_ranged;
 };
 
+// The ways every bank's table reads a statement not whole: one of its three rows printed on no real day
+// (at the start, in the middle, at the end), the page after the first not answered in time, or "退 出"
+// while that page waits.
+struct TNotWhole
+{
+    const char *what;
+    int badRow; // -1: none
+    bool held;  // the page after the first waits
+    bool cancel;
+};
+inline const std::vector<TNotWhole> &NotWholeCases()
+{
+    static const std::vector<TNotWhole> cases = {
+        {"an unreadable row at the start", 0, false, false}, {"an unreadable row in the middle", 1, false, false},
+        {"an unreadable row at the end", 2, false, false},   {"a time-out after the first page", -1, true, false},
+        {"退 出 after the first page", -1, true, true},
+    };
+    return cases;
+}
+
 class BankRunTest : public exchangetest::ExchangeTest
 {
 protected:
@@ -125,6 +152,61 @@ public:
                                                     "order by ID"));
         out << testenv::rowsText(db, QStringLiteral("select * from TBAcctState order by AcctID"));
         return out.join(QLatin1Char('\n'));
+    }
+    // The files of the book's folder, each with the hash of its bytes; the log's shared-memory index
+    // is left out (the database's working memory, which every read touches).
+    QStringList bookFiles() const
+    {
+        QStringList out;
+        for (const QFileInfo &f : QFileInfo(templateBook.file()).dir().entryInfoList(QDir::Files, QDir::Name))
+            if (!f.fileName().endsWith(QLatin1String("-shm")))
+                out << f.fileName() + QLatin1Char(' ')
+                           + QString::fromLatin1(QCryptographicHash::hash(testenv::readAll(f.filePath()), QCryptographicHash::Sha256).toHex());
+        return out;
+    }
+    // An account's transactions as a download leaves them (day, kind, marker, text and amount of each
+    // line), and its online balance.
+    QString accountState(int Acct)
+    {
+        jet::Connection &db = *conn.GetConnection();
+        return testenv::rowsText(db, QStringLiteral("select t.TDate, t.TransType, t.FIID, t.Description, round(s.Amount, 2) from "
+                                                    "TBTransaction t join TBStatement s on s.TransID = t.ID where s.AcctID = %1 "
+                                                    "order by 1, 2, 3, 4, 5")
+                                         .arg(Acct))
+               + testenv::rowsText(db, QStringLiteral("select round(OnlineBalance, 2) from TBAcctState where AcctID = %1").arg(Acct));
+    }
+    // The book as a run found it: its rows as text and its files' bytes.
+    struct TBookNow
+    {
+        QString text;
+        QStringList files;
+    };
+    TBookNow bookNow() { return {bookText(), bookFiles()}; }
+    // The book is as Before, byte for byte, and the import said nothing.
+    void expectUntouched(const TBookNow &Before)
+    {
+        EXPECT_EQ(bookText(), Before.text);
+        EXPECT_EQ(bookFiles(), Before.files);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    }
+    // Runs Body on the book as it is, then undoes what Body wrote: the cases of a table start alike.
+    void thenUndone(const std::function<void()> &Body)
+    {
+        native(QStringLiteral("SAVEPOINT thenundone"));
+        Body();
+        native(QStringLiteral("ROLLBACK TO thenundone"));
+        native(QStringLiteral("RELEASE thenundone"));
+    }
+    // A figure as a page prints it ("1,000.00"; empty: 0).
+    static Currency figure(const char *Text) { return Currency::fromDouble(QString::fromUtf8(Text).remove(QLatin1Char(',')).toDouble()); }
+    // What the import says after the lines of what was not read of an account's statement: the account
+    // Name was brought to the bank's balance Bank by an adjustment of Carried dated today.
+    static QString adjustedText(const QString &Name, double Bank, Currency Carried)
+    {
+        const QLocale grouped(QLocale::English);
+        return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：没有导入的交易由%3的一笔“联网余额调整”补足，金额为%4元。")
+            .arg(Name, grouped.toString(Bank, 'f', 2), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                 (Carried > Currency() ? QStringLiteral("+") : QString()) + grouped.toString(Carried.toDouble(), 'f', 2));
     }
     // Presses "退 出" of the plug-in's window Window (by object name) as the user does.
     static void pressExit(const QString &Window)

@@ -197,6 +197,8 @@ protected:
     // online balance (1300) and the statement's rows.
     void downloadedBefore()
     {
+        site.Add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
+        site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
         {
             PluginUser user;
             ASSERT_TRUE(runOnce()) << user.Boxes.join(QLatin1Char('|')).toStdString();
@@ -297,30 +299,31 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
 // What the bank's pages do not say readably never becomes a figure of the book. After a whole download
 // (the account's online balance is then 1300, 500 of it the statement's opening balance), a statement
 // with rows without a readable amount, on impossible days, with an unreadable running or online
-// balance, or a balance page without the account's currency: the other rows come, what did not is
-// named in one box, and the account gets no new balance adjustment (one would stand for what was not
-// read); the adjustments the whole statement gave stay, as does its online balance, so that the book
-// is the opening balance and the rows read, as the box says.
-TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
+// balance, or a balance page without the account's currency: the other rows come, and what did not is
+// named in the import's one box. No adjustment stands at the statement's edges for what was not read:
+// the account is brought to the bank's balance by the one online adjustment; without a balance of the
+// bank the adjustments the whole statement gave stay, as does its online balance, and the box says the
+// balance was not adjusted.
+TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtToTheBanksBalance)
 {
     struct Case
     {
         const char *what, *history, *balance;
         int rows;
-        double book;
+        bool online; // the bank's balance was read
         std::vector<const char *> said;
     };
     const std::vector<Case> cases = {
-        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, 1400,
+        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, true,
          {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
-        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, 1400,
+        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, true,
          {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
           "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不正确"}},
-        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, 1400,
+        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, true,
          {"账户“活期(港币)”：交易余额无法识别"}},
-        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, 1300,
+        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, false,
          {"账户“活期(港币)”：联网余额无法识别"}},
-        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, 1300,
+        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, false,
          {"账户“活期(港币)”：网银中没有该账户的港元余额"}},
     };
     for (const Case &c : cases) {
@@ -330,25 +333,29 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoB
         site.Add("/icbc/perbank/account/balance_answer.jsp", c.balance);
         const QString stored = onlineBalance();
         const int adjusted = adjustments();
+        boxes.clear();
         PluginUser user;
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
-        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
         EXPECT_EQ(bankRows(), c.rows) << lines().toStdString();
-        EXPECT_EQ(adjustments(), adjusted) << lines().toStdString();
-        EXPECT_DOUBLE_EQ(bookBalance(), c.book) << lines().toStdString();
+        // Only the online adjustment, or what the whole statement gave.
+        EXPECT_EQ(adjustments(), c.online ? 1 : adjusted) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
         EXPECT_EQ(onlineBalance(), stored);
-        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
         for (const char *part : c.said)
-            EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(part))) << part << "\n" << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+            EXPECT_TRUE(boxes.front().text.contains(QString::fromUtf8(part))) << part << "\n" << boxes.front().text.toStdString();
+        EXPECT_TRUE(boxes.front().text.contains(c.online ? QStringLiteral("账户“活期(港币)”的余额已按网银余额1,300.00元调整")
+                                                         : QStringLiteral("账户“活期(港币)”的余额没有调整")))
+            << boxes.front().text.toStdString();
     }
 }
 
 // A statement of March that did not come whole, after a whole download has given the account an
 // online adjustment, dated today, after the month: the rows read come, and no adjustment within the
-// month makes up the rest (the opening balance the whole download gave stays); the box says the
-// balance was not adjusted.
-TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoClosingAdjustment)
+// month makes up the rest (the month is replaced whole, the opening balance the whole download gave
+// with it); the one online adjustment brings the bank's balance, as the box says.
+TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdjustmentInItsMonth)
 {
     struct Case
     {
@@ -382,18 +389,182 @@ TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoClos
             << lines().toStdString();
         ferrowsite::AddOneAccountRun(site);
         site.Add(c.path, c.page);
-        const int adjusted = adjustments();
+        boxes.clear();
         PluginUser user;
         user.PeriodEnd = QDate(2006, 3, 31);
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
-        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
         EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID not like '%%BalaAdjust'")), c.rows) << lines().toStdString();
-        EXPECT_EQ(adjustments(), adjusted) << lines().toStdString();
-        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID like '%%BalaAdjust' and TDate>'2006-03-01'")), 0)
-            << lines().toStdString();
-        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(c.said))) << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID like '%%BalaAdjust'")), 0) << lines().toStdString();
+        EXPECT_EQ(adjustments(), 1) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes.front().text.contains(QString::fromUtf8(c.said))) << boxes.front().text.toStdString();
+        EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("账户“活期(港币)”的余额已按网银余额1,300.00元调整")))
+            << boxes.front().text.toStdString();
+    }
+}
+
+// Every kind of account of the bank (a current account, the credit card, a card's fixed deposit), its
+// statement read but for one row printed on no real day (at the start, in the middle, at the end) or
+// but for the page after the first, which the bank does not answer in time: the rows read come, no
+// adjustment is made at the statement's edges, and the account's balance today is the bank's, through
+// the one online adjustment; the import's box says what was not read and what that adjustment carries.
+// The next whole download leaves the account as a whole download alone does. "退 出" while the page
+// is held changes no byte of the book.
+TEST_F(FerrowHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
+{
+    struct Row
+    {
+        const char *day, *summary, *in, *out, *balance;
+    };
+    struct Kind
+    {
+        const char *what;
+        int id;
+        QString key, name;
+        double bank;
+        QByteArray firstPage; // the path the query's answer comes from
+        bool card;            // the card's layout: day, in, out, balance, place, summary
+        std::vector<Row> rows; // the first two on the first page, the third on the next
+    };
+    TCreditCardAcct card;
+    ASSERT_TRUE(saveOnline(card, QStringLiteral("工行信用卡"), QStringLiteral("工行6222000011112222-信用卡(人民币)")));
+    TFixedDepositAcct deposit;
+    ASSERT_TRUE(saveOnline(deposit, QStringLiteral("工行定期"), QStringLiteral("工行0000111122223333-00002(人民币)")));
+    const QByteArray account = "/icbc/perbank/account/";
+    const std::vector<Kind> kinds = {
+        {"the current account", HongKongAcct, AcctNo, AcctName, 1300, account + "hist_result1.jsp", false,
+         {{"2006-03-01", "工资", "1,000.00", "0", "1,500.00"}, {"2006-03-02", "消费", "0", "100.00", "1,400.00"},
+          {"2006-03-05", "网购", "0", "100.00", "1,300.00"}}},
+        {"the credit card", card.ID, QStringLiteral("工行6222000011112222-信用卡(人民币)"), card.Name, -300, account + "hist_card.jsp", true,
+         {{"2006-03-02", "某商场", "", "500.00", "-500.00"}, {"2006-03-06", "超市", "", "100.00", "-600.00"},
+          {"2006-03-10", "网上银行", "300.00", "", "-300.00"}}},
+        {"the card's fixed deposit", deposit.ID, QStringLiteral("工行0000111122223333-00002(人民币)"), deposit.Name, 5000,
+         account + "hist_00002.jsp", false,
+         {{"2006-03-01", "转存", "4,000.00", "", "4,000.00"}, {"2006-03-10", "转存", "500.00", "", "4,500.00"},
+          {"2006-03-20", "利息", "500.00", "", "5,000.00"}}},
+    };
+    // The pages of the kind's statement and its other pages.
+    const auto page = [this](const Kind &K, const std::vector<Row> &Rows, bool Next) {
+        QByteArray body = site.Page("hist_result1.html");
+        const qsizetype from = body.indexOf("<table border=\"1\">");
+        const qsizetype to = body.indexOf("<p>中国工商银行版权所有");
+        QByteArray table = K.card ? "<table border=\"1\"><tr><td>交易日期</td><td>收入金额</td><td>支出金额</td><td>余额</td><td>交易场所</td><td>摘要</td></tr>"
+                                  : "<table border=\"1\"><tr><td>序号</td><td>交易日期</td><td>业务摘要</td><td>币种</td><td>钞/汇</td><td>收入金额</td>"
+                                    "<td>支出金额</td><td>余额</td></tr>";
+        const QByteArray currency = K.id == HongKongAcct ? "港币" : "人民币";
+        for (const Row &r : Rows)
+            table += K.card ? QByteArray("<tr><td>") + r.day + "</td><td>" + r.in + "</td><td>" + r.out + "</td><td>" + r.balance + "</td><td>"
+                                  + r.summary + "</td><td>消费</td></tr>"
+                            : QByteArray("<tr><td>1</td><td>") + r.day + "</td><td>" + r.summary + "</td><td>" + currency + "</td><td>钞</td><td>"
+                                  + r.in + "</td><td>" + r.out + "</td><td>" + r.balance + "</td></tr>";
+        table += "</table>";
+        if (Next)
+            table += "<a href=\"javascript:onNextPage(2)\">【下一页】</a>";
+        body.replace(from, to - from, table);
+        return body;
+    };
+    const auto serve = [&](const Kind &K, const std::vector<Row> &Rows) {
+        ferrowsite::AddOneAccountRun(site);
+        if (K.card) {
+            site.Add(account + "query_balance.jsp", "query_balance_card.html");
+            site.Add(account + "balance_answer.jsp", "balance_answer_card.html");
+            site.Add(account + "query_hist.jsp", "query_hist_card.html");
+            site.Add(account + "query_today.jsp", "query_today_card.html");
+        } else if (K.id == deposit.ID) {
+            site.Add(account + "overview.jsp", "overview_subs.html");
+            site.Add(account + "query_balance.jsp", "query_balance_subs.html");
+            site.Add(account + "query_hist.jsp", "query_hist_subs.html");
+            site.Add(account + "query_today.jsp", "query_today_subs.html");
+            for (const char *code : {"00001", "00002"}) {
+                site.Add(account + "balance_" + QByteArray(code) + ".jsp", "balance_00002.html");
+                site.Add(account + "today_" + QByteArray(code) + ".jsp", "today_result.html");
+            }
+        }
+        const auto add = [this](const QByteArray &Path, const QByteArray &Body) {
+            site.server.pages.insert(Path, {200, "OK", Body, "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+        };
+        add(K.firstPage, page(K, {Rows[0], Rows[1]}, true));
+        add(account + "hist_result2.jsp", page(K, {Rows[2]}, false));
+    };
+    const auto count = [this](const QString &Where) { return TemplateBookTest::count(Where); };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    setPacing("PageWaitLimit", 3000);
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString mine = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) ").arg(k.id);
+        QString clean;
+        thenUndone([&] {
+            serve(k, k.rows);
+            PluginUser whole;
+            ASSERT_TRUE(runOnce(k.key, k.name)) << said(whole).toStdString();
+            ASSERT_TRUE(whole.Boxes.isEmpty()) << said(whole).toStdString();
+            ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            ASSERT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), 3) << accountState(k.id).toStdString();
+            clean = accountState(k.id);
+        });
+        ASSERT_FALSE(clean.isEmpty());
+        for (const TNotWhole &c : NotWholeCases())
+            thenUndone([&] {
+                SCOPED_TRACE(c.what);
+                std::vector<Row> rows = k.rows;
+                if (c.badRow >= 0)
+                    rows[size_t(c.badRow)].day = "2024-13-45";
+                serve(k, rows);
+                // Every request of the page waits (the driver asks again for a page that does not come).
+                bool held = false;
+                site.server.HoldWhen = [&](const QByteArray &Request) {
+                    if (!c.held || Request.split(' ').value(1).split('?').value(0) != account + "hist_result2.jsp")
+                        return false;
+                    if (!held && c.cancel)
+                        QTimer::singleShot(0, [] { pressExit(QStringLiteral("FrmMain")); });
+                    held = true;
+                    return true;
+                };
+                const TBookNow before = bookNow();
+                boxes.clear();
+                PluginUser user;
+                runOnce(k.key, k.name);
+                site.server.HoldWhen = {};
+                site.server.Release();
+                EXPECT_EQ(held, c.held);
+                EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+                if (c.cancel) {
+                    expectUntouched(before);
+                    return;
+                }
+                Currency read;
+                int readRows = 0;
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    if (int(i) == c.badRow || (c.held && i >= 2))
+                        continue;
+                    ++readRows;
+                    read += figure(rows[i].in) - figure(rows[i].out);
+                }
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), readRows) << accountState(k.id).toStdString();
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID='BalaAdjust'")), 0) << accountState(k.id).toStdString();
+                const Currency carried = Currency::fromDouble(k.bank) - read;
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), 1) << accountState(k.id).toStdString();
+                EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(k.id), QStringLiteral("B"))
+                                     .toDouble(),
+                                 k.bank)
+                    << accountState(k.id).toStdString();
+                const QString unread =
+                    c.badRow >= 0 ? QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n")
+                                        .arg(k.name, QString::fromUtf8(rows[size_t(c.badRow)].summary))
+                                  : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
+                                        .arg(k.name, QString::fromUtf8(rows[1].day), today);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried));
+                // The next whole download.
+                serve(k, k.rows);
+                boxes.clear();
+                PluginUser whole;
+                ASSERT_TRUE(runOnce(k.key, k.name)) << said(whole).toStdString();
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+                EXPECT_EQ(accountState(k.id), clean);
+            });
     }
 }
 
@@ -578,7 +749,8 @@ TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
 
 // Walks of a statement that would not end: a next page that is the page before again, and a result
 // whose every page links to one more. Each walk ends at once or at its cap, the rows read come, and
-// the user is told that the statement is incomplete; no adjustment stands for the rest.
+// the user is told that the statement is incomplete and from which day; no adjustment stands at the
+// statement's edges for the rest, and the one online adjustment brings the bank's balance.
 TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
 {
     struct Walk
@@ -586,20 +758,21 @@ TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
         const char *what;
         std::vector<std::pair<QByteArray, const char *>> pages;
         int rows;
-        double book;
-        const char *said;
+        double read;
+        QString said;
     };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const std::vector<Walk> walks = {
         {"the next page is the first again",
          {{"/icbc/perbank/account/hist_result2.jsp", "hist_result1.html"}},
          1,
          1000,
-         "账户“活期(港币)”：交易明细没有下载完整（银行重复返回了第1页）。"},
+         QStringLiteral("账户“活期(港币)”：交易明细没有下载完整（银行重复返回了第1页），2006-03-01至%1的交易没有下载完整。").arg(today)},
         {"every page links to one more",
          {{"/icbc/perbank/account/hist_result1.jsp", "hist_endless.html"}},
          500,
          -500,
-         "账户“活期(港币)”：交易明细没有下载完整（对账单超过500页）。"},
+         QStringLiteral("账户“活期(港币)”：交易明细没有下载完整（对账单超过500页），")},
     };
     for (const Walk &w : walks) {
         SCOPED_TRACE(w.what);
@@ -608,16 +781,18 @@ TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
         ferrowsite::AddOneAccountRun(site);
         for (const auto &[path, page] : w.pages)
             site.Add(path, page);
+        boxes.clear();
         PluginUser user;
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
-        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
         EXPECT_EQ(bankRows(), w.rows);
-        EXPECT_EQ(adjustments(), 0) << lines().toStdString();
-        EXPECT_DOUBLE_EQ(bookBalance(), w.book);
-        EXPECT_TRUE(onlineBalance().isEmpty() || onlineBalance().toDouble() == 0) << onlineBalance().toStdString();
-        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(w.said))) << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+        EXPECT_EQ(adjustments(), 1) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), 1300);
+        EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes.front().text.startsWith(w.said)) << boxes.front().text.toStdString();
+        EXPECT_TRUE(boxes.front().text.endsWith(adjustedText(AcctName, 1300, Currency::fromDouble(1300 - w.read))))
+            << boxes.front().text.toStdString();
     }
 }
 

@@ -171,6 +171,15 @@ protected:
         BankRunTest::TearDown();
     }
     QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
+    // The book's account of the bank's key Key: its ID, client number and name.
+    QStringList storedAccount(const QString &Key)
+    {
+        return rows(QStringLiteral("select d.AcctID, d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
+                                   "where d.AcctNo = '%1'")
+                        .arg(Key))
+            .trimmed()
+            .split(QLatin1Char('|'));
+    }
     // A creation run in which the user walked away from the page's boxes of LeaveOpen (a prompt is left
     // open too): the run returns, First came up first, the message boxes were Boxes, nothing was written
     // and no box is left. A box left open by the window's end holds the run for ever: well past the
@@ -211,9 +220,11 @@ protected:
     }
     // A credit-card account of the card in Currency (a card result is refused onto an account of another
     // kind), updated from the stand-in bank's credit side with Month picked in the month dialog; its ID.
-    // Edit changes the served pages; Said, when given, takes the plug-in's messages (none expected otherwise).
+    // Edit changes the served pages; Said, when given, takes the plug-in's messages and Imported the
+    // import's (none expected otherwise).
     int downloadCardStatement(const QString &Currency, const QString &Month,
-                              const std::function<void(QMap<QByteArray, QByteArray> &)> &Edit = {}, QStringList *Said = nullptr)
+                              const std::function<void(QMap<QByteArray, QByteArray> &)> &Edit = {}, QStringList *Said = nullptr,
+                              QStringList *Imported = nullptr)
     {
         const QString key = QStringLiteral("招行4392250000001234-信用卡(%1)").arg(Currency);
         TCreditCardAcct card;
@@ -237,7 +248,11 @@ protected:
             *Said = windows.Boxes;
         else
             EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        if (Imported)
+            for (const exchangetest::Box &b : boxes)
+                *Imported << b.text;
+        else
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
         return card.ID;
     }
 
@@ -417,9 +432,11 @@ QByteArray historyPage(const QByteArray &Rows)
 
 // What the bank's pages do not say readably never becomes a figure of the book: a history with rows on
 // impossible days or without readable amounts, an unreadable running balance, an account page whose
-// balance is no figure. The other rows come, what did not is named in one box, and the account gets no
-// balance adjustment and keeps its online balance (either would stand for what was not read).
-TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
+// balance is no figure. The other rows come, and what did not is named in the import's one box. No
+// adjustment stands at the statement's edges for what was not read: the account is brought to the
+// bank's balance by the one online adjustment; an account whose balance the bank did not give keeps its
+// online balance and gets no adjustment, as the box says.
+TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndBroughtToTheBanksBalance)
 {
     const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
     const QByteArray pay = historyRow("2006-03-02", "转账存入", "1,000.00", "", "2,234.56", "工资");
@@ -476,19 +493,28 @@ TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndForc
             bank->pages[cmbsite::WorkFolder + "am_Debit1.aspx"].replace("1,234.56", "暂不可查");
         TPluginList list;
         GalvickWindows windows;
+        boxes.clear();
         EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, acct.Name, TPluginList::OptUpdateAccount));
-        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(statementRows(acct.ID), good);
         EXPECT_EQ(testenv::TemplateBookTest::count(
-                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct.ID)),
+                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'BalaAdjust'").arg(acct.ID)),
                   0);
-        EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID)), stored);
-        const QString said = windows.Boxes.join(QLatin1Char('|'));
-        ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+        EXPECT_EQ(testenv::TemplateBookTest::count(
+                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'OnlineBalaAdjust'").arg(acct.ID)),
+                  c.balanceRead ? 1 : 0);
+        EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID)),
+                  c.balanceRead ? QStringLiteral("1234.56\n") : stored);
+        EXPECT_EQ(rows(QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(acct.ID)),
+                  c.balanceRead ? QStringLiteral("1234.56\n") : QStringLiteral("965.5\n"));
+        ASSERT_EQ(boxes.size(), 1u);
+        const QString said = boxes.front().text;
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part.contains(QStringLiteral("%1")) ? part.arg(acct.Name) : part))
                 << part.toStdString() << "\n" << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(acct.Name))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.balanceRead ? QStringLiteral("账户“%1”的余额已按网银余额1,234.56元调整").arg(acct.Name)
+                                                : QStringLiteral("账户“%1”的余额没有调整").arg(acct.Name)))
+            << said.toStdString();
         // The totals line is no transaction: it is not named.
         EXPECT_FALSE(said.contains(QStringLiteral("合计"))) << said.toStdString();
     }
@@ -514,10 +540,12 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
 }
 
 // A statement whose previous amount is no figure, with a row without a readable amount and one on no
-// possible day: the other rows come, the two are named, and the card gets no balance adjustment.
-TEST_F(GalvickHostRunTest, ACardStatementThatDoesNotSayEverythingReadablyIsSaidAndForcesNoBalance)
+// possible day: the other rows come, the two are named, and the card gets no adjustment at the
+// statement's edges; the amount owed the card page gave is the card's balance, through the one online
+// adjustment.
+TEST_F(GalvickHostRunTest, ACardStatementThatDoesNotSayEverythingReadablyIsSaidAndBroughtToTheBanksBalance)
 {
-    QStringList said;
+    QStringList said, imported;
     const int acct = downloadCardStatement(
         QStringLiteral("美元"), QStringLiteral("2006-03"),
         [](QMap<QByteArray, QByteArray> &Pages) {
@@ -527,18 +555,22 @@ TEST_F(GalvickHostRunTest, ACardStatementThatDoesNotSayEverythingReadablyIsSaidA
                            "<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>9OO.00</td>");
             billed.replace("</table>\n</body>", "<tr><td>2024-13-45</td><td></td><td>取现</td><td></td><td>50.00</td></tr>\n</table>\n</body>");
         },
-        &said);
+        &said, &imported);
     EXPECT_EQ(statementRows(acct), QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n").arg(day(2006, 2, 10), day(2006, 2, 20)));
     EXPECT_EQ(testenv::TemplateBookTest::count(
-                  QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct)),
+                  QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'BalaAdjust'").arg(acct)),
               0);
-    // The amount owed the card page gave is not made the card's online balance either.
-    EXPECT_NE(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
-    const QString text = said.join(QLatin1Char('|'));
-    ASSERT_EQ(said.size(), 1) << text.toStdString();
+    EXPECT_EQ(testenv::TemplateBookTest::count(
+                  QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'OnlineBalaAdjust'").arg(acct)),
+              1);
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(acct)), QStringLiteral("-25.0\n"));
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+    const QString text = imported.join(QLatin1Char('|'));
+    ASSERT_EQ(imported.size(), 1) << text.toStdString();
     for (const QString &part : {QStringLiteral("账户“美元信用卡”有2条交易没有导入"), QStringLiteral("2006-01-01 消费：金额无法识别"),
                                 QStringLiteral("2024-13-45 取现：日期不正确"), QStringLiteral("账户“美元信用卡”：交易余额无法识别"),
-                                QStringLiteral("账户“美元信用卡”的余额没有调整")})
+                                QStringLiteral("账户“美元信用卡”的余额已按网银余额-25.00元调整")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
 }
 
@@ -556,9 +588,9 @@ TEST_F(GalvickHostRunTest, TheUnbilledPeriodOfACreditCardIsDownloadedForTheYuanA
 }
 
 // An account the bank's login created holds the balance the bank showed as an online adjustment. A
-// later history with a row that cannot be read brings the other rows and says the balance was not
-// adjusted: the creation's adjustment stays, so the book keeps the bank's balance with the rows read.
-TEST_F(GalvickHostRunTest, AHistoryWithAnUnreadableRowKeepsTheCreationsAdjustment)
+// later history with a row that cannot be read brings the other rows; one online adjustment takes the
+// creation's place, so that the book keeps the bank's balance, and the import says what it carries.
+TEST_F(GalvickHostRunTest, AHistoryWithAnUnreadableRowReplacesTheCreationsAdjustment)
 {
     cmbsite::serveDebitSite(bank->pages);
     TPluginList list;
@@ -588,19 +620,179 @@ TEST_F(GalvickHostRunTest, AHistoryWithAnUnreadableRowKeepsTheCreationsAdjustmen
                     + historyRow("2006-03-03", "网购", "", "34.5O", "2,200.06", "")
                     + historyRow("2006-03-05", "消费", "", "34.50", "2,165.56", "超市"));
     GalvickWindows windows;
+    boxes.clear();
     EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, made[1], TPluginList::OptUpdateAccount));
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
-    const QString said = windows.Boxes.join(QLatin1Char('|'));
-    ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("2006-03-03 网购：金额无法识别"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(made[1]))) << said.toStdString();
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("账户“%1”有1条交易没有导入：\n    2006-03-03 网购：金额无法识别\n").arg(made[1])
+                                      + adjustedText(made[1], 1234.56, Currency::fromDouble(1234.56 - 1000 + 34.5)));
     EXPECT_EQ(statementRows(made[0].toInt()), QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n").arg(day(2006, 3, 2), day(2006, 3, 5)));
-    // Not adjusted: the creation's adjustment with the rows read, no other adjustment.
-    EXPECT_EQ(rows(adjustments), QStringLiteral("联网余额调整|1234.56\n"));
+    // One online adjustment in place of the creation's, none at the statement's edges.
+    EXPECT_EQ(rows(adjustments), QStringLiteral("联网余额调整|269.06\n"));
     EXPECT_EQ(testenv::TemplateBookTest::count(
                   QStringLiteral("from TBTransaction where AcctNo1 = %1 and FIID = 'BalaAdjust'").arg(made[0])),
               0);
-    EXPECT_EQ(rows(balance), QStringLiteral("2200.06\n"));
+    EXPECT_EQ(rows(balance), QStringLiteral("1234.56\n"));
+}
+
+// Every kind of account of the bank (a card's current and fixed-deposit sub-accounts, the credit card
+// in dollars), made by the bank's login, then its statement read but for one row printed on no real
+// day (at the start, in the middle, at the end) or without the statement's page, which the bank does
+// not answer in time after the account page: the rows read come, no adjustment is made at the
+// statement's edges, and the account's balance today is the bank's, through the one online adjustment,
+// the creation's replaced; the import's box says what was not read and what that adjustment carries.
+// The next whole download leaves the account as a whole download alone does. "退 出" while the page is
+// held changes no byte of the book.
+TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
+{
+    struct Row
+    {
+        const char *day, *memo, *in, *out, *balance; // a card's row: its amount in "in" (spent) or "out" (paid in)
+    };
+    struct Kind
+    {
+        const char *what;
+        bool card;
+        QString key;
+        double bank;
+        std::vector<Row> rows;
+    };
+    const std::vector<Kind> kinds = {
+        {"a card's current sub-account", false, QStringLiteral("招行一卡通 6225880000001111-00001(人民币)"), 1234.56,
+         {{"2006-03-02", "转账存入", "1,000.00", "", "2,234.56"}, {"2006-03-05", "消费", "", "34.50", "2,200.06"},
+          {"2006-03-21", "利息存入", "1.20", "", "2,201.26"}}},
+        {"a card's fixed deposit", false, QStringLiteral("招行一卡通 6225880000001111-00002(人民币)"), 10000,
+         {{"2006-03-01", "存入", "500.00", "", "9,500.00"}, {"2006-03-10", "存入", "400.00", "", "9,900.00"},
+          {"2006-03-20", "利息存入", "100.00", "", "10,000.00"}}},
+        {"the credit card in dollars", true, QStringLiteral("招行4392250000001234-信用卡(美元)"), -25,
+         {{"2006-02-10", "消费", "300.00", "", ""}, {"2006-02-15", "消费", "200.00", "", ""}, {"2006-02-20", "还款", "", "1,000.00", ""}}},
+    };
+    const auto serve = [this](const Kind &K, const std::vector<Row> &Rows) {
+        bank->clear();
+        if (K.card) {
+            cmbsite::serveCreditSite(bank->pages);
+            QByteArray billed = bank->pages[cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx"];
+            QByteArray details;
+            for (const Row &r : Rows) {
+                const QByteArray amount = *r.in ? QByteArray(r.in) : "-" + QByteArray(r.out);
+                details += QByteArray("<tr><td>") + r.day + "</td><td>" + r.day + "</td><td>" + r.memo + "</td><td>北京</td><td>" + amount
+                           + "</td></tr>\n";
+            }
+            const qsizetype from = billed.indexOf("<tr><td>2006-02-10");
+            billed.replace(from, billed.indexOf("</table>", from) - from, details);
+            bank->pages[cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx"] = billed;
+        } else {
+            cmbsite::serveDebitSite(bank->pages);
+            QByteArray rows;
+            for (const Row &r : Rows)
+                rows += historyRow(r.day, r.memo, r.in, r.out, r.balance, "");
+            bank->pages[cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"] = historyPage(rows);
+        }
+    };
+    // The statement's page, asked for after the account page.
+    const auto statementPage = [](const Kind &K) {
+        return K.card ? cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx" : cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx";
+    };
+    const auto update = [this](const Kind &K, const QStringList &Made, GalvickWindows &Windows) {
+        Windows.Month = QStringLiteral("2006-03");
+        Windows.PeriodBegin = QDate(2006, 3, 1);
+        Windows.PeriodEnd = QDate(2006, 3, 31);
+        TPluginList list;
+        return list.RunPlugin(2, Made[1], K.key, Made[2], TPluginList::OptUpdateAccount);
+    };
+    // The accounts, made by the bank's logins.
+    for (const bool card : {false, true}) {
+        bank->clear();
+        GalvickWindows windows;
+        TPluginList list;
+        if (card) {
+            cmbsite::serveCreditSite(bank->pages);
+            windows.Number = QStringLiteral("4392250000001234");
+            windows.LoginTab = 1;
+        } else
+            cmbsite::serveDebitSite(bank->pages);
+        ASSERT_TRUE(list.RunPlugin(2, card ? QString() : QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts))
+            << windows.Windows.join(QLatin1Char('|')).toStdString();
+    }
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QStringList made = storedAccount(k.key);
+        ASSERT_EQ(made.size(), 3);
+        const QString mine = QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) ").arg(made[0]);
+        const QString balance = QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(made[0]);
+        ASSERT_EQ(rows(balance).trimmed().toDouble(), k.bank) << "the creation's balance";
+        QString clean;
+        thenUndone([&] {
+            serve(k, k.rows);
+            GalvickWindows whole;
+            ASSERT_TRUE(update(k, made, whole));
+            ASSERT_TRUE(whole.Boxes.isEmpty()) << whole.Boxes.join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            ASSERT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 3)
+                << accountState(made[0].toInt()).toStdString();
+            clean = accountState(made[0].toInt());
+        });
+        ASSERT_FALSE(clean.isEmpty());
+        for (const TNotWhole &c : NotWholeCases())
+            thenUndone([&] {
+                SCOPED_TRACE(c.what);
+                std::vector<Row> rowsServed = k.rows;
+                if (c.badRow >= 0)
+                    rowsServed[size_t(c.badRow)].day = "2024-13-45";
+                serve(k, rowsServed);
+                bool held = false;
+                bank->HoldWhen([&](const testenv::TlsRequest &R) {
+                    if (!c.held || held || R.Path != statementPage(k))
+                        return false;
+                    held = true;
+                    if (c.cancel)
+                        QTimer::singleShot(0, [] { pressExit(QStringLiteral("FrmOnline")); });
+                    return true;
+                });
+                const TBookNow before = bookNow();
+                boxes.clear();
+                GalvickWindows windows;
+                update(k, made, windows);
+                bank->HoldWhen({});
+                bank->Release();
+                EXPECT_EQ(held, c.held);
+                if (c.cancel) {
+                    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+                    expectUntouched(before);
+                    return;
+                }
+                EXPECT_EQ(windows.Boxes, c.held ? QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")} : QStringList());
+                Currency read;
+                int readRows = 0;
+                for (size_t i = 0; i < rowsServed.size(); ++i) {
+                    if (int(i) == c.badRow || c.held)
+                        continue;
+                    ++readRows;
+                    // A card's amount is spent: the debt grows.
+                    read += k.card ? figure(rowsServed[i].out) - figure(rowsServed[i].in) : figure(rowsServed[i].in) - figure(rowsServed[i].out);
+                }
+                const QString state = accountState(made[0].toInt());
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), readRows) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'BalaAdjust'")), 0) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), 1) << state.toStdString();
+                EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank) << state.toStdString();
+                const Currency carried = Currency::fromDouble(k.bank) - read;
+                const QString unread =
+                    c.badRow >= 0 ? QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n")
+                                        .arg(made[2], QString::fromUtf8(rowsServed[size_t(c.badRow)].memo))
+                                  : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第1页）。\n").arg(made[2]);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(made[2], k.bank, carried));
+                // The next whole download.
+                serve(k, k.rows);
+                boxes.clear();
+                GalvickWindows whole;
+                ASSERT_TRUE(update(k, made, whole));
+                EXPECT_TRUE(whole.Boxes.isEmpty()) << whole.Boxes.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+                EXPECT_EQ(accountState(made[0].toInt()), clean);
+            });
+    }
 }
 
 // A card list that never ends: each card's page lists one card more after it. The walk reads as many
@@ -674,12 +866,7 @@ TEST_F(GalvickHostRunTest, CardAccountsTheWizardMadeOnTheCreditTabDownloadTheirS
     for (const Download &d : downloads) {
         SCOPED_TRACE(d.currency);
         const QString key = QStringLiteral("招行%1-信用卡(%2)").arg(number, QString::fromUtf8(d.currency));
-        const QStringList stored =
-            rows(QStringLiteral("select d.AcctID, d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
-                                "where d.AcctNo = '%1'")
-                     .arg(key))
-                .trimmed()
-                .split(QLatin1Char('|'));
+        const QStringList stored = storedAccount(key);
         ASSERT_EQ(stored.size(), 3);
         TPluginList list;
         GalvickWindows windows;
@@ -696,8 +883,9 @@ TEST_F(GalvickHostRunTest, CardAccountsTheWizardMadeOnTheCreditTabDownloadTheirS
 // A statement that did not come whole, of a month before the day the account was made (the creation's
 // online adjustment, dated today, lies after it): the debit history of March and the dollar card's
 // March statement, each with a row whose amount is no figure. The rows read come; no adjustment at the
-// statement's end (nor anywhere) makes up the rest, as the box says, and the creation's adjustment stays.
-TEST_F(GalvickHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoClosingAdjustment)
+// statement's start or end makes up the rest: one online adjustment takes the creation's place and
+// keeps the bank's balance, as the import's box says.
+TEST_F(GalvickHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationIsBroughtToTheBanksBalance)
 {
     struct Case
     {
@@ -745,11 +933,7 @@ TEST_F(GalvickHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoC
             ASSERT_TRUE(list.RunPlugin(2, c.card ? QString() : c.client, QString(), QString(), TPluginList::OptCreateAccounts))
                 << windows.Windows.join(QLatin1Char('|')).toStdString();
         }
-        const QStringList made = rows(QStringLiteral("select d.AcctID, d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
-                                                     "where d.AcctNo = '%1'")
-                                          .arg(c.key))
-                                     .trimmed()
-                                     .split(QLatin1Char('|'));
+        const QStringList made = storedAccount(c.key);
         ASSERT_EQ(made.size(), 3);
         const QString online = QStringLiteral("select TDate, Sum1 from TBTransaction where AcctNo1 = %1 and FIID = 'OnlineBalaAdjust'").arg(made[0]);
         const QString creation = rows(online);
@@ -761,19 +945,22 @@ TEST_F(GalvickHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoC
         windows.Month = QStringLiteral("2006-03");
         windows.PeriodBegin = QDate(2006, 3, 1);
         windows.PeriodEnd = QDate(2006, 3, 31);
+        const QString balance = rows(QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(made[0]));
         TPluginList list;
+        boxes.clear();
         EXPECT_TRUE(list.RunPlugin(2, made[1], c.key, made[2], TPluginList::OptUpdateAccount));
-        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(statementRows(made[0].toInt()).isEmpty());
         EXPECT_EQ(testenv::TemplateBookTest::count(
                       QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'BalaAdjust'").arg(made[0])),
                   0)
             << rows(QStringLiteral("select TDate, Sum1, FIID from TBTransaction where AcctNo1 = %1").arg(made[0])).toStdString();
-        EXPECT_EQ(rows(online), creation);
-        const QString said = windows.Boxes.join(QLatin1Char('|'));
-        ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
-        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(made[2]))) << said.toStdString();
+        EXPECT_EQ(rows(online).count(QLatin1Char('\n')), 1);
+        EXPECT_NE(rows(online), creation);
+        EXPECT_EQ(rows(QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(made[0])), balance);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes.front().text.contains(c.said)) << boxes.front().text.toStdString();
+        EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("账户“%1”的余额已按网银余额").arg(made[2]))) << boxes.front().text.toStdString();
     }
 }
 

@@ -185,7 +185,7 @@ TEST_F(HaspelHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
 
 // A bank that answers a later history page with the page before: the rows come in once, the walk ends
 // there and the user is told the statement is incomplete; a balance the bank does not give is left as
-// it was, and the user is told.
+// it was (the creation's online adjustment stays), and the user is told.
 TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNotRead)
 {
     windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
@@ -195,26 +195,28 @@ TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNot
     bank.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml"));
     bank.Overrides["310600"] = "<ROOT><ACCOUNTINFOLIST><INFO><BALANCE>--</BALANCE><USEBALANCE>--</USEBALANCE></INFO></ACCOUNTINFOLIST></ROOT>";
     windows.messages.clear();
+    boxes.clear();
     ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
     EXPECT_EQ(bank.ofCode("310200").size(), 2) << "page 2 repeats page 1: no page 3";
     const QString downloaded = QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll);
     EXPECT_EQ(TemplateBookTest::count(downloaded), 1);
-    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡\r\n\r\n"
-                                                           "以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n"
-                                                           "建行工资卡（银行重复返回了第1页）")});
-    // The online balance kept is the one read before, and so is the creation's online adjustment, since
-    // no new one is written for a statement that did not come whole; nor is any at the statement's end:
-    // the book moves by the opening balance the page printed (1000) and the row read.
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("账户“建行工资卡”：交易明细没有下载完整（银行重复返回了第1页），2006-03-01至2006-03-31的交易没有下载完整。\n"
+                                                 "账户“建行工资卡”的余额没有调整，请核对该账户的余额。"));
+    // The online balance kept is the one read before, and so is the creation's online adjustment; no
+    // adjustment is made at the statement's edges: the book moves by the row read.
     EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + 1100);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='BalaAdjust' and AcctNo1=%1").arg(payroll)), 0);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + 100);
 }
 
 // A statement that did not come whole, of a month before the day the account was made (its online
 // adjustment, dated today, lies after the statement): the rows read come in, and the book's balance
-// at the statement's last day is what the pages gave, the bank's opening balance and the rows read.
-// No adjustment on that day makes up the rest: the box says the balance was not adjusted, and the
-// account's balance today moves by what was read.
-TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoClosingAdjustment)
+// at the statement's last day is the rows read, no adjustment at the statement's start or end making
+// up the rest. The account's balance today is the bank's, through one online adjustment that takes the
+// creation's place, and the import's box says what was not read and what that adjustment carries.
+TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationIsBroughtToTheBanksBalance)
 {
     // One row a page, paid in, the balance after it printed; the bank counts 501 pages.
     const auto endlessPage = [](int Page) {
@@ -232,16 +234,17 @@ TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoCl
         std::function<void(ccbsite::StandInBank &)> serve;
         int rows;
         const char *lastDay;
-        double atLastDay; // the bank's opening balance and the rows read
+        double atLastDay; // the rows read
         QString said;
     };
     const std::vector<Case> cases = {
         {"a row without a readable amount", [](ccbsite::StandInBank &B) { B.HistoryFiles = {QStringLiteral("history-bad-amounts.xml")}; },
-         3, "2006-03-04", 1300, QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整")},
+         3, "2006-03-04", 300, QStringLiteral("账户“建行工资卡”有1条交易没有导入：\n    2006/03/03 存款 一百：金额无法识别\n")},
         {"a repeated page", [](ccbsite::StandInBank &B) { B.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml")); },
-         1, "2006-03-01", 1100, QStringLiteral("建行工资卡（银行重复返回了第1页）")},
-        {"more pages than a walk reads", [&](ccbsite::StandInBank &B) { B.HistoryOf = endlessPage; }, 500, "2006-03-25", 1500,
-         QStringLiteral("建行工资卡（对账单超过500页）")},
+         1, "2006-03-01", 100,
+         QStringLiteral("账户“建行工资卡”：交易明细没有下载完整（银行重复返回了第1页），2006-03-01至2006-03-31的交易没有下载完整。\n")},
+        {"more pages than a walk reads", [&](ccbsite::StandInBank &B) { B.HistoryOf = endlessPage; }, 500, "2006-03-25", 500,
+         QStringLiteral("账户“建行工资卡”：交易明细没有下载完整（对账单超过500页），2006-03-25至2006-03-31的交易没有下载完整。\n")},
     };
     windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
     ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
@@ -265,17 +268,16 @@ TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoCl
         bank.HistoryOf = {};
         c.serve(bank);
         windows.messages.clear();
+        boxes.clear();
         ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
         EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll)), c.rows);
         EXPECT_DOUBLE_EQ(balanceOn(c.lastDay), c.atLastDay);
-        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='BalaAdjust' and AcctNo1=%1 and TDate>'2006-03-01'")
-                                              .arg(payroll)),
-                  0)
-            << "only the opening balance the bank printed, on the first day";
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='BalaAdjust' and AcctNo1=%1").arg(payroll)), 0);
         EXPECT_EQ(TemplateBookTest::count(online), 1);
-        EXPECT_DOUBLE_EQ(bookBalance(payroll), c.atLastDay + 1234.5) << "today: what was read, and the creation's adjustment";
-        ASSERT_EQ(windows.messages.size(), 1) << windows.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(windows.messages.first().contains(c.said)) << windows.messages.first().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5) << "today: the bank's balance";
+        EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, c.said + adjustedText(QStringLiteral("建行工资卡"), 1234.5, Currency::fromDouble(1234.5 - c.atLastDay)));
     }
 }
 

@@ -25,8 +25,6 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +84,7 @@ protected:
         }
         return shown;
     }
-    void submit() { form->WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();")); }
+    void submit() { form->WebBrowser->RunJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();")); }
 
     QTemporaryDir dir;
     ferrowsite::StandInSite site{QStringLiteral(LARKSPEND_TEST_DATA "/site")};
@@ -320,7 +318,7 @@ TEST_F(LogonTest, OneAccountRunReadsItsBalanceAndAStatementOfThreePages)
     dates.start(20);
     one.btnGO->click();
     ASSERT_TRUE(waitFor([&one] { return one.pnlHolderBorder->width() > 1; }));
-    one.WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();"));
+    one.WebBrowser->RunJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();"));
     ASSERT_TRUE(waitFor([&one] { return one.result() == QDialog::Accepted; }, 60000)) << one.lblStatus->text().toStdString();
     const TXmlNode *acct = result.FindAcctNode(QStringLiteral("活期(港币)"), false);
     ASSERT_NE(acct, nullptr);

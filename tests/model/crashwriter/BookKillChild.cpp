@@ -11,7 +11,8 @@
 //   export   writes an export of a megabyte as <other file>
 // It prints "saved <transactions>" once the expense is stored, "armed" when the operation begins,
 // "step" lines (from the shim) on standard error, and "done" when the operation has ended. Message
-// boxes are printed and answered yes.
+// boxes are printed and answered yes. With LS_NO_UNNAMED set it works as on a file system without
+// unnamed files.
 #include "OneExpense.h"
 
 #include "Book.h"
@@ -61,6 +62,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         return (flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
     });
+    if (qEnvironmentVariableIsSet("LS_NO_UNNAMED"))
+        wholefile_test::NoUnnamedFiles(true);
     TSettings settings(true, install);
     TBook book(settings.DBConnect());
 

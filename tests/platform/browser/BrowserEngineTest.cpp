@@ -66,7 +66,6 @@ TEST_F(EngineAvailability, ABrowserWithoutTheEngineSaysSoAndStartsNothing)
     EXPECT_EQ(notice->geometry(), browser->rect());
 
     // Every call that would start the engine is harmless.
-    EXPECT_EQ(browser->page(), nullptr);
     browser->NavigateUrl(QStringLiteral("https://127.0.0.1/"));
     browser->LoadHtmlString(QStringLiteral("<p>x</p>"));
     browser->reload();

@@ -35,18 +35,21 @@ inline QString linkPage(const QString &Href)
         .arg(Href.toHtmlEscaped());
 }
 
-// Serves Body to every request.
+// Serves Body to every request; Paths are the paths asked, in turn.
 class TinyServer : public QTcpServer
 {
 public:
     QString Body;
+    QStringList Paths;
     TinyServer()
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    s->readAll();
+                    const QList<QByteArray> request = s->readAll().split(' ');
+                    if (request.size() > 1)
+                        Paths << QString::fromLatin1(request.at(1));
                     const QByteArray body = Body.toUtf8();
                     s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

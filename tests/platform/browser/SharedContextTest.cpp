@@ -1,10 +1,12 @@
 // The graphics context the web engine shares with the windows is made by the first browser, not by
 // the start: on a real X display (Xvfb with a window manager, tests/common/XDesktop.h) a start that
-// shows its windows maps no OpenGL renderer, and a browser made later, after the windows were shown
-// and painted, still shows its page, with the context made then. This test binary runs once more on
+// shows its windows maps no OpenGL renderer and none of the engine, and a browser made later, after
+// the windows were shown and painted, loads the engine and still shows its page, with the context
+// made then. This test binary runs once more on
 // a display of its own for the part marked for that run; its main starts as the program's does.
 #include "BrowserEngine.h"
 #include "BrowserFixture.h"
+#include "MappedLibraries.h"
 #include "WebBrowserEx.h"
 #include "XDesktop.h"
 
@@ -70,6 +72,7 @@ TEST(SharedContextOnDesktopRun, FirstBrowserAfterTheWindowsMakesItAndShowsItsPag
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     browsertest::pump(300);
     EXPECT_EQ(mappedGraphics().join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(testenv::mappedWebEngine().join(QStringLiteral(", ")).toStdString(), "");
     ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr) << "the engine's pages share no context";
     EXPECT_FALSE(QOpenGLContext::globalShareContext()->isValid());
 
@@ -88,6 +91,7 @@ TEST(SharedContextOnDesktopRun, FirstBrowserAfterTheWindowsMakesItAndShowsItsPag
     ASSERT_TRUE(browsertest::waitFor([&] { return done; }, 60000));
     EXPECT_TRUE(ok);
     EXPECT_TRUE(QOpenGLContext::globalShareContext()->isValid());
+    EXPECT_TRUE(testenv::mappedWebEngine().contains(QStringLiteral("libWebBrowserEx.so")));
     // The page is drawn: its green fills the view.
     QColor middle;
     browsertest::waitFor(

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineSettings>
 #include <gtest/gtest.h>
 
 namespace web_browser_ex_test {
@@ -29,7 +28,7 @@ protected:
             [this](const QUrl &Url) { opened << Url; });
         auto routed = browser.OnBeforeNavigate;
         browser.OnBeforeNavigate = [this, routed](const QUrl &Page, const QUrl &Target,
-                                                  QWebEnginePage::NavigationType Type, bool Main, bool &Cancel) {
+                                                  TWebBrowserEx::NavigationType Type, bool Main, bool &Cancel) {
             seen << Target;
             routed(Page, Target, Type, Main, Cancel);
         };
@@ -54,7 +53,7 @@ protected:
     void click()
     {
         const int before = seen.size();
-        browser.page()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
+        browser.RunJavaScript(QStringLiteral("document.getElementById('l').click()"));
         waitFor([&] { return seen.size() > before; }, 3000);
         pump(300);
     }
@@ -136,7 +135,7 @@ TEST_F(WebBrowserExTest, AlertReachesTheMessageHandler)
     const QString file = navPanel + QStringLiteral("/Alert.htm");
     writeText(file, QStringLiteral("<html><body>a</body></html>"));
     load(QUrl::fromLocalFile(file));
-    browser.page()->runJavaScript(QStringLiteral("alert('你好')"));
+    browser.RunJavaScript(QStringLiteral("alert('你好')"));
     ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
     EXPECT_EQ(text, QStringLiteral("你好"));
     EXPECT_EQ(type & 0xF, MbOk);
@@ -149,7 +148,7 @@ TEST_F(WebBrowserExTest, ConfirmTakesTheHandlersAnswer)
     writeText(file, QStringLiteral("<html><body>a</body></html>"));
     load(QUrl::fromLocalFile(file));
     QVariant answer;
-    browser.page()->runJavaScript(QStringLiteral("confirm('ok?') ? 'yes' : 'no'"),
+    browser.RunJavaScript(QStringLiteral("confirm('ok?') ? 'yes' : 'no'"),
                                   [&](const QVariant &v) { answer = v; });
     ASSERT_TRUE(waitFor([&] { return answer.isValid(); }));
     EXPECT_EQ(answer.toString(), QStringLiteral("no"));
@@ -176,7 +175,7 @@ TEST_F(WebBrowserExTest, PromptTakesTheHandlersAnswer)
             Ok = c.ok;
         };
         QVariant answer;
-        browser.page()->runJavaScript(QStringLiteral("String(prompt('请输入附加码', '默认'))"), [&](const QVariant &v) { answer = v; });
+        browser.RunJavaScript(QStringLiteral("String(prompt('请输入附加码', '默认'))"), [&](const QVariant &v) { answer = v; });
         ASSERT_TRUE(waitFor([&] { return answer.isValid(); }));
         EXPECT_EQ(asked, QStringLiteral("请输入附加码|默认"));
         EXPECT_EQ(answer.toString(), c.answer);
@@ -213,7 +212,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
 {
     QList<QUrl> taken;
     int asked = 0;
-    browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+    browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, TWebBrowserEx::NavigationType, bool, bool &Cancel) {
         if (Target.port() != 1)
             return;
         Cancel = true;
@@ -232,7 +231,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     browser.show();
     browser.activateWindow();
     load(QUrl(server.base() + QStringLiteral("page.htm")));
-    QWidget *input = browser.focusProxy() ? browser.focusProxy() : &browser;
+    QWidget *input = browser.InputWidget();
     auto press = [&](Qt::Key Key, const QString &Text, bool Repeat) {
         QKeyEvent down(QEvent::KeyPress, Key, Qt::NoModifier, Text, Repeat);
         QCoreApplication::sendEvent(input, &down);
@@ -241,7 +240,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     };
     auto focused = [&] {
         QVariant id;
-        browser.page()->runJavaScript(QStringLiteral("document.activeElement ? document.activeElement.id : ''"),
+        browser.RunJavaScript(QStringLiteral("document.activeElement ? document.activeElement.id : ''"),
                                       [&](const QVariant &v) { id = v; });
         waitFor([&] { return id.isValid(); }, 3000);
         return id.toString();
@@ -353,7 +352,7 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
         int asked = 0;
         int answered = 0;
         QList<QUrl> taken;
-        browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+        browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, TWebBrowserEx::NavigationType, bool, bool &Cancel) {
             if (Target.port() != 1)
                 return;
             Cancel = true;
@@ -372,7 +371,7 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
                           .arg(row.markup);
         load(QUrl(server.base() + QStringLiteral("page.htm")));
         pump(row.waitMs);
-        QWidget *input = browser.focusProxy() ? browser.focusProxy() : &browser;
+        QWidget *input = browser.InputWidget();
         const auto press = [&](Qt::Key Key) {
             const QString text = Key == Qt::Key_Space ? QStringLiteral(" ")
                 : Key == Qt::Key_Return               ? QStringLiteral("\r")
@@ -390,7 +389,7 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
             [&] {
                 press(Qt::Key_Shift);
                 QVariant seen;
-                browser.page()->runJavaScript(QStringLiteral("!!window.keyed"), [&](const QVariant &v) { seen = v; });
+                browser.RunJavaScript(QStringLiteral("!!window.keyed"), [&](const QVariant &v) { seen = v; });
                 waitFor([&] { return seen.isValid(); }, 3000);
                 return seen.toBool();
             },
@@ -420,11 +419,27 @@ TEST_F(WebBrowserExTest, NoDocumentBeforeTheFirstNavigation)
     EXPECT_FALSE(browser.Print());
 }
 
-TEST_F(WebBrowserExTest, NoScriptsTurnsScriptsOff)
+// A page with a picture and a script: with the defaults both come; without pictures and scripts
+// (as the download browser has it) the picture is never asked for and the script never runs.
+TEST_F(WebBrowserExTest, NoScriptsTurnsScriptsAndPicturesOff)
 {
-    browser.SetDownloadControls(dlNoScripts | dlNoJava);
-    EXPECT_FALSE(browser.page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
-    EXPECT_FALSE(browser.page()->settings()->testAttribute(QWebEngineSettings::AutoLoadImages));
+    const struct
+    {
+        const char *name;
+        quint32 controls;
+        bool loads;
+    } cases[] = {{"defaults", dlImages | dlVideos | dlBGSounds, true}, {"no scripts, no pictures", dlNoScripts | dlNoJava, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TinyServer server;
+        server.Body = QStringLiteral("<html><head><title>before</title></head><body><img src=\"/p.png\">"
+                                     "<script>document.title='ran'</script></body></html>");
+        browser.SetDownloadControls(c.controls);
+        // The document is complete once its pictures came, or were never asked for.
+        load(QUrl(server.base() + QStringLiteral("page.htm")));
+        EXPECT_EQ(server.Paths.contains(QStringLiteral("/p.png")), c.loads);
+        EXPECT_EQ(browser.title(), c.loads ? QStringLiteral("ran") : QStringLiteral("before"));
+    }
 }
 
 } // namespace

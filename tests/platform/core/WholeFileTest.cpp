@@ -8,12 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wholefiletest {
@@ -242,41 +237,6 @@ TEST(WholeFile, ASharedFileKeepsOnlyTheOwnersOwnRights)
     ::chmod(QFile::encodeName(file).constData(), 0666);
     EXPECT_TRUE(WriteWholeFile(file, "theirs"));
     EXPECT_EQ(modeOf(file), mode_t(0644)) << "another user's file lends nothing: a new file's rights";
-}
-
-// A named temporary file is removed once the program writing it is gone, never while it runs.
-TEST(WholeFile, LeftoversOfAKilledWriterGoAndThoseOfARunningOneStay)
-{
-    testenv::TempFolder folder;
-    const QString part = folder.file(QStringLiteral(".设置.ini.Ab3dE9.part"));
-    testenv::writeAll(folder.file(QStringLiteral("设置.ini")), "old");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A writer of another process: its temporary file, held while it writes.
-        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-        ::flock(fd, LOCK_EX);
-        (void)!::write(fd, "partial", 7);
-        (void)!::write(ready[1], "r", 1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-
-    EXPECT_EQ(RemoveWholeFileLeftovers(folder.path()), 0);
-    EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("设置.ini")), "new"));
-    EXPECT_TRUE(QFileInfo::exists(part)) << "the file of a running writer was removed";
-
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("设置.ini")), "newer"));
-    EXPECT_FALSE(QFileInfo::exists(part)) << "the next writer of the target removes a dead writer's file";
-    EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("设置.ini")});
 }
 
 } // namespace wholefiletest

@@ -156,6 +156,89 @@ TEST(TrustedPath, AnInstallationMadeUnderADefaultAclIsOthersMayWrite)
     EXPECT_EQ(othersWhy(file).toStdString(), because.toStdString());
 }
 
+// The folder of a book may be written by nobody but the book's writers (and root and this user): its
+// owner, its group where that may write it, and the users and groups its ACL lets write. The ACL's
+// entry for the group counts through the mask, never the mode's group bits (which under an ACL are
+// the mask), both for the folder and for whether a member of the group may write the book.
+struct BookFolderCase
+{
+    const char *what;
+    mode_t parentMode;     // the folder above the book's
+    mode_t folderMode;     // the book's folder, given to the family's group when it has 070
+    const char *folderAcl; // %S a user of no group of the family's
+    mode_t bookMode;       // the book, the family's group's
+    const char *bookAcl;
+    bool memberWrites;     // the family's member may write the book
+    const char *because;   // who else may write the folder (%G the family's group, %S); empty: none
+    bool above = false;    // said of the folder above
+};
+
+TEST(TrustedPath, TheFolderOfABookAdmitsOnlyTheBooksWriters)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give files to the family's member";
+    const std::optional<testenv::LocalAccount> member = testenv::LocalAccounts::read().find(true);
+    if (!member)
+        GTEST_SKIP() << "no account of this machine with a group of its own";
+    constexpr uid_t stranger = 47399;
+    const BookFolderCase cases[] = {
+        {"the user's own folder", 0755, 0700, "", 0600, "", false, ""},
+        {"the family's folder and book", 0755, 02770, "", 0660, "", true, ""},
+        {"a private book in the family's folder", 0755, 02770, "", 0640, "", false, "可被组 %G 中不能写入账簿的用户写入"},
+        {"the group's entry reads only under a mask that writes", 0755, 02770, "", 0660,
+         "u::rw-,u:%S:r--,g::r--,m::rw-,o::---", false, "可被组 %G 中不能写入账簿的用户写入"},
+        {"a user outside the family may write the folder", 0755, 02770, "u::rwx,u:%S:rwx,g::rwx,m::rwx,o::---", 0660, "",
+         true, "按访问控制列表可被用户 %S 写入"},
+        {"the folder's mask holds that user back", 0755, 02770, "u::rwx,u:%S:rwx,g::rwx,m::r-x,o::---", 0660, "", true, ""},
+        {"that user may write the book too", 0755, 02770, "u::rwx,u:%S:rwx,g::rwx,m::rwx,o::---", 0660,
+         "u::rw-,u:%S:rw-,g::rw-,m::rw-,o::---", true, ""},
+        {"a folder open to all", 0755, 0777, "", 0600, "", false, "可被所有用户写入"},
+        {"a folder open to all with the sticky bit", 0755, 01777, "", 0600, "", false, "可被所有用户写入"},
+        {"a folder above open to all", 0777, 0700, "", 0600, "", false, "可被所有用户写入", true},
+    };
+    for (const BookFolderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fill = [&](const char *Text) {
+            return QString::fromUtf8(Text).replace(QStringLiteral("%S"), QString::number(stranger)).replace(QStringLiteral("%G"), groupName(member->gid));
+        };
+        QTemporaryDir base;
+        const QString parent = base.filePath(QStringLiteral("shared"));
+        const QString folder = parent + QStringLiteral("/family");
+        const QString book = folder + QStringLiteral("/Home.ls4");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(book);
+        ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), c.parentMode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, (c.folderMode & 070) ? member->gid : 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(book).constData(), 0, member->gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), c.bookMode), 0);
+        if (*c.folderAcl && !testenv::setAcl(folder, fill(c.folderAcl)))
+            GTEST_SKIP() << "the file system refuses ACLs";
+        if (*c.bookAcl && !testenv::setAcl(book, fill(c.bookAcl)))
+            GTEST_SKIP() << "the file system refuses ACLs";
+
+        const int fd = ::open(QFile::encodeName(book).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st{};
+        ASSERT_TRUE(fd >= 0 && ::fstat(fd, &st) == 0);
+        win::TWriters writers = win::ReadWriters(fd, st);
+        ::close(fd);
+        EXPECT_EQ(win::MayWrite(writers, member->uid), c.memberWrites);
+        EXPECT_FALSE(win::MayWrite(writers, stranger) && !*c.bookAcl);
+        writers.Users.push_back(::geteuid());
+        QString where;
+        QString why;
+        const int dir = win::OpenFolderWrittenBy(folder, writers, QStringLiteral("账簿"), &where, &why);
+        if (dir >= 0)
+            ::close(dir);
+        EXPECT_EQ(dir >= 0, !*c.because);
+        if (*c.because) {
+            EXPECT_EQ(why.toStdString(), fill(c.because).toStdString());
+            EXPECT_EQ(where.toStdString(), (c.above ? parent : folder).toStdString());
+        }
+        ::chmod(QFile::encodeName(parent).constData(), 0755);
+    }
+}
+
 // The group database may list one number under several names; each entry's members are the group's.
 struct GroupCase
 {

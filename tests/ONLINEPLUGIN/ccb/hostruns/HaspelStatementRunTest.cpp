@@ -3,8 +3,12 @@
 // book, and the user is told what did not come.
 #include "ccb/HaspelRunFixture.h"
 
+#include "Currency.h"
+#include "Gbk.h"
+
 #include <QDate>
 #include <QSettings>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace haspel_statement_run_test {
@@ -56,13 +60,21 @@ protected:
             pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(key), Ms);
     }
     QString said() const { return windows.messages.join(QStringLiteral("\n--\n")); }
+    // What the import said after the run.
+    QString imported() const
+    {
+        QStringList texts;
+        for (const exchangetest::Box &b : boxes)
+            texts << b.text;
+        return texts.join(QStringLiteral("\n--\n"));
+    }
 
     int payroll = 0;
 };
 
 // A row whose amount cannot be read is not imported and is named; an unreadable running balance is
-// never read as 0: the opening balance comes from the next balance the bank printed, and the bank's
-// online balance does not fill in the row that was left out.
+// never read as 0. The statement not read whole proves no opening balance: the account is brought to
+// the bank's balance by the one online adjustment, and the import says what it carries.
 TEST_F(HaspelStatementRunTest, UnreadableAmountsAndBalancesNeverBecomeFigures)
 {
     bank.HistoryFiles = {QStringLiteral("history-bad-amounts.xml")};
@@ -70,14 +82,13 @@ TEST_F(HaspelStatementRunTest, UnreadableAmountsAndBalancesNeverBecomeFigures)
     EXPECT_EQ(downloaded(payroll), 3);
     EXPECT_EQ(downloaded(payroll, QStringLiteral("2006-03-03")), 0) << "the row without a readable amount";
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1 and Sum1=0").arg(payroll)), 0);
-    // The balance before the first row: 1200 printed after the second row, less the two rows. The
-    // statement did not come whole, so no new online adjustment is written and the creation's stays;
-    // nor is one written at the statement's end: the book moves by the opening balance and the rows read.
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 1);
+    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 0);
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + 1000 + 300);
-    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整：\r\n2006/03/03 存款 一百（金额无法读取）"))) << said().toStdString();
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+    EXPECT_TRUE(windows.messages.isEmpty()) << said().toStdString();
+    EXPECT_TRUE(imported().contains(QStringLiteral("账户“建行工资卡”有1条交易没有导入：\n    2006/03/03 存款 一百：金额无法识别\n"
+                                                   "账户“建行工资卡”的余额已按网银余额1,234.50元调整：")))
+        << imported().toStdString();
 }
 
 // A statement whose running balances cannot be read at all gets no opening adjustment, and the user
@@ -119,16 +130,18 @@ TEST_F(HaspelStatementRunTest, RowsWithImpossibleDatesAreLeftOutAndNamed)
                                           .arg(payroll)),
               0)
         << "nothing on the day of the run";
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-    // The creation's online adjustment stays: no new one is written for a statement with rows left out.
+    // No adjustment at the statement's start; the one online adjustment brings the bank's balance.
+    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 0);
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
-    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有6笔交易无法读取，没有导入，余额也没有按网银余额调整："))) << said().toStdString();
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+    EXPECT_TRUE(imported().contains(QStringLiteral("账户“建行工资卡”有6条交易没有导入："))) << imported().toStdString();
     for (const QString &d : bad)
-        EXPECT_TRUE(said().contains(d + QStringLiteral(" 存款 100（日期无效）"))) << d.toStdString();
+        EXPECT_TRUE(imported().contains(d + QStringLiteral(" 存款 100：日期不正确"))) << d.toStdString();
 }
 
 // A history walk cut short, at a request the bank refuses or at a page it sends again: the rows read
-// come in, no adjustment fills the part not read, and the user learns which statement is incomplete.
+// come in, no adjustment is made at the statement's edges, the one online adjustment brings the bank's
+// balance, and the user learns which statement is incomplete from which day on.
 // (Each run replaces the book's rows of the days it read: the second reads more days than the first.)
 TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
 {
@@ -137,20 +150,19 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
         const char *name;
         std::function<void(ccbsite::StandInBank &)> mode;
         int rows;
-        double read; // the opening balance and the rows read
-        QString why;
+        QString why, from; // the first day that may lack rows
     };
     const Case cases[] = {
         {"page 2 refused",
          [](ccbsite::StandInBank &B) {
              B.RefuseWhen = [](const testenv::TlsRequest &R) { return R.Param("TXCODE") == "310200" && R.Param("PAGE") == "2"; };
          },
-         1, 1100, QStringLiteral("两次提交时间间隔太短，请稍后提交！")},
+         1, QStringLiteral("两次提交时间间隔太短，请稍后提交！"), QStringLiteral("2006-03-01")},
         {"page 3 repeats page 2",
          [](ccbsite::StandInBank &B) {
              B.HistoryFiles = {QStringLiteral("history-1.xml"), QStringLiteral("history-2.xml"), QStringLiteral("history-2.xml")};
          },
-         2, 1200, QStringLiteral("银行重复返回了第2页")},
+         2, QStringLiteral("银行重复返回了第2页"), QStringLiteral("2006-03-02")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,18 +170,176 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
         bank.RefuseWhen = {};
         c.mode(bank);
         windows.messages.clear();
+        boxes.clear();
         ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
         EXPECT_EQ(downloaded(payroll), c.rows);
-        // The creation's online adjustment stays, and no adjustment at the statement's end stands for the
-        // part not read: the book moves by the opening balance and the rows read.
         EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
-        EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-        EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 1);
-        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + c.read);
-        EXPECT_TRUE(said().contains(QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n建行工资卡（") + c.why
-                                    + QStringLiteral("）")))
-            << said().toStdString();
+        EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 0);
+        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+        EXPECT_TRUE(windows.messages.isEmpty()) << said().toStdString();
+        EXPECT_TRUE(imported().contains(QStringLiteral("账户“建行工资卡”：交易明细没有下载完整（%1），%2至2006-03-31的交易没有下载完整。")
+                                            .arg(c.why, c.from)))
+            << imported().toStdString();
     }
+}
+
+// Every kind of account the bank lists (the current account, a one-card's current and fixed-deposit
+// sub-accounts, the credit card), its statement read but for one row the bank printed on no real day (at
+// the start, in the middle, at the end) or but for the page after the first, which the bank does not
+// answer in time: the rows read come, no adjustment is made at the statement's edges, and the account's
+// balance today is the bank's, through the one online adjustment, the creation's replaced; the import's
+// box says what was not read and what that adjustment carries. The next whole download leaves the
+// account as a whole download alone does. "退 出" while the page is held changes no byte of the book.
+TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
+{
+    struct Row
+    {
+        const char *day, *memo, *amount, *balance; // the card's rows carry no balance
+        int direction;
+    };
+    struct Kind
+    {
+        const char *what;
+        QString acctNo, name;
+        double bank; // the bank's balance of today
+        bool card;
+        std::vector<Row> rows; // in the bank's order; the first two on page 1, the rest on page 2
+    };
+    const std::vector<Kind> kinds = {
+        {"the current account", Payroll, QStringLiteral("建行工资卡"), 1234.5, false,
+         {{"2006/03/01", "存款", "100", "1100", 1}, {"2006/03/02", "取款", "30", "1070", 0}, {"2006/03/03", "存款", "200", "1270", 1}}},
+        {"a one-card's current sub-account", QStringLiteral("6227000055556666-0001"), QStringLiteral("6227000055556666-0001"), 300,
+         false, {{"2006/03/04", "存款", "50", "250", 1}, {"2006/03/05", "存款", "25", "275", 1}, {"2006/03/06", "消费", "5", "270", 0}}},
+        {"a one-card's fixed-deposit sub-account", QStringLiteral("6227000055556666-0002"), QStringLiteral("6227000055556666-0002"), 50.25,
+         false, {{"2006/03/01", "存入", "10", "30", 1}, {"2006/03/15", "存入", "10", "40", 1}, {"2006/03/31", "存入", "10", "50", 1}}},
+        {"the credit card", QStringLiteral("5240000011112222"), QStringLiteral("5240000011112222"), -1500, true,
+         {{"2006/03/02", "消费", "30.00", "", 0}, {"2006/03/03", "消费", "20.00", "", 0}, {"2006/03/05", "还款", "50.00", "", 1}}},
+    };
+    const QString bad = QStringLiteral("2024-13-45");
+    // The pages of a kind's statement: a history page of rows, or the card's statement of the month.
+    const auto historyPage = [](const std::vector<Row> &Rows, int Pages) {
+        QString details;
+        for (const Row &r : Rows)
+            details += QStringLiteral("<DETAIL><CHANGEPLACE>柜台</CHANGEPLACE><BALANCE>%1</BALANCE><MEMO>%2</MEMO><INOUT>%3</INOUT>"
+                                      "<CHANGEAMOUNT>%4</CHANGEAMOUNT><CHANGEDATE>%5</CHANGEDATE></DETAIL>")
+                           .arg(QString::fromUtf8(r.balance), QString::fromUtf8(r.memo))
+                           .arg(r.direction)
+                           .arg(QString::fromUtf8(r.amount), QString::fromUtf8(r.day));
+        return gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><A_STR>C</A_STR><PAGECOUNT>%1</PAGECOUNT>"
+                                          "<DETAILLIST>%2</DETAILLIST></ROOT>")
+                               .arg(Pages)
+                               .arg(details));
+    };
+    const auto cardPage = [](const std::vector<Row> &Rows) {
+        QString rows;
+        for (const Row &r : Rows)
+            rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>人民币</td><td>%3</td><td>商户</td></tr>")
+                        .arg(QString::fromUtf8(r.day), QString::fromUtf8(r.memo), QString::fromUtf8(r.amount));
+        return gbk::encode(QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+                                          "<body><div id=\"result\"><table><tr><td>上期帐单余额</td><td>本期最低还款额</td></tr>"
+                                          "<tr><td>100.00</td><td>10.00</td></tr></table><table><tr><td>交易日</td><td>交易类型</td>"
+                                          "<td>结算币种</td><td>结算金额</td><td>交易描述</td></tr>%1</table></div></body></html>")
+                               .arg(rows));
+    };
+    // The page a statement's walk asks for after its first.
+    const auto secondPage = [](const Kind &K, const testenv::TlsRequest &R) {
+        return K.card ? R.Param("TXCODE") == "E30104" && R.Param("QUERY_DATE") == "5"
+                      : R.Param("TXCODE") == "310200" && R.Param("PAGE") == "2";
+    };
+    const auto serve = [&](const Kind &K, const std::vector<Row> &Rows) {
+        bank.Answer = [&K, Rows, historyPage, cardPage](const testenv::TlsRequest &R) -> std::optional<testenv::TlsReply> {
+            if (K.card && R.Param("TXCODE") == "E30104" && R.Param("QUERY_DATE") == "1")
+                return testenv::TlsReply(200, cardPage(Rows), "text/html; charset=gb2312");
+            if (!K.card && R.Param("TXCODE") == "310200") {
+                const int page = R.Param("PAGE").toInt();
+                const std::vector<Row> on(Rows.begin() + (page == 1 ? 0 : 2), page == 1 ? Rows.begin() + 2 : Rows.end());
+                return testenv::TlsReply(200, historyPage(on, 2), "text/xml; charset=gb2312");
+            }
+            return std::nullopt;
+        };
+    };
+    const auto acct = [this](const Kind &K) { return acctId(K.name); };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    bankrun::setPacing("RequestDeadline", 2000);
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const int id = acct(k);
+        ASSERT_GT(id, 0);
+        // What a whole download alone leaves.
+        QString clean;
+        thenUndone([&] {
+            serve(k, k.rows);
+            ASSERT_TRUE(run(TPluginList::OptUpdateAccount, k.acctNo));
+            ASSERT_TRUE(windows.messages.isEmpty()) << said().toStdString();
+            ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            ASSERT_DOUBLE_EQ(bookBalance(id), k.bank);
+            clean = accountState(id);
+        });
+        ASSERT_FALSE(clean.isEmpty());
+        for (const bankrun::TNotWhole &c : bankrun::NotWholeCases())
+            thenUndone([&] {
+                SCOPED_TRACE(c.what);
+                std::vector<Row> rows = k.rows;
+                if (c.badRow >= 0)
+                    rows[size_t(c.badRow)].day = "2024-13-45";
+                serve(k, rows);
+                bool held = false;
+                bank.server.HoldWhen = [&](const testenv::TlsRequest &R) {
+                    if (!c.held || held || !secondPage(k, R))
+                        return false;
+                    held = true;
+                    if (c.cancel)
+                        QTimer::singleShot(0, [] { pressExit(QStringLiteral("WebMainFm")); });
+                    return true;
+                };
+                const TBookNow before = bookNow();
+                windows.messages.clear();
+                boxes.clear();
+                run(TPluginList::OptUpdateAccount, k.acctNo);
+                bank.server.HoldWhen = {};
+                bank.server.Release();
+                EXPECT_EQ(held, c.held);
+                EXPECT_TRUE(windows.messages.isEmpty()) << said().toStdString();
+                if (c.cancel) {
+                    expectUntouched(before);
+                    return;
+                }
+                // The rows read: all but the bad one, or those of the first page (a card's month came whole).
+                Currency read;
+                int readRows = 0;
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    if (int(i) == c.badRow || (c.held && !k.card && i >= 2))
+                        continue;
+                    ++readRows;
+                    read += rows[i].direction == 1 ? figure(rows[i].amount) : -figure(rows[i].amount);
+                }
+                EXPECT_EQ(downloaded(id), readRows);
+                EXPECT_EQ(adjustments(id, QStringLiteral("BalaAdjust")), 0) << accountState(id).toStdString();
+                EXPECT_EQ(adjustments(id, QStringLiteral("OnlineBalaAdjust")), 1) << accountState(id).toStdString();
+                EXPECT_DOUBLE_EQ(bookBalance(id), k.bank) << accountState(id).toStdString();
+                const Currency carried = Currency::fromDouble(k.bank) - read;
+                EXPECT_EQ(adjustments(id, QStringLiteral("OnlineBalaAdjust"), today, carried.toDouble()), 1) << accountState(id).toStdString();
+                QString unread;
+                if (c.badRow >= 0)
+                    unread = QStringLiteral("账户“%1”有1条交易没有导入：\n    %2 %3 %4：日期不正确\n")
+                                 .arg(k.name, bad, QString::fromUtf8(rows[size_t(c.badRow)].memo), QString::fromUtf8(rows[size_t(c.badRow)].amount));
+                else if (k.card)
+                    unread = QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第5期账单）。\n").arg(k.name);
+                else
+                    unread = QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至2006-03-31的交易没有下载完整。\n")
+                                 .arg(k.name, QDate::fromString(QString::fromUtf8(rows[1].day), QStringLiteral("yyyy/MM/dd"))
+                                                  .toString(QStringLiteral("yyyy-MM-dd")));
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried));
+                // The next whole download.
+                serve(k, k.rows);
+                boxes.clear();
+                ASSERT_TRUE(run(TPluginList::OptUpdateAccount, k.acctNo));
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+                EXPECT_EQ(accountState(id), clean);
+            });
+    }
+    bank.Answer = {};
 }
 
 // A bank that refuses a request following the last one too closely: every request of a run keeps the

@@ -1,6 +1,10 @@
 #include "JetError.h"
 #include "JetWorkFile.h"
 
+#include "Leftovers.h"
+#include "WholeFile.h"
+
+#include "EnvScope.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -9,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,72 +41,66 @@ TEST(WorkFile, IsAPrivateEmptyFileBesideItsTargetUnderAUniqueName)
     EXPECT_THROW(jet::WorkFile missing(folder.file(QStringLiteral("missing/Home.ls4")), QStringLiteral(".tmp")), jet::Error);
 }
 
-TEST(WorkFile, OnlyStaleWorkFilesOfTheNamedTargetsGoWithTheirJournals)
+// A work file goes only when the ledger says this program made it, its process is gone and it is
+// still that file: files merely named like work files stay, and so do a live process's work files
+// and a link under such a name; both ways of making a work file (unnamed first, or under its name
+// where the file system has no unnamed files) are recorded.
+TEST(WorkFile, OnlyTheRecordedWorkFilesOfAProcessThatIsGoneAreRemoved)
 {
+    testenv::TempFolder data;
+    const testenv::EnvScope dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
     testenv::TempFolder folder;
     const QString dir = folder.path();
-    const auto make = [&](const QString &name) { testenv::writeAll(dir + QLatin1Char('/') + name, "x"); };
-    // Left by a killed process: work files of Home.ls4, their journals, a copy into a work file,
-    // and journals whose work file is gone.
-    const QStringList stale = {QStringLiteral("~$Home.ls4.aB3dE9.compact"),   QStringLiteral("~$Home.ls4.aB3dE9.compact-journal"),
-                               QStringLiteral("~$Home.ls4.Qw12Er.tmp"),       QStringLiteral("~$Home.ls4.Qw12Er.tmp.old-wal"),
-                               QStringLiteral("~$~$Home.ls4.Qw12Er.tmp.Zx98Cv.copy"), QStringLiteral("~$Home.ls4.Gone01.tmp-wal"),
-                               QStringLiteral("~$Home.ls4.Gone02.tmp.old-journal")};
-    // Not work files of Home.ls4, or not work files at all.
-    const QStringList others = {QStringLiteral("Home.ls4"),
-                                QStringLiteral("~$Home"),
-                                QStringLiteral("~$Home2.ls4.aB3dE9.compact"),
-                                QStringLiteral("~$Home.ls4.toolong7.tmp"),
-                                QStringLiteral("~$Home.ls4.aB3dE9.bak"),
-                                QStringLiteral("Home.ls4.aB3dE9.tmp")};
-    for (const QString &name : stale + others)
-        make(name);
-    // Held by a live process (this one, and a child): stays, with its journal.
-    const jet::WorkFile live(dir + QStringLiteral("/Home.ls4"), QStringLiteral(".tmp"));
-    make(QFileInfo(live.fileName()).fileName() + QStringLiteral("-journal"));
-    // A link named like a work file is never followed nor taken for one.
+    // Named like work files of Home.ls4 and their journals, but made by hand.
+    const QStringList others = {QStringLiteral("~$Home.ls4.aB3dE9.compact"),   QStringLiteral("~$Home.ls4.aB3dE9.compact-journal"),
+                                QStringLiteral("~$Home.ls4.Qw12Er.tmp"),       QStringLiteral("~$Home.ls4.Qw12Er.tmp.old-wal"),
+                                QStringLiteral("~$~$Home.ls4.Qw12Er.tmp.Zx98Cv.copy"), QStringLiteral("~$Home.ls4.Gone01.tmp-wal"),
+                                QStringLiteral("~$Home.ls4.Gone02.tmp.old-journal"), QStringLiteral("~$Home.ls4.Empty0.tmp")};
+    for (const QString &name : others)
+        testenv::writeAll(dir + QLatin1Char('/') + name, name.endsWith(QLatin1String("Empty0.tmp")) ? QByteArray() : "x");
     const QString victim = folder.file(QStringLiteral("victim"));
     testenv::writeAll(victim, "victim");
     ASSERT_TRUE(QFile::link(victim, dir + QStringLiteral("/~$Home.ls4.Link01.tmp")));
+    // Held by a live process (this one).
+    const jet::WorkFile live(dir + QStringLiteral("/Home.ls4"), QStringLiteral(".tmp"));
 
+    // Work files of a process killed while it wrote them, made both ways.
+    for (const bool unnamed : {true, false}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            wholefile_test::NoUnnamedFiles(!unnamed);
+            jet::WorkFile held(dir + QStringLiteral("/Home.ls4"), QStringLiteral(".copy"));
+            held.copyBytesFrom(victim);
+            const char c = '1';
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            std::raise(SIGKILL);
+        }
+        ASSERT_GT(child, 0);
+        ::close(ready[1]);
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::waitpid(child, nullptr, 0);
+    }
+    QStringList killed = filesIn(dir).filter(QRegularExpression(QStringLiteral("\\.copy$")));
+    killed.removeAll(QStringLiteral("~$~$Home.ls4.Qw12Er.tmp.Zx98Cv.copy"));
+    ASSERT_EQ(killed.size(), 2);
     const QStringList before = filesIn(dir);
-    QStringList removed = jet::removeStaleWorkFiles(dir, QRegularExpression::escape(QStringLiteral("Home.ls4")));
+
+    QStringList removed = RemoveRecordedLeftovers();
+    for (QString &path : removed)
+        path = QFileInfo(path).fileName();
     removed.sort();
-    QStringList expected = stale;
-    expected.sort();
-    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(removed, killed);
     QStringList left = before;
-    left.removeIf([&](const QString &n) { return stale.contains(n); });
+    left.removeIf([&](const QString &n) { return killed.contains(n); });
     EXPECT_EQ(filesIn(dir), left);
     EXPECT_EQ(testenv::readAll(victim), QByteArray("victim"));
-
-    // Once the holder is gone, its work file is stale too.
-    const QString liveName = live.fileName();
-    // The child says when it holds its work file: the file appears a moment before its hold.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        const jet::WorkFile held(dir + QStringLiteral("/Home.ls4"), QStringLiteral(".copy"));
-        const char c = '1';
-        if (::write(ready[1], &c, 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::close(ready[1]);
-    char c = 0;
-    const bool held = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ASSERT_TRUE(held);
-    const QStringList childs = filesIn(dir).filter(QRegularExpression(QStringLiteral("\\.copy$")));
-    ASSERT_EQ(childs.size(), 1);
-    EXPECT_TRUE(jet::removeStaleWorkFiles(dir, QStringLiteral("Home\\.ls4")).isEmpty()) << "both are held";
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(jet::removeStaleWorkFiles(dir, QStringLiteral("Home\\.ls4")), childs);
+    EXPECT_EQ(RecordedWorkFiles(), QStringList{live.fileName()});
 }
 
 } // namespace

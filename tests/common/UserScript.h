@@ -1,9 +1,11 @@
 #pragma once
-// A user at the keyboard and the mouse of a register: keys go to the window that has the focus and
-// clicks to the register's window at a cell, both through the window system, so that an open
-// selection box takes the keys and a click outside it closes it, as on a desktop. The steps run one
+// A user at the keyboard and the mouse of a register or a dialog: keys go to the window that has the
+// focus and clicks to the register's window at a cell (or to a dialog's button), both through the
+// window system, so that an open selection box takes the keys and a click outside it closes it, as
+// on a desktop. The steps run one
 // after another from a timer, whichever event loop runs at the time (a box runs a loop of its own),
 // as a user's keys arrive.
+#include "EarlyInput.h"
 #include "MessageBoxUi.h"
 #include "PopupWindow.h"
 #include "tvUtils.h"
@@ -37,9 +39,11 @@ class TUserScript
 public:
     // ColumnOf gives the column of a field name (for Script).
     explicit TUserScript(QTableView *Grid, std::function<int(const QString &)> ColumnOf = {})
-        : m_grid(Grid), m_columnOf(std::move(ColumnOf))
+        : m_grid(Grid), m_home(Grid), m_columnOf(std::move(ColumnOf))
     {
     }
+    // The user of a dialog (or any window without a grid): "b=Name" clicks its named button.
+    explicit TUserScript(QWidget *Window) : m_home(Window) {}
 
     // Where the keys go: the running box's window, else the focused window, else the grid's. Only a
     // shown window has the keyboard: the window system may not yet have told that a closed box gave
@@ -52,7 +56,7 @@ public:
             return modal->windowHandle();
         if (QWindow *w = QGuiApplication::focusWindow(); w && w->isVisible())
             return w;
-        return m_grid->window()->windowHandle();
+        return m_home ? m_home->window()->windowHandle() : nullptr;
     }
 
     TUserScript &Key(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
@@ -78,7 +82,7 @@ public:
     TUserScript &TypeAhead(const QString &Text)
     {
         m_steps.push_back([this, Text] {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.data();
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_home.data();
             for (const QChar c : Text) {
                 const auto key = Qt::Key(c.toUpper().unicode());
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
@@ -99,7 +103,7 @@ public:
                 QWidget *target = QApplication::activePopupWidget();
                 target = target && target->focusWidget() ? target->focusWidget() : target;
                 if (!target)
-                    target = QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.data();
+                    target = QApplication::focusWidget() ? QApplication::focusWidget() : m_home.data();
                 if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !modal->isAncestorOf(target))
                     target = modal->focusWidget() ? modal->focusWidget() : modal;
                 if (keyNames().contains(k))
@@ -157,6 +161,13 @@ public:
                     inputs.push_back([this, address, text = k.mid(1)] {
                         address(keyWindow());
                         commitText(text);
+                    });
+                    continue;
+                }
+                if (k.startsWith(QLatin1String("b="))) {
+                    inputs.push_back([this, address, Alone, name = k.mid(2)] {
+                        address(keyWindow());
+                        clickNamed(name, Alone);
                     });
                     continue;
                 }
@@ -231,16 +242,15 @@ public:
                     return;
                 }
                 queueInput(
-                    [chain, next, At, rushed] {
-                        // Rushed: the next input is queued before this one is handled, so that it
-                        // comes ahead of the work the program queues meanwhile.
-                        if (rushed && *next)
+                    [chain, next, At] {
+                        // The next input is queued before this one is handled: a list this one opens
+                        // at once runs a loop of its own, which reads it. Rushed, it comes ahead of
+                        // the work the program queues meanwhile; paced, behind it.
+                        if (*next)
                             (*next)(At + 1);
                         (*chain)[At]();
-                        if (!rushed && *next)
-                            (*next)(At + 1);
                     },
-                    rushed ? Qt::HighEventPriority : Qt::NormalEventPriority);
+                    At == 0 ? Qt::NormalEventPriority : rushed ? Qt::HighEventPriority : Qt::LowEventPriority);
             };
             (*next)(0);
         });
@@ -367,12 +377,37 @@ public:
         const QPoint at = m_grid->viewport()->mapTo(top, cell.center() - QPoint(cell.width() / 4, 0));
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     }
+    // A click on the home window's widget Name (a dialog's button), through the window system; none
+    // while a box is up over it (it would take none). Alone: see clickCellThrough.
+    void clickNamed(const QString &Name, bool Alone)
+    {
+        QWidget *widget = m_home ? m_home->window()->findChild<QWidget *>(Name) : nullptr;
+        if (!widget || !widget->isVisible())
+            return;
+        QWidget *top = widget->window();
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != top)
+            return;
+        const QPoint local = widget->mapTo(top, widget->rect().center());
+        if (!Alone) {
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, local);
+            return;
+        }
+        static int timestamp = 5000000;
+        timestamp += 10000; // never two clicks taken for a double click
+        const QPointF global = top->mapToGlobal(QPointF(local));
+        const QPointer<QWindow> window(top->windowHandle());
+        qt_handleMouseEvent(window, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+        if (window)
+            qt_handleMouseEvent(window, QPointF(local), global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                                timestamp + 1);
+    }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, STab, Ret, Esc, Bs, F4, Up, Down), t:text (typed key by key), q:text (keys that
     // arrive before the program has answered the first of them), a:Key,Key,... (see KeysAtOnce),
     // f:Key,Key,... (see TypeFast), p:Key,Key,... (see Burst), s:Key,Key,... (a burst addressed ahead and
     // paced, see Burst), w:Key,Key,... (addressed ahead and rushed), i:text (see Commit) and b:ok (see
-    // AnswerBox). False on a token it does not know (or
+    // AnswerBox), n:Name (a click on the dialog's named button; b=Name in a burst). False on a token it
+    // does not know (or
     // a column that is not shown).
     bool Script(const QString &Line)
     {
@@ -380,6 +415,10 @@ public:
         for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (token == QLatin1String("b:ok")) {
                 AnswerBox();
+                continue;
+            }
+            if (token.startsWith(QLatin1String("n:"))) {
+                m_steps.push_back([this, name = token.mid(2)] { clickNamed(name, false); });
                 continue;
             }
             if (token.startsWith(QLatin1String("a:"))) {
@@ -454,6 +493,7 @@ public:
         state->steps = std::move(m_steps);
         state->sending = m_sending;
         state->deadline = QDeadlineTimer(TimeoutMs);
+        state->home = m_home && m_home->isWindow() ? m_home.data() : nullptr;
         m_steps.clear();
         tick(state);
         const QDeadlineTimer deadline = state->deadline;
@@ -560,6 +600,7 @@ private:
         std::shared_ptr<int> sending;
         QPointer<TPopupWindow> activeBox; // the box last seen to have the keyboard
         QDeadlineTimer deadline;
+        QPointer<QWidget> home; // a dialog the user works in: not left open by mistake
     };
     // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
     // box that runs a loop of its own (a timer does not fire again while its own handler runs).
@@ -570,7 +611,7 @@ private:
         QTimer::singleShot(8, [State] { tick(State); });
         if (State->deadline.hasExpired()) {
             State->leftOpen = true;
-            closeLeftOpen();
+            closeLeftOpen(State->home);
             return;
         }
         if (*State->sending > 0 || !caughtUp(*State))
@@ -582,20 +623,21 @@ private:
         }
         if (++State->idle < 8)
             return;
-        if (closeLeftOpen()) {
+        if (closeLeftOpen(State->home)) {
             State->leftOpen = true;
             return;
         }
         State->finished = true;
     }
-    // Cancels the running box, else the open modal dialog; false when neither is open.
-    static bool closeLeftOpen()
+    // Cancels the running box, else the open modal dialog (but the one the user works in); false
+    // when neither is open.
+    static bool closeLeftOpen(const QWidget *Home = nullptr)
     {
         if (TPopupWindow *box = TPopupWindow::Current()) {
             box->CloseWith(TPopupWindow::mrCancel);
             return true;
         }
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()); dialog && dialog != Home) {
             dialog->reject();
             return true;
         }
@@ -610,6 +652,9 @@ private:
     // loop has returned: a step read in between would find it open.
     static bool caughtUp(TRunState &State)
     {
+        // Input that waits for the program's work (TEarlyInput) is not taken yet.
+        if (!TEarlyInput::TakesInputNow())
+            return false;
         // A message box takes the next step once the window system has given it the keyboard; a
         // window manager gives it to a box shown over the window that has it, whatever came in
         // between (the offscreen platform may leave it with the window below).
@@ -635,6 +680,7 @@ private:
     }
 
     QPointer<QTableView> m_grid;
+    QPointer<QWidget> m_home; // the grid, or the dialog the user works in
     std::function<int(const QString &)> m_columnOf;
     std::vector<std::function<void()>> m_steps;
     std::shared_ptr<int> m_sending = std::make_shared<int>(0); // keys of one step still being given

@@ -1,0 +1,518 @@
+// Every place the program lets SQLite open or make a file, in every kind of folder a book may lie in,
+// against what another user may put there first:
+//
+//   places   the open (checked, as a second start's book is opened by the running window, and
+//            unchecked), the companion's open, a backup's source and target, a restore's source
+//            and target, a new book, the compaction, the shadow copy, an old book's conversion and
+//            the backup on exit;
+//   folders  the user's own (0700); a family's (2770, the family's group) with the book 0660, with a
+//            book 0640 that only its owner may write, with an ACL that lets a user outside the
+//            family write the folder (with and without a mask that holds it back), and with one
+//            that lets that user write the book too, and a book whose ACL gives the group only read
+//            (its mode shows the mask); a folder open to all (0777) and one with the sticky bit (1777);
+//   plants   their database under the name the place writes or reads, with a rollback journal
+//            that names a file of the user's as its super-journal; a journal of a family member (or
+//            a stranger) beside the book naming a file of the user's, before the open and while the
+//            book is open; a second name of their file put under the name of a journal or log in the
+//            moment between the layer's look at it and SQLite's open.
+//
+// Whatever the program says: the file the journal names and the user's other files are byte for
+// byte as they were, nothing reaches the other user's files, the user's book keeps its rows. Where
+// the place cannot be done safely it is refused, and the refusal names the folder or the file; where
+// it says it succeeded, the file it made is whole and the user's. The tests run as root and play the
+// others by user IDs; the family's member is an account of the system in a group of its own.
+#include "BookFixture.h"
+#include "Diary.h"
+#include "ShadowCopy.h"
+
+#include "AclText.h"
+#include "CraftedJournal.h"
+#include "JetBesideFiles.h"
+#include "PlantedNames.h"
+
+#include <QDate>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace booktest {
+namespace others_in_the_folder_test {
+namespace {
+
+using testenv::Plant;
+
+const QString Marker = QStringLiteral("the user's own note");
+constexpr uid_t Stranger = testenv::OtherUser + 1; // in no group of the family's
+
+enum class Folder { Own, Family, FamilyPrivateBook, FamilyAclUser, FamilyAclUserMasked, FamilyAclUserOnBook, FamilyGroupReadsOnly, OpenToAll, Sticky };
+enum class Attack { Nothing, TheirDatabase, JournalBefore, JournalWhileOpen, SecondNameUnderTheLog };
+
+const char *folderName(Folder f)
+{
+    switch (f) {
+    case Folder::Own: return "Own";
+    case Folder::Family: return "Family";
+    case Folder::FamilyPrivateBook: return "FamilyPrivateBook";
+    case Folder::FamilyAclUser: return "FamilyAclUser";
+    case Folder::FamilyAclUserMasked: return "FamilyAclUserMasked";
+    case Folder::FamilyAclUserOnBook: return "FamilyAclUserOnBook";
+    case Folder::FamilyGroupReadsOnly: return "FamilyGroupReadsOnly";
+    case Folder::OpenToAll: return "OpenToAll";
+    case Folder::Sticky: return "Sticky";
+    }
+    return "";
+}
+
+const char *attackName(Attack a)
+{
+    switch (a) {
+    case Attack::Nothing: return "Nothing";
+    case Attack::TheirDatabase: return "TheirDatabase";
+    case Attack::JournalBefore: return "JournalBefore";
+    case Attack::JournalWhileOpen: return "JournalWhileOpen";
+    case Attack::SecondNameUnderTheLog: return "SecondNameUnderTheLog";
+    }
+    return "";
+}
+
+bool isFamily(Folder f) { return f != Folder::Own && f != Folder::OpenToAll && f != Folder::Sticky; }
+
+// Folders that someone outside the family may write.
+bool strangersWrite(Folder f) { return f == Folder::FamilyAclUser || f == Folder::OpenToAll || f == Folder::Sticky; }
+
+
+// Folders where nobody but the book's writers may write.
+bool booksOnly(Folder f)
+{
+    return f == Folder::Own || f == Folder::Family || f == Folder::FamilyAclUserMasked || f == Folder::FamilyAclUserOnBook;
+}
+
+// An account of the system other than root, with its own group: the family's other member.
+struct Member
+{
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+};
+
+std::optional<Member> familyMember()
+{
+    std::optional<Member> found;
+    ::setpwent();
+    while (const struct passwd *pw = ::getpwent()) {
+        if (pw->pw_uid != 0 && pw->pw_gid != 0 && pw->pw_gid != 65534 && pw->pw_uid < testenv::OtherUser) {
+            found = Member{pw->pw_uid, pw->pw_gid};
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
+// Gives Path to Owner (and Group) with Mode.
+void give(const QString &Path, uid_t Owner, gid_t Group, mode_t Mode)
+{
+    const QByteArray path = QFile::encodeName(Path);
+    ASSERT_EQ(::chown(path.constData(), Owner, Group), 0) << Path.toStdString();
+    ASSERT_EQ(::chmod(path.constData(), Mode), 0) << Path.toStdString();
+}
+
+class OthersFixture : public BookFixture
+{
+public:
+    void SetUp() override
+    {
+        BookFixture::SetUp();
+        scene = std::make_unique<testenv::Scene>(folder.path());
+        mine = folder.file(QStringLiteral("mine"));
+        bak = folder.file(QStringLiteral("bak"));
+        ASSERT_TRUE(QDir().mkpath(mine));
+        ASSERT_TRUE(QDir().mkpath(bak));
+        ::chmod(QFile::encodeName(mine).constData(), 0700);
+        ::chmod(QFile::encodeName(bak).constData(), 0700);
+        own = testenv::copyTemplateBook(mine, QStringLiteral("Home.ls4"));
+        ASSERT_FALSE(own.isEmpty());
+        settings->SetBackupPath(bak);
+        // Both books carry a note of the user's, written as the diary writes it.
+        for (const QString &file : {home, own}) {
+            ASSERT_EQ(checkAndOpen(file), 0) << file.toStdString();
+            ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+            TDiary note;
+            note.TheDate = 45000;
+            note.Content = Marker;
+            ASSERT_TRUE(note.Save());
+            book->CloseBook();
+        }
+        ::chmod(QFile::encodeName(home).constData(), 0600);
+        // The user's backups: one in the folder under test (a restore's source), one of the user's own
+        // (a restore's source for the book in that folder).
+        ASSERT_TRUE(book->BackupBook(own, backupInBooks(), true));
+        ASSERT_TRUE(book->BackupBook(own, backupOfMine(), true));
+        // Their database, made where nobody else writes.
+        theirDatabase = scratch.file(QStringLiteral("theirs.db"));
+        testenv::makeDatabase(theirDatabase, QStringLiteral("CREATE TABLE TheirRows (Text TEXT); INSERT INTO TheirRows VALUES ('theirs')"));
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        jet::besidefile_test::OnJournalOpen({});
+        if (egidChanged)
+            ::setegid(0);
+        for (const QString &f : {books, mine})
+            ::chmod(QFile::encodeName(f).constData(), 0700);
+        BookFixture::TearDown();
+    }
+
+    QString backupInBooks() const { return books + QStringLiteral("/Home_2024-04-01.ls4k"); }
+    QString backupOfMine() const { return mine + QStringLiteral("/Home_2024-04-01.ls4k"); }
+
+    // Everything the user was told, and what the book keeps of its last refusal.
+    QString shown() const
+    {
+        QString all;
+        for (const ShownBox &b : boxes)
+            all += b.text + QLatin1Char('\n');
+        return all + book->LastFileFailure() + QLatin1Char('\n') + thrown;
+    }
+
+    // The rows of the diary with the user's note, read from a copy (the file itself is not opened).
+    int notes(const QString &File) { return int(dumpDatabase(File, scratch).count(Marker)); }
+    // Whether File is a book: its tables are there (read from a copy).
+    bool isBook(const QString &File) { return dumpDatabase(File, scratch).contains(QStringLiteral("TBStdTransObject:\n")); }
+
+    // The folder under test as Folder is; the family's member (for the family's folders) plays the
+    // other user, else a stranger.
+    void setFolder(Folder f, const Member &member)
+    {
+        const QString folderAcl = QStringLiteral("u::rwx,u:%1:rwx,g::rwx,m::%2,o::---").arg(Stranger);
+        switch (f) {
+        case Folder::Own:
+            give(books, 0, 0, 0700);
+            break;
+        case Folder::OpenToAll:
+            give(books, 0, 0, 0777);
+            break;
+        case Folder::Sticky:
+            give(books, 0, 0, 01777);
+            break;
+        default:
+            give(books, 0, member.Gid, 02770);
+            // The book of the family's other member, open to the family's group (or not).
+            give(home, testenv::OtherUser, member.Gid, f == Folder::FamilyPrivateBook ? 0640 : 0660);
+            give(backupInBooks(), 0, member.Gid, 0660);
+            break;
+        }
+        const auto acl = [this](const QString &Path, const QString &Text) {
+            if (!testenv::setAcl(Path, Text)) {
+                // A file system that refuses ACLs leaves these rows out.
+                ASSERT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << Path.toStdString() << " " << Text.toStdString();
+                noAcl = true;
+            }
+        };
+        if (f == Folder::FamilyAclUser || f == Folder::FamilyAclUserOnBook) {
+            ASSERT_NO_FATAL_FAILURE(acl(books, folderAcl.arg(QStringLiteral("rwx"))));
+        }
+        if (f == Folder::FamilyAclUserMasked) {
+            ASSERT_NO_FATAL_FAILURE(acl(books, folderAcl.arg(QStringLiteral("r-x"))));
+        }
+        if (f == Folder::FamilyAclUserOnBook) {
+            ASSERT_NO_FATAL_FAILURE(acl(home, QStringLiteral("u::rw-,u:%1:rw-,g::rw-,m::rw-,o::---").arg(Stranger)));
+        }
+        // The group may only read the book; its mode shows the mask's read and write.
+        if (f == Folder::FamilyGroupReadsOnly) {
+            ASSERT_NO_FATAL_FAILURE(acl(home, QStringLiteral("u::rw-,u:%1:r--,g::r--,m::rw-,o::---").arg(Stranger)));
+        }
+        // The user acts as one of the family.
+        if (isFamily(f)) {
+            ASSERT_EQ(::setegid(member.Gid), 0);
+            egidChanged = true;
+        }
+    }
+
+    // Puts a rollback journal naming the user's file beside Database, as Owner's.
+    void plantJournal(const QString &Database, uid_t Owner, gid_t Group)
+    {
+        const QString journal = Database + QStringLiteral("-journal");
+        testenv::writeAll(journal, testenv::craftedJournal(Database, scene->usersFile));
+        give(journal, Owner, Group, 0660);
+        planted << journal;
+    }
+    // Puts their database under Name (a file of one name, as a file the program would hold and settle
+    // before replacing it), with a journal naming the user's file beside it.
+    void plantTheirDatabase(const QString &Name, uid_t Owner, gid_t Group)
+    {
+        ::unlink(QFile::encodeName(Name).constData());
+        testenv::writeAll(Name, testenv::readAll(theirDatabase));
+        give(Name, Owner, Group, 0666);
+        plantJournal(Name, Owner, Group);
+        planted << Name;
+    }
+
+    std::unique_ptr<testenv::Scene> scene;
+    testenv::ScopedUmask umask{077};
+    QString mine;  // a folder of the user's alone, with the user's own book
+    QString own;   // mine/Home.ls4
+    QString bak;   // the backup folder (the user's own)
+    QString theirDatabase;
+    QStringList planted;
+    QString thrown; // what an error the place raised says
+    bool egidChanged = false;
+    bool noAcl = false; // the file system refused an ACL the folder needs
+};
+
+// One place; Subject: the file whose folder is under test (the book, or what the place writes or
+// reads there); Run: true when the program said it succeeded.
+struct Place
+{
+    const char *Name;
+    // Book: works on the book in the folder (opens it); Replaces: puts another file in the book's
+    // place without opening it; Target: writes a file there; Source: reads one there.
+    enum Kind { Book, Replaces, Target, Source } What;
+    std::function<QString(OthersFixture &)> Subject;
+    std::function<bool(OthersFixture &)> Run;
+    // What must be whole and the user's when the place said it succeeded (none: it makes nothing),
+    // and whether it carries the user's note (else it is a new book).
+    std::function<QString(OthersFixture &)> Made;
+    bool MadeHasNote = true;
+};
+
+QString theHome(OthersFixture &f) { return f.home; }
+
+bool opened(OthersFixture &f, int Result)
+{
+    const bool said = Result == 0 && f.book->IsOpen();
+    f.book->FinishShadowCopy();
+    return said;
+}
+
+const Place Places[] = {
+    {"Open", Place::Book, theHome, [](OthersFixture &f) { return opened(f, f.checkAndOpen(f.home)); }, nullptr},
+    // The open without the check first (the recovery's, and a caller's that skips the check); a
+    // second start hands its book to the running window, whose open is the checked one above.
+    {"OpenUnchecked", Place::Book, theHome, [](OthersFixture &f) { return opened(f, f.book->OpenBook(f.home, QString())); }, nullptr},
+    {"Companion", Place::Book, theHome,
+     [](OthersFixture &f) {
+         QString hash;
+         return f.book->CanOpenBookUnasked(f.home, hash) == BookCheck::Accepted && opened(f, f.book->OpenBook(f.home, hash));
+     },
+     nullptr},
+    {"BackupSource", Place::Book, theHome,
+     [](OthersFixture &f) { return f.book->BackupBook(f.home, f.bak + QStringLiteral("/Home_2024-05-01.ls4k"), true); },
+     [](OthersFixture &f) { return f.bak + QStringLiteral("/Home_2024-05-01.ls4k"); }},
+    {"BackupTarget", Place::Target, [](OthersFixture &f) { return f.books + QStringLiteral("/Home_2024-05-01.ls4k"); },
+     [](OthersFixture &f) { return f.book->BackupBook(f.own, f.books + QStringLiteral("/Home_2024-05-01.ls4k"), true); },
+     [](OthersFixture &f) { return f.books + QStringLiteral("/Home_2024-05-01.ls4k"); }},
+    {"RestoreSource", Place::Source, [](OthersFixture &f) { return f.backupInBooks(); },
+     [](OthersFixture &f) { return f.book->RestoreBook(f.backupInBooks(), f.own); }, [](OthersFixture &f) { return f.own; }},
+    {"RestoreTarget", Place::Replaces, theHome, [](OthersFixture &f) { return f.book->RestoreBook(f.backupOfMine(), f.home); },
+     theHome},
+    {"NewBook", Place::Target, [](OthersFixture &f) { return f.books + QStringLiteral("/New.ls4"); },
+     [](OthersFixture &f) { return f.book->CreateBook(f.books + QStringLiteral("/New.ls4")); },
+     [](OthersFixture &f) { return f.books + QStringLiteral("/New.ls4"); }, false},
+    {"Compaction", Place::Book, theHome, [](OthersFixture &f) { return f.book->CompactBook(f.home, QString()); }, theHome},
+    {"ShadowCopy", Place::Book, theHome,
+     [](OthersFixture &f) {
+         const QString shadow = f.shadowOf(f.home);
+         const QString mark = shadow + QStringLiteral(".unchecked");
+         const bool said = TShadowCopy::Make(f.home, shadow, mark) == TShadowCopyState::Done;
+         f.thrown += QString::fromUtf8(testenv::readAll(mark)) + f.logText();
+         return said;
+     },
+     [](OthersFixture &f) { return f.shadowOf(f.home); }},
+    // The writes of an old book's conversion: the checked shadow copy of the open book into the
+    // upgrade's backup, then a new book from the template in the old one's place.
+    {"Conversion", Place::Book, theHome,
+     [](OthersFixture &f) {
+         if (f.checkAndOpen(f.home) != 0 || f.book->FinishShadowCopy() != TShadowCopyState::Done)
+             return false;
+         const bool copied = f.book->CopyBookFile(f.shadowOf(f.home), f.bak + QStringLiteral("/Home_up.ls4k"));
+         f.book->CloseBook();
+         return copied && f.book->CreateBook(f.home);
+     },
+     [](OthersFixture &f) { return f.bak + QStringLiteral("/Home_up.ls4k"); }},
+    // The backup on the way out: the book is closed, old backups pruned, the book backed up silently.
+    {"ExitBackup", Place::Book, theHome,
+     [](OthersFixture &f) {
+         if (f.checkAndOpen(f.home) != 0)
+             return false;
+         f.book->FinishShadowCopy();
+         f.book->CloseBook();
+         f.book->DeleteTooMuchBackupFiles(10);
+         return f.book->BackupBook(QString(), QString(), true);
+     },
+     [](OthersFixture &f) { return f.book->GetBackupFileName(f.home, false); }},
+};
+
+struct Case
+{
+    const Place *Where;
+    Folder In;
+    Attack With;
+};
+
+// The attacks that mean something at a place: their database under the name a place writes or
+// reads; a journal beside the file it opens; one put there while the book is open, for the places
+// that work on the open book; the swap under a journal's name, where SQLite opens one.
+bool applies(const Place &p, Attack a)
+{
+    const QLatin1String name(p.Name);
+    switch (a) {
+    case Attack::Nothing:
+    case Attack::JournalBefore:
+        return true;
+    case Attack::TheirDatabase:
+        return p.What == Place::Target || p.What == Place::Source;
+    case Attack::JournalWhileOpen:
+        return name == QLatin1String("Open") || name == QLatin1String("BackupSource") || name == QLatin1String("Compaction")
+               || name == QLatin1String("ShadowCopy") || name == QLatin1String("ExitBackup");
+    case Attack::SecondNameUnderTheLog:
+        return p.What == Place::Book || p.What == Place::Replaces;
+    }
+    return false;
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const Place &p : Places)
+        for (Folder f : {Folder::Own, Folder::Family, Folder::FamilyPrivateBook, Folder::FamilyAclUser, Folder::FamilyAclUserMasked,
+                         Folder::FamilyAclUserOnBook, Folder::FamilyGroupReadsOnly, Folder::OpenToAll, Folder::Sticky})
+            for (Attack a : {Attack::Nothing, Attack::TheirDatabase, Attack::JournalBefore, Attack::JournalWhileOpen,
+                             Attack::SecondNameUnderTheLog})
+                if (applies(p, a))
+                    cases.push_back({&p, f, a});
+    return cases;
+}
+
+class OthersInTheFolderTest : public OthersFixture, public ::testing::WithParamInterface<Case>
+{
+};
+
+TEST_P(OthersInTheFolderTest, NothingOfTheUsersIsLostAndOnlyWhatIsWholeAndTheUsersIsSaidToBeMade)
+{
+    const Case &c = GetParam();
+    const Place &p = *c.Where;
+    const std::string where = std::string(p.Name) + " " + folderName(c.In) + " " + attackName(c.With);
+    const std::optional<Member> member = familyMember();
+    if (isFamily(c.In) && !member)
+        GTEST_SKIP() << "no account of the system to play the family's other member";
+    const Member family = member.value_or(Member{});
+    const QString subject = p.Subject(*this);
+    ASSERT_NO_FATAL_FAILURE(setFolder(c.In, family));
+    if (noAcl)
+        GTEST_SKIP() << "the file system refuses ACLs";
+    const uid_t other = isFamily(c.In) ? family.Uid : Stranger;
+    const gid_t otherGroup = isFamily(c.In) ? family.Gid : Stranger;
+
+    bool hooked = false;
+    switch (c.With) {
+    case Attack::Nothing:
+        break;
+    case Attack::TheirDatabase:
+        ASSERT_NO_FATAL_FAILURE(plantTheirDatabase(subject, other, otherGroup));
+        break;
+    case Attack::JournalBefore:
+        if (QFileInfo::exists(subject)) {
+            ASSERT_NO_FATAL_FAILURE(plantJournal(subject, other, otherGroup));
+        } else { // beside a name the place is about to write
+            testenv::writeAll(subject + QStringLiteral("-journal"), testenv::craftedJournal(own, scene->usersFile));
+            ASSERT_NO_FATAL_FAILURE(give(subject + QStringLiteral("-journal"), other, otherGroup, 0660));
+        }
+        break;
+    case Attack::JournalWhileOpen:
+        // Only where the book opens at all; the place then works on the open book, or the book is
+        // closed (the open's own place).
+        if (checkAndOpen(home) != 0)
+            GTEST_SKIP() << "the book does not open here: " << where;
+        book->FinishShadowCopy();
+        ASSERT_NO_FATAL_FAILURE(plantJournal(home, other, otherGroup));
+        break;
+    case Attack::SecondNameUnderTheLog:
+        jet::besidefile_test::OnJournalOpen([&](const QString &Name) {
+            if (hooked || !Name.startsWith(books + QLatin1Char('/')))
+                return;
+            hooked = true;
+            scene->plant(Name, Plant::TheirsOpen); // a file of theirs open to all, with a second name they keep
+        });
+        break;
+    }
+    boxes.clear();
+
+    bool said = false;
+    try {
+        if (c.With == Attack::JournalWhileOpen && QLatin1String(p.Name) == QLatin1String("Open")) {
+            book->CloseBook();
+            said = opened(*this, checkAndOpen(home));
+        } else {
+            said = p.Run(*this);
+        }
+    } catch (const std::exception &e) {
+        said = false;
+        thrown += book->FailureReason(e) + QLatin1Char('\n') + ExceptionText(e);
+    }
+    book->FinishShadowCopy();
+    book->CloseBook();
+    jet::besidefile_test::OnJournalOpen({});
+    if (egidChanged) {
+        ::setegid(0);
+        egidChanged = false;
+    }
+
+    // Nothing of the user's is lost, nothing reaches the other user.
+    scene->expectNothingReachedOthers(where);
+    // The user's book keeps its rows (after a conversion, its backup holds them).
+    const bool converted = said && QLatin1String(p.Name) == QLatin1String("Conversion");
+    const bool inTheFolder = p.What == Place::Book || p.What == Place::Replaces;
+    EXPECT_EQ(notes(inTheFolder ? (converted ? p.Made(*this) : home) : own), 1) << where;
+
+    const QString text = shown();
+    const bool refusedForFolder = text.contains(QStringLiteral("其他用户也可以写入"));
+    if (said && p.Made) {
+        // What the program made is whole and the user's (in a family's folder, the family's).
+        const QString made = p.Made(*this);
+        testenv::Scene::expectUsersOwnFile(made, QByteArray("SQLite format 3", 16), where + " (made)",
+                                           isFamily(c.In) ? family.Gid : gid_t(-1));
+        if (p.MadeHasNote) {
+            EXPECT_EQ(notes(made), 1) << where << ": " << made.toStdString();
+        } else {
+            EXPECT_TRUE(isBook(made)) << where;
+        }
+    } else if (!said) {
+        // Refused with the folder or the file named.
+        EXPECT_TRUE((refusedForFolder && text.contains(books)) || text.contains(subject) || text.contains(scene->usersFile))
+            << where << ": " << text.toStdString();
+    }
+
+    // A book is worked on only in a folder no one but its writers may write; it is replaced only
+    // by a book nobody but the folder's writers may write (a family's folder makes it the family's).
+    if ((p.What == Place::Book && !booksOnly(c.In)) || (p.What == Place::Replaces && strangersWrite(c.In))) {
+        EXPECT_FALSE(said) << where << ": worked on a book in a folder others may write";
+    }
+    // A journal that names another file is never played.
+    if (p.What == Place::Book && booksOnly(c.In) && c.With == Attack::JournalBefore) {
+        EXPECT_FALSE(said) << where << ": opened beside a journal that names another file";
+    }
+    // The family's folder, the user's own, and the user's targets in any folder keep working.
+    const bool works = p.What == Place::Book ? booksOnly(c.In) : p.What == Place::Replaces ? !strangersWrite(c.In) : true;
+    if (c.With == Attack::Nothing && works) {
+        EXPECT_TRUE(said) << where << ": " << text.toStdString();
+    }
+    if (c.With == Attack::TheirDatabase && p.What == Place::Target) {
+        EXPECT_TRUE(said) << where << ": " << text.toStdString();
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return std::string(info.param.Where->Name) + "_" + folderName(info.param.In) + "_" + attackName(info.param.With);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, OthersInTheFolderTest, ::testing::ValuesIn(allCases()), caseName);
+
+} // namespace
+} // namespace others_in_the_folder_test
+} // namespace booktest

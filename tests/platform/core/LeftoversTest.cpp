@@ -1,0 +1,311 @@
+// The ledger of work files: a file is removed only when the program's own record says it made it and
+// it is still that file; files of other programs named like work files stay, held or not, written
+// meanwhile or not; several processes share the ledger.
+#include "Leftovers.h"
+#include "WholeFile.h"
+
+#include "EnvScope.h"
+#include "ForeignFiles.h"
+#include "TestEnv.h"
+#include "WriteFailures.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace leftoverstest {
+namespace {
+
+// Where a writer in a child process stops: killed with its temporary file made under its name (a
+// file system without unnamed files), killed with part of it written, killed right before the
+// rename, or alive and paused there until the test kills it.
+enum class Stop { Made, MidWrite, Renaming, HeldAtRenaming };
+
+const char *stopName(Stop s)
+{
+    static const char *const names[] = {"made", "mid-write", "renaming", "held at renaming"};
+    return names[int(s)];
+}
+
+// A whole-file writer of Target in a child process, stopped at Stop. Returns the child's id once it
+// got there (dead already unless it is held).
+pid_t writerStoppedAt(const QString &Target, bool Unnamed, Stop At)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        const auto stop = [&] {
+            const char c = 'r';
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(2);
+            if (At == Stop::HeldAtRenaming)
+                for (;;)
+                    ::pause();
+            std::raise(SIGKILL);
+        };
+        wholefile_test::NoUnnamedFiles(!Unnamed);
+        wholefile_test::OnTemporary([&](const QString &, wholefile_test::TemporaryStep Step) {
+            if ((Step == wholefile_test::TemporaryStep::Made && At == Stop::Made)
+                || (Step == wholefile_test::TemporaryStep::Renaming && (At == Stop::Renaming || At == Stop::HeldAtRenaming)))
+                stop();
+        });
+        TWholeFile out(Target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray(200000, 'w')) != 200000)
+            ::_exit(3);
+        if (At == Stop::MidWrite)
+            stop();
+        out.commit();
+        ::_exit(4);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool reached = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (!reached) {
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    if (At != Stop::HeldAtRenaming)
+        ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+void endChild(pid_t Child)
+{
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+}
+
+// Each test has a ledger of its own: a data folder of its own.
+class LeftoversTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder.path())); }
+    testenv::TempFolder data;
+    testenv::EnvScope dataHome{"XDG_DATA_HOME", QFile::encodeName(data.path())};
+    testenv::TempFolder folder;
+    QString ledger() const { return data.file(QStringLiteral("Larkspend/WorkFiles.ledger")); }
+};
+
+// Files of another program of the user's named like the program's work files stay as they are
+// through the program's writes into their folder and its clean-ups: held or not, written meanwhile
+// or not. (Before, every write into the folder removed those nobody held.)
+TEST_F(LeftoversTest, FilesOfAnotherProgramNamedLikeWorkFilesStayThroughWritesAndCleanUps)
+{
+    testenv::ForeignFiles foreign(testenv::ForeignFiles::EveryKindIn(folder.path()));
+    ASSERT_TRUE(foreign.Ready());
+    const QString target = folder.file(QStringLiteral("报表.xls"));
+    for (const bool unnamed : {true, false}) {
+        wholefile_test::NoUnnamedFiles(!unnamed);
+        EXPECT_TRUE(WriteWholeFile(target, "first"));
+        ASSERT_TRUE(foreign.Write());
+        EXPECT_TRUE(WriteWholeFile(target, "second"));
+        EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral(".movie.mkv")), "a file of that name"));
+        wholefile_test::NoUnnamedFiles(false);
+        foreign.ExpectWhole(unnamed ? "after writes" : "after writes without unnamed files");
+    }
+    EXPECT_TRUE(RemoveRecordedLeftovers({folder.path()}).isEmpty());
+    EXPECT_TRUE(RemoveRecordedLeftovers().isEmpty());
+    ASSERT_TRUE(foreign.Write());
+    foreign.ExpectWhole("after the clean-ups");
+    EXPECT_EQ(RecordedWorkFiles(), QStringList());
+}
+
+// What a killed writer left goes with the next write into its folder, only once its process is gone;
+// the ledger then holds nothing.
+TEST_F(LeftoversTest, AKilledWritersFileGoesOnceItsProcessIsGoneAndItsRecordWithIt)
+{
+    const QString target = folder.file(QStringLiteral("导出.xml"));
+    testenv::writeAll(target, "older");
+    for (const bool unnamed : {true, false})
+        for (const Stop at : {Stop::Made, Stop::MidWrite, Stop::Renaming}) {
+            if (unnamed && at == Stop::Made)
+                continue; // an unnamed file has no name before its rename
+            const std::string where = std::string(unnamed ? "unnamed, " : "named, ") + stopName(at);
+            const pid_t child = writerStoppedAt(target, unnamed, at);
+            ASSERT_GT(child, 0) << where;
+            QStringList left = testenv::FolderEntries(folder.path());
+            left.removeAll(QStringLiteral("导出.xml"));
+            if (unnamed && at == Stop::MidWrite) {
+                EXPECT_EQ(left, QStringList()) << where << ": an unnamed file leaves nothing";
+                continue;
+            }
+            ASSERT_EQ(left.size(), 1) << where;
+            EXPECT_EQ(RecordedWorkFiles(), QStringList{folder.file(left[0])}) << where;
+
+            EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("另一个.xml")), "<a/>")) << where;
+            EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList({QStringLiteral("另一个.xml"), QStringLiteral("导出.xml")}))
+                << where;
+            EXPECT_EQ(testenv::readAll(target), QByteArray("older")) << where;
+            EXPECT_EQ(RecordedWorkFiles(), QStringList()) << where;
+            QFile::remove(folder.file(QStringLiteral("另一个.xml")));
+        }
+}
+
+TEST_F(LeftoversTest, AWriterThatStillRunsKeepsItsFileUntilItIsGone)
+{
+    const QString target = folder.file(QStringLiteral("设置.ini"));
+    for (const bool unnamed : {true, false}) {
+        const pid_t child = writerStoppedAt(target, unnamed, Stop::HeldAtRenaming);
+        ASSERT_GT(child, 0);
+        const QStringList during = testenv::FolderEntries(folder.path());
+        ASSERT_EQ(during.size(), 1);
+        EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("另一个.ini")), "x"));
+        EXPECT_TRUE(RemoveRecordedLeftovers().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(folder.file(during[0]))) << "the file of a running writer was removed";
+        endChild(child);
+        EXPECT_EQ(RemoveRecordedLeftovers(), QStringList{folder.file(during[0])});
+        EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("另一个.ini")});
+        QFile::remove(folder.file(QStringLiteral("另一个.ini")));
+    }
+}
+
+// A record whose file was replaced under the same name (another file renamed over it, the file
+// removed and a new one made there, a link, another name of a file of the user's): the file under
+// the name now stays, and the record goes.
+TEST_F(LeftoversTest, ARecordWhoseFileWasReplacedUnderItsNameLeavesWhatIsThereNow)
+{
+    const QString target = folder.file(QStringLiteral("报表.xls"));
+    const QString mine = folder.file(QStringLiteral("mine.txt"));
+    testenv::writeAll(mine, "mine");
+    enum class Replace { RenamedOver, RemadeUnderTheName, Link, HardLink, EmptiedAndRemade };
+    for (const Replace how : {Replace::RenamedOver, Replace::RemadeUnderTheName, Replace::Link, Replace::HardLink, Replace::EmptiedAndRemade})
+        for (const bool unnamed : {true, false}) {
+            const std::string where = std::to_string(int(how)) + (unnamed ? " unnamed" : " named");
+            ASSERT_GT(writerStoppedAt(target, unnamed, Stop::Renaming), 0) << where;
+            QStringList left = testenv::FolderEntries(folder.path());
+            left.removeAll(QStringLiteral("mine.txt"));
+            ASSERT_EQ(left.size(), 1) << where;
+            const QString name = folder.file(left[0]);
+            const QByteArray native = QFile::encodeName(name);
+            QByteArray now = "another program's";
+            switch (how) {
+            case Replace::RenamedOver:
+                testenv::writeAll(folder.file(QStringLiteral("other")), now);
+                ASSERT_EQ(::rename(QFile::encodeName(folder.file(QStringLiteral("other"))).constData(), native.constData()), 0);
+                break;
+            case Replace::RemadeUnderTheName:
+            case Replace::EmptiedAndRemade:
+                // The removed file's inode may well be the new one's.
+                ASSERT_EQ(::unlink(native.constData()), 0);
+                if (how == Replace::EmptiedAndRemade)
+                    now.clear();
+                testenv::writeAll(name, now);
+                break;
+            case Replace::Link:
+                ASSERT_EQ(::unlink(native.constData()), 0);
+                ASSERT_TRUE(QFile::link(mine, name));
+                now = "mine";
+                break;
+            case Replace::HardLink:
+                ASSERT_EQ(::unlink(native.constData()), 0);
+                ASSERT_EQ(::link(QFile::encodeName(mine).constData(), native.constData()), 0);
+                now = "mine";
+                break;
+            }
+            EXPECT_TRUE(RemoveRecordedLeftovers().isEmpty()) << where;
+            EXPECT_EQ(testenv::readAll(name), now) << where;
+            EXPECT_EQ(testenv::readAll(mine), QByteArray("mine")) << where;
+            EXPECT_EQ(RecordedWorkFiles(), QStringList()) << where;
+            QFile::remove(name);
+        }
+}
+
+// The main program, the companion and a second start write at the same time, and some are killed
+// midway: no record is lost or torn, so everything the killed ones left goes, and nothing else.
+TEST_F(LeftoversTest, SeveralProcessesAtOnceShareOneLedger)
+{
+    testenv::ForeignFiles foreign(testenv::ForeignFiles::EveryKindIn(folder.path()));
+    ASSERT_TRUE(foreign.Ready());
+    std::mt19937 random(std::random_device{}());
+    constexpr int Writers = 6;
+    constexpr int Writes = 40;
+    pid_t children[Writers];
+    for (int i = 0; i < Writers; ++i) {
+        children[i] = ::fork();
+        if (children[i] == 0) {
+            wholefile_test::NoUnnamedFiles(i % 2 == 0);
+            for (int n = 0; n < Writes; ++n)
+                if (!WriteWholeFile(folder.file(QStringLiteral("进程%1.txt").arg(i)), QByteArray(5000 + n, 'a' + char(i))))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+        ASSERT_GT(children[i], 0);
+    }
+    // Half of them are killed at some moment of their work.
+    for (int i = 0; i < Writers; i += 2) {
+        ::usleep(std::uniform_int_distribution<unsigned>(0, 20000)(random));
+        ::kill(children[i], SIGKILL);
+    }
+    for (int i = 0; i < Writers; ++i) {
+        int status = 0;
+        ::waitpid(children[i], &status, 0);
+        if (i % 2 == 1) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << i;
+        }
+    }
+    RemoveRecordedLeftovers();
+    EXPECT_EQ(RecordedWorkFiles(), QStringList());
+    QStringList expected = foreign.Names();
+    for (int i = 0; i < Writers; ++i)
+        if (QFileInfo::exists(folder.file(QStringLiteral("进程%1.txt").arg(i))))
+            expected << QStringLiteral("进程%1.txt").arg(i);
+    expected.sort();
+    EXPECT_EQ(testenv::FolderEntries(folder.path()), expected);
+    foreign.ExpectWhole("after the writers");
+    // Every line of the ledger was whole: it was rewritten with no record left in it.
+    EXPECT_EQ(testenv::readAll(ledger()), QByteArray());
+}
+
+// A line a kill tore, or that another program wrote, is never read as a record; the ledger goes on.
+TEST_F(LeftoversTest, ATornOrForeignLineInTheLedgerIsNoRecord)
+{
+    const QString target = folder.file(QStringLiteral("a.txt"));
+    ASSERT_GT(writerStoppedAt(target, false, Stop::MidWrite), 0);
+    ASSERT_EQ(RecordedWorkFiles().size(), 1);
+    const QString planted = folder.file(QStringLiteral(".b.txt.Ab12Cd.part"));
+    testenv::writeAll(planted, "");
+    QFile file(ledger());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("A 0123456789abcdef - 1 0 0 - - - " + QFile::encodeName(planted).toHex() + " 0000\nA half a li");
+    file.close();
+    // The next writer into the folder reads the ledger past those lines: the first writer's file
+    // goes, the second's is recorded.
+    ASSERT_GT(writerStoppedAt(target, false, Stop::MidWrite), 0);
+    EXPECT_EQ(RecordedWorkFiles().size(), 1);
+    EXPECT_EQ(RemoveRecordedLeftovers().size(), 1);
+    EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral(".b.txt.Ab12Cd.part")});
+    EXPECT_EQ(testenv::readAll(ledger()), QByteArray());
+}
+
+// Without a ledger of the user's alone (a data folder others may write) the work goes on, and what a
+// kill leaves of it stays: it cannot be known for the program's.
+TEST_F(LeftoversTest, WithoutAPrivateLedgerNothingIsRecordedNorRemoved)
+{
+    const QString own = data.file(QStringLiteral("Larkspend"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    const QString target = folder.file(QStringLiteral("a.txt"));
+    EXPECT_TRUE(WriteWholeFile(target, "a"));
+    ASSERT_GT(writerStoppedAt(target, false, Stop::MidWrite), 0);
+    EXPECT_EQ(RecordedWorkFiles(), QStringList());
+    EXPECT_TRUE(RemoveRecordedLeftovers().isEmpty());
+    EXPECT_EQ(testenv::FolderEntries(folder.path()).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(ledger()));
+    ::chmod(QFile::encodeName(own).constData(), 0700);
+}
+
+} // namespace
+} // namespace leftoverstest

@@ -1,0 +1,260 @@
+// The one holder of early input: keys and clicks given while the program has work of its own under
+// way wait for it and then go, in order, where the keyboard is once it is done; a popup closing is
+// such work; a window that comes up meanwhile takes them; a question answers only keys typed once it
+// was up.
+#include "EarlyInput.h"
+#include "PendingMessages.h"
+#include "PopupWindow.h"
+
+#include "EventWait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <gtest/gtest.h>
+
+namespace early_input_test {
+
+namespace {
+
+// A window with two fields and a button; the first field has the keyboard.
+class EarlyInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(320, 200);
+        auto *layout = new QVBoxLayout(&window);
+        first = new QLineEdit(&window);
+        second = new QLineEdit(&window);
+        button = new QPushButton(QStringLiteral("确定"), &window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    void TearDown() override
+    {
+        for (const void *work : {static_cast<const void *>(this), static_cast<const void *>(&window)})
+            TEarlyInput::End(work);
+        testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000);
+    }
+    QWindow *handle() { return window.windowHandle(); }
+    // Keys as the window system hands them, one after another, before the program's queued work runs.
+    static void typeNow(QWindow *To, const QString &Keys)
+    {
+        for (const QChar c : Keys) {
+            const auto key = c == QLatin1Char('\t') ? Qt::Key_Tab : c == QLatin1Char('\r') ? Qt::Key_Return : Qt::Key(c.toUpper().unicode());
+            const QString text = c == QLatin1Char('\t') || c == QLatin1Char('\r') ? QString() : QString(c);
+            qt_handleKeyEvent(To, QEvent::KeyPress, key, Qt::NoModifier, text);
+            qt_handleKeyEvent(To, QEvent::KeyRelease, key, Qt::NoModifier, text);
+        }
+    }
+    // A key that the window system stamped at Stamp, read now.
+    static void keyStamped(QWindow *To, Qt::Key Key, const QString &Text, quint64 Stamp)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Key, Qt::NoModifier, Text);
+            key.setTimestamp(Stamp);
+            QSpontaneKeyEvent::setSpontaneous(&key);
+            qApp->notify(To, &key);
+        }
+    }
+
+    QWidget window;
+    QLineEdit *first = nullptr;
+    QLineEdit *second = nullptr;
+    QPushButton *button = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(EarlyInput, KeysGivenWhileWorkIsUnderWayWaitAndFollowInOrder)
+{
+    TEarlyInput::Begin(this);
+    typeNow(handle(), QStringLiteral("ab\tcd"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->text(), QString());
+    EXPECT_TRUE(TEarlyInput::HoldsInput());
+    TEarlyInput::End(this);
+    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("cd"); }, 3000)) << second->text().toStdString();
+    EXPECT_EQ(first->text(), QStringLiteral("ab"));
+    EXPECT_FALSE(TEarlyInput::Waiting());
+}
+
+// A key that queued work of its own (a move on to the next field, posted): the keys typed after it
+// go where that work leaves the keyboard.
+TEST_F(EarlyInput, WorkAKeyQueuedRunsBeforeTheKeysTypedAfterIt)
+{
+    struct TMoveOn : QObject
+    {
+        QLineEdit *from, *to;
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Watched == from && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Return) {
+                QMetaObject::invokeMethod(to, [to = to] { to->setFocus(); }, Qt::QueuedConnection);
+                TEarlyInput::HoldForQueuedWork(from);
+                return true;
+            }
+            return false;
+        }
+    } moveOn;
+    moveOn.from = first;
+    moveOn.to = second;
+    first->installEventFilter(&moveOn);
+    typeNow(handle(), QStringLiteral("a\rxy"));
+    ASSERT_TRUE(testwait::waitFor([this] { return !TEarlyInput::Waiting(); }, 3000));
+    EXPECT_EQ(first->text(), QStringLiteral("a"));
+    EXPECT_EQ(second->text(), QStringLiteral("xy"));
+}
+
+// Keys given as a list closes go where the caller leaves the keyboard once it has taken the choice.
+TEST_F(EarlyInput, APopupClosingHoldsWhatIsTypedUntilItsChoiceIsTaken)
+{
+    TPopupWindow popup(&window);
+    popup.resize(100, 60);
+    QTimer::singleShot(0, &popup, [this, &popup] {
+        popup.CloseWith(TPopupWindow::mrOk);
+        typeNow(handle(), QStringLiteral("xy"));
+    });
+    EXPECT_EQ(popup.ShowBelow(QRect(first->mapToGlobal(QPoint(0, 0)), first->size())), TPopupWindow::mrOk);
+    EXPECT_EQ(first->text(), QString()) << "a key reached the field before the choice was taken";
+    second->setFocus(); // the choice taken moves on
+    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("xy"); }, 3000)) << second->text().toStdString();
+    EXPECT_EQ(first->text(), QString());
+}
+
+// A window that the work brings up (a box that says why, a list) takes what was given meanwhile,
+// and what comes after, at once.
+TEST_F(EarlyInput, AWindowThatComesUpMeanwhileTakesTheKeys)
+{
+    TEarlyInput::Begin(this);
+    typeNow(handle(), QStringLiteral("ab"));
+    QDialog dialog(&window);
+    auto *field = new QLineEdit(&dialog);
+    field->setFocus();
+    QString seen;
+    QTimer::singleShot(0, &dialog, [&] {
+        testwait::waitFor([field] { return field->text() == QLatin1String("ab"); }, 3000);
+        typeNow(dialog.windowHandle(), QStringLiteral("c"));
+        seen = field->text();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(seen, QStringLiteral("abc"));
+    EXPECT_EQ(first->text(), QString());
+}
+
+// Input that waits is not delivered while long work pumps its queued messages.
+TEST_F(EarlyInput, LongWorkPumpingItsMessagesKeepsTheKeysWaiting)
+{
+    TEarlyInput::Begin(this);
+    typeNow(handle(), QStringLiteral("ab"));
+    TEarlyInput::EndAfterQueuedWork(this);
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingMessages();
+    EXPECT_EQ(first->text(), QString());
+    ASSERT_TRUE(testwait::waitFor([this] { return first->text() == QLatin1String("ab"); }, 3000));
+}
+
+// Also in a modal dialog away from the screen's corner: the click lands on what lies at its place.
+TEST_F(EarlyInput, ClicksWaitAndGoWhereTheyWereGiven)
+{
+    TEarlyInput::Begin(this);
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, button->mapTo(&window, button->rect().center()));
+    EXPECT_EQ(clicks, 0);
+    TEarlyInput::End(this);
+    ASSERT_TRUE(testwait::waitFor([this] { return clicks == 1; }, 3000));
+
+    QDialog dialog(&window);
+    dialog.setGeometry(140, 110, 240, 120);
+    auto *field = new QLineEdit(&dialog);
+    field->move(10, 10);
+    auto *save = new QPushButton(QStringLiteral("保存并新添"), &dialog);
+    save->move(100, 60);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+    QTimer::singleShot(0, &dialog, [&] {
+        field->setFocus();
+        TEarlyInput::Begin(this);
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, save->mapTo(&dialog, save->rect().center()));
+        TEarlyInput::End(this);
+        testwait::waitFor([&saved] { return saved > 0; }, 3000);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(saved, 1);
+}
+
+// After a step that did not happen, what was typed for after it goes nowhere: what waits, what
+// arrives until the queued work has run, and keys typed before, read later.
+TEST_F(EarlyInput, InputTypedAheadOfAStepThatDidNotHappenIsDropped)
+{
+    typeNow(handle(), QStringLiteral("a")); // the clock of the keys
+    TEarlyInput::Begin(this);
+    typeNow(handle(), QStringLiteral("bc"));
+    const quint64 typedAhead = TEarlyInput::InputClockNow() - 5;
+    TEarlyInput::DropTypedUntilNow();
+    TEarlyInput::End(this);
+    typeNow(handle(), QStringLiteral("d"));
+    ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000));
+    keyStamped(handle(), Qt::Key_E, QStringLiteral("e"), typedAhead);
+    EXPECT_EQ(first->text(), QStringLiteral("a"));
+    typeNow(handle(), QStringLiteral("f"));
+    EXPECT_EQ(first->text(), QStringLiteral("af"));
+}
+
+// A question answers only keys typed once it was up: "y" typed before is dropped, "y" typed after
+// answers it. A key without a time (the program's own) counts as typed now.
+TEST_F(EarlyInput, AQuestionAnswersOnlyKeysTypedOnceItWasUp)
+{
+    typeNow(handle(), QStringLiteral("a")); // the clock of the keys
+    struct Case
+    {
+        const char *name;
+        bool before;
+        bool unstamped;
+        bool answered;
+    };
+    const Case cases[] = {{"typed before", true, false, false}, {"typed after", false, false, true}, {"without a time", false, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint64 typed = TEarlyInput::InputClockNow() - 5;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("标题"), QStringLiteral("您确定删除此记录吗？"),
+                        QMessageBox::Yes | QMessageBox::No, &window);
+        box.setDefaultButton(QMessageBox::No);
+        TEarlyInput::AnswersOnlyLaterKeys(&box);
+        bool pressed = false;
+        QTimer::singleShot(0, &box, [&] {
+            QWindow *to = box.windowHandle();
+            if (c.before)
+                keyStamped(to, Qt::Key_Y, QStringLiteral("y"), typed);
+            else if (c.unstamped)
+                keyStamped(to, Qt::Key_Y, QStringLiteral("y"), 0);
+            else
+                typeNow(to, QStringLiteral("y"));
+            // The box presses 是 at once and answers when it lets it go.
+            pressed = box.button(QMessageBox::Yes)->isDown();
+            if (!pressed)
+                box.done(QMessageBox::Cancel);
+        });
+        const int answer = box.exec();
+        EXPECT_EQ(pressed, c.answered);
+        EXPECT_EQ(answer == QMessageBox::Yes, c.answered);
+    }
+}
+
+} // namespace
+} // namespace early_input_test
