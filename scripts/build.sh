@@ -2,7 +2,7 @@
 # Configures and builds the programs, the tests and (unless LARKSPEND_BUILD_BENCH=OFF) the benchmarks
 # into build/. Optimised without debug information by default; LARKSPEND_BUILD_TYPE=Debug (or
 # RelWithDebInfo) gives a build to step through. LARKSPEND_BUILD_TARGET builds that target only;
-# LARKSPEND_ASAN=ON builds with AddressSanitizer (best in a build folder of its own, LARKSPEND_BUILD_DIR).
+# LARKSPEND_ASAN=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer (best in a build folder of its own, LARKSPEND_BUILD_DIR).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LARKSPEND_BUILD_DIR:-$root/build}"

@@ -29,8 +29,12 @@ chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
        XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch"
 export QT_QPA_PLATFORM=offscreen
-# Under AddressSanitizer the leaks of the libraries the tests load are not the tests' faults.
-if [ "${LARKSPEND_ASAN:-OFF}" = ON ]; then export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"; fi
+# Under AddressSanitizer the leaks of the libraries the tests load are not the tests' faults; undefined
+# behaviour stops the test where it happens, with its stack.
+if [ "${LARKSPEND_ASAN:-OFF}" = ON ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+fi
 # Tests never reach the network: point any proxy-aware code at nothing.
 export no_proxy='*' NO_PROXY='*'
 

@@ -4,7 +4,9 @@
 // test lets the process trust that authority with TrustTestCa while it needs to. Every request
 // (method, path, query, headers, body by Content-Length) goes to the handler, which answers it; the
 // requests are kept in order. It answers while the caller's event loop runs; a request HoldWhen
-// matches waits unanswered until Release().
+// matches waits unanswered until Release(). A reply may come slowly: its head and the first DripAfter
+// bytes of its body at once, then one byte every DripMs ms (a server that trickles), or its head and the
+// first HoldAfter bytes, and the rest only at Release() (a server that stalls in its answer).
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -15,6 +17,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <openssl/bio.h>
@@ -73,6 +76,9 @@ struct TlsReply
     QByteArray Body;
     QByteArray ContentType = "text/html";
     QByteArray ExtraHeaders; // whole lines, each ending in CR LF
+    int DripMs = 0;          // above 0: the body after DripAfter one byte at a time, this many ms apart
+    qsizetype DripAfter = 0;
+    qsizetype HoldAfter = -1; // 0 or more: the body after this many bytes waits for Release()
 };
 
 struct TestTlsIdentity
@@ -199,7 +205,8 @@ public:
     }
     const QSslCertificate &caCertificate() const { return m_identity.Ca; }
 
-    // Answers the requests held so far (those whose client has gone are dropped).
+    // Answers the requests held so far (those whose client has gone are dropped), and sends the rest of
+    // the replies held in their middle.
     void Release()
     {
         const auto held = m_held;
@@ -207,7 +214,14 @@ public:
         for (const auto &[socket, request] : held)
             if (socket)
                 reply(socket, request);
+        const auto rests = m_rests;
+        m_rests.clear();
+        for (const auto &[socket, rest] : rests)
+            if (socket)
+                socket->write(rest);
     }
+    // Body bytes sent by trickling replies so far.
+    int Dripped = 0;
 
     QList<TlsRequest> requests;
     // Told of each request before it is answered: true keeps it waiting (a server that holds its answer).
@@ -253,15 +267,37 @@ private:
     void reply(QTcpSocket *Socket, const TlsRequest &Request)
     {
         const TlsReply reply = m_answer ? m_answer(Request) : TlsReply{404, "no page"};
-        Socket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + (reply.Status == 200 ? " OK" : " Error")
-                      + "\r\nContent-Type: " + reply.ContentType + "\r\nContent-Length: " + QByteArray::number(reply.Body.size())
-                      + "\r\n" + reply.ExtraHeaders + "\r\n" + reply.Body);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.Status) + (reply.Status == 200 ? " OK" : " Error")
+                                + "\r\nContent-Type: " + reply.ContentType + "\r\nContent-Length: "
+                                + QByteArray::number(reply.Body.size()) + "\r\n" + reply.ExtraHeaders + "\r\n";
+        if (reply.HoldAfter >= 0) {
+            Socket->write(head + reply.Body.left(reply.HoldAfter));
+            m_rests.append({QPointer<QTcpSocket>(Socket), reply.Body.mid(reply.HoldAfter)});
+            return;
+        }
+        if (reply.DripMs <= 0) {
+            Socket->write(head + reply.Body);
+            return;
+        }
+        Socket->write(head + reply.Body.left(reply.DripAfter));
+        auto *drip = new QTimer(Socket);
+        auto sent = std::make_shared<qsizetype>(qMin(reply.DripAfter, reply.Body.size()));
+        QObject::connect(drip, &QTimer::timeout, Socket, [this, Socket, drip, sent, body = reply.Body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                return;
+            }
+            Socket->write(body.mid((*sent)++, 1));
+            ++Dripped;
+        });
+        drip->start(reply.DripMs);
     }
 
     Handler m_answer;
     TestTlsIdentity m_identity;
     QSslServer m_server;
     QList<QPair<QPointer<QTcpSocket>, TlsRequest>> m_held;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_rests; // replies held in their middle
 };
 
 } // namespace testenv

@@ -3,8 +3,10 @@
 // of paths (the query is not part of the look-up) while the caller's event loop runs; with Hold set the
 // requests (or those HoldWhen picks) wait until Release() answers them. Given a server configuration
 // with a certificate, it answers over TLS (url() then gives https addresses). A path not in the table
-// answers 404 with a body; a page with dripMs sends its head at once and then its body one byte every
-// dripMs ms (a slow or hostile server); Redirect() makes a page that sends the client to another address.
+// answers 404 with a body; a page with dripMs sends its head (and the first dripAfter bytes of its body)
+// at once and then the rest one byte every dripMs ms (a slow or hostile server); a page with holdAfter
+// sends its head and that much of its body, and the rest only at Release() (a server that stalls in the
+// middle of its answer); Redirect() makes a page that sends the client to another address.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -33,6 +35,8 @@ public:
         QByteArray contentType = "text/html";
         int dripMs = 0; // above 0: the body one byte at a time, this many ms apart
         qsizetype cutAfter = -1; // 0 or more: the connection is closed after this many bytes of the body
+        qsizetype dripAfter = 0; // with dripMs: sent at once before the drip
+        qsizetype holdAfter = -1; // 0 or more: the rest of the body waits for Release()
     };
 
     // A page that sends the client to Location (absolute or relative) with Status.
@@ -74,7 +78,7 @@ public:
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(m_scheme)).arg(m_server->serverPort()).arg(path);
     }
 
-    // Answers the requests held so far.
+    // Answers the requests held so far, and sends the rest of the answers held in their middle.
     void Release()
     {
         const auto waiting = m_waiting;
@@ -82,6 +86,13 @@ public:
         for (const auto &[socket, request] : waiting)
             if (socket)
                 answer(socket, request);
+        const auto rests = m_rests;
+        m_rests.clear();
+        for (const auto &[socket, rest] : rests)
+            if (socket) {
+                socket->write(rest);
+                socket->disconnectFromHost();
+            }
     }
 
     QMap<QByteArray, Page> pages;
@@ -100,14 +111,19 @@ private:
                                 + "Content-Type: " + page.contentType + "\r\nContent-Length: "
                                 + QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n" + page.extraHeaders
                                 + "\r\n";
+        if (page.holdAfter >= 0) {
+            socket->write(head + page.body.left(page.holdAfter));
+            m_rests.append({socket, page.body.mid(page.holdAfter)});
+            return;
+        }
         if (page.dripMs <= 0) {
             socket->write(head + (page.cutAfter >= 0 ? page.body.left(page.cutAfter) : page.body));
             socket->disconnectFromHost();
             return;
         }
-        socket->write(head);
+        socket->write(head + page.body.left(page.dripAfter));
         auto *drip = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(0);
+        auto sent = std::make_shared<qsizetype>(qMin(page.dripAfter, page.body.size()));
         QObject::connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent, body = page.body] {
             if (*sent >= body.size()) {
                 drip->stop();
@@ -123,6 +139,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     const char *m_scheme = "http";
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_waiting;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_rests; // answers held in their middle
 };
 
 } // namespace testenv

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+const QString TBankSession::TimedOutText = QStringLiteral("银行网站长时间没有响应");
+
 TBankSession::TBankSession(const QString &Base) : m_base(QUrl(Base)), m_net(std::make_unique<QNetworkAccessManager>())
 {
     m_net->setCookieJar(new QNetworkCookieJar(m_net.get()));
@@ -49,6 +51,7 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
     Reply.clear();
     m_last.clear();
     m_charset.clear();
+    m_late = false;
     auto fail = [Error](const QString &Why) {
         if (Error)
             *Error = Why;
@@ -82,17 +85,16 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
             reply->abort();
         }
     });
-    // The whole request has its deadline: a server that drips its answer byte by byte resets no
-    // per-read timer here.
+    // The whole request has its deadline, from its start: a server that drips its answer byte by byte
+    // resets no per-read timer here. The pacing is read at each look.
     QElapsedTimer clock;
     clock.start();
-    const int deadline = plugpace::Pacing().RequestDeadline;
     bool late = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         if (Cancelled())
             reply->abort();
-        else if (clock.elapsed() >= deadline) {
+        else if (clock.elapsed() >= plugpace::Pacing().RequestDeadline) {
             late = true;
             reply->abort();
         }
@@ -111,8 +113,10 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
     reply->deleteLater();
     if (Cancelled())
         return fail(QStringLiteral("已取消"));
-    if (late)
-        return fail(QStringLiteral("银行网站长时间没有响应"));
+    if (late) {
+        m_late = true;
+        return fail(TimedOutText);
+    }
     if (tooLarge || Reply.size() > MaxReply) {
         Reply.clear();
         return fail(QStringLiteral("银行返回的数据过大"));

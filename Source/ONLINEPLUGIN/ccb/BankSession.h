@@ -26,6 +26,8 @@ public:
 
     static constexpr qint64 MaxReply = 4 * 1024 * 1024;
     static constexpr int TransferTimeout = 60000;
+    // What a request the server did not answer whole within the pacing's request deadline fails with.
+    static const QString TimedOutText;
 
     // Asked while a request or a pause waits; true ends it.
     std::function<bool()> IsCancelled;
@@ -43,6 +45,8 @@ public:
     QByteArray LastCharset() const { return m_charset; }
     // The last reply as text in its character set.
     QString LastText() const;
+    // The last request failed because the server did not answer it whole within the deadline.
+    bool LastTimedOut() const { return m_late; }
 
     // The least time between the end of a request and the start of the next: the shortest of the
     // pacing's pauses between requests (the request pause, with the pacing as shipped).
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_net;
     QByteArray m_charset;
     QByteArray m_last;
+    bool m_late = false;
     // Since the last request ended: the next one keeps the pacing's interval from it.
     QElapsedTimer m_sinceLast;
 };

@@ -2,6 +2,7 @@
 
 #include "CcbGetDataIntf.h"
 #include "LogUtils.h"
+#include "OffLoop.h"
 #include "Pacing.h"
 #include "PluginIdentity.h"
 #include "StaticDom.h"
@@ -122,6 +123,9 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
         return result;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("sub-accounts: ") + QString::fromStdString(e.what()));
+        // A page the bank refused ends the account walk, said with where and why.
+        if (const auto *ccb = dynamic_cast<const ECcbError *>(&e); ccb && !Owner->SessionEnded)
+            Owner->NoteEnd(Owner->Asking, QString(ccb->Message()).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
         return false;
     }
 }
@@ -284,10 +288,21 @@ bool TUserInfo::NoteSessionEnd(const QString &Message)
     if (!SessionEnded) {
         SessionEnded = true;
         // The bank may say it with a whole page: the box quotes what the page says, not its markup.
-        SessionMessage = TStaticDom::TextOf(Message).left(MaxSessionMessage);
+        QString text;
+        plugread::OffLoop([&text, &Message] { text = TStaticDom::TextOf(Message); });
+        SessionMessage = text.left(MaxSessionMessage);
         pluglog::Log(QStringLiteral("the bank ended the session"));
     }
     return true;
+}
+
+void TUserInfo::NoteEnd(const QString &Where, const QString &Why)
+{
+    if (Ended())
+        return;
+    EndedAt = Where.isEmpty() ? QStringLiteral("网银请求") : Where;
+    EndedWhy = Why;
+    pluglog::LogErr(QStringLiteral("the run's requests end: ") + pluglog::MaskFigures(EndedAt + QLatin1Char(' ') + Why));
 }
 
 bool TUserInfo::FetchAccounts()
@@ -303,8 +318,12 @@ bool TUserInfo::FetchAccounts()
         }
         return true;
     } catch (const std::exception &e) {
-        // What was collected stays.
-        pluglog::LogErr(QStringLiteral("account walk: ") + QString::fromStdString(e.what()));
+        // What was collected stays; the walk ends here, and the user hears where and why.
+        const auto *ccb = dynamic_cast<const ECcbError *>(&e);
+        const QString why = ccb ? ccb->Message() : QString::fromStdString(e.what());
+        pluglog::LogErr(QStringLiteral("account walk: ") + why);
+        if (!SessionEnded)
+            NoteEnd(Asking, QString(why).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
         return false;
     }
 }

@@ -179,8 +179,18 @@ public:
     TBankInfo *AddBank();
     void Progress(const QString &Text) const;
     bool Pause(int Ms) const;
-    // The user cancelled, or the bank ended the session: every loop stops.
-    bool Stopped() const { return Cancelled || SessionEnded; }
+    // The run's requests ended at a page the bank did not give: one of the account walk it left
+    // unanswered past the request deadline, or refused. Where (the account and the step) and the bank's words,
+    // said after the run.
+    QString EndedAt, EndedWhy;
+    bool Ended() const { return !EndedAt.isEmpty(); }
+    void NoteEnd(const QString &Where, const QString &Why);
+    // Where the run is asking the bank now (the account and the step).
+    QString Asking;
+    // The statements are being downloaded: a page the bank does not give cuts its statement only.
+    bool InHistory = false;
+    // The user cancelled, the bank ended the session or the run's requests ended: every loop stops.
+    bool Stopped() const { return Cancelled || SessionEnded || Ended(); }
     // Notes the bank's message when it says that the session ended; true then.
     bool NoteSessionEnd(const QString &Message);
     // The book account linked to an online account of this user, online or not.

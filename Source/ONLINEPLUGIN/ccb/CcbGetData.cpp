@@ -7,6 +7,8 @@
 #include "HtmlParseUtils.h"
 #include "LogUtils.h"
 #include "MyQuestion.h"
+#include "OffLoop.h"
+#include "PageDeadline.h"
 #include "Pacing.h"
 #include "StatementCheck.h"
 #include "StaticDom.h"
@@ -25,16 +27,28 @@ QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yy
 const QString DamagedReply = QStringLiteral("网银数据返回错误，请梢后再试！");
 const QString SessionEndedText = QStringLiteral("银行结束了本次网银会话");
 
-// A page of the bank read into a document; one too large or nested too deep to be read is the bank's
-// damaged answer.
-std::unique_ptr<TStaticDom> readPage(const QString &Html)
+// A page of the bank read into a document and Read, off the event loop (a large page takes its time);
+// one too large or nested too deep to be read is the bank's damaged answer.
+void readPage(const QString &Html, const std::function<void(TStaticDom &)> &Read)
 {
-    auto dom = std::make_unique<TStaticDom>(Html);
-    if (dom->Refused()) {
-        pluglog::LogErr(QStringLiteral("page refused: too large or nested too deep"));
-        throw ECcbError(DamagedReply);
-    }
-    return dom;
+    plugread::OffLoop([&Html, &Read] {
+        TStaticDom dom(Html);
+        if (dom.Refused()) {
+            pluglog::LogErr(QStringLiteral("page refused: too large or nested too deep"));
+            throw ECcbError(DamagedReply);
+        }
+        Read(dom);
+    });
+}
+
+// A card page the bank refused (its own error, a hurried request): the card pages swallow their
+// errors, so the run's requests end here and the user hears where and why. A page that says the session
+// ended is said as such.
+void endBy(const std::exception &E, TUserInfo *User)
+{
+    const auto *ccb = dynamic_cast<const ECcbError *>(&E);
+    if (ccb && User && !User->SessionEnded)
+        User->NoteEnd(User->Asking, QString(ccb->Message()).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
 }
 
 } // namespace
@@ -134,21 +148,42 @@ QString TGetData::CardStatementQuery(const TAcctInfo &Acct, const QString &Sessi
 
 // --- replies ------------------------------------------------------------------------------------------
 
+void TGetData::asking(TUserInfo *AUser, const TAcctInfo *Acct, const QString &Step)
+{
+    if (TUserInfo *u = AUser ? AUser : User)
+        u->Asking = TPageDeadline::WhereOf(Acct ? Acct->ShownName() : QString(), Step);
+}
+
+void TGetData::failed()
+{
+    LastFailure = m_session->LastTimedOut() ? TBankSession::TimedOutText : QString();
+    if (!m_session->LastTimedOut() || !User)
+        return;
+    if (User->SessionKey.isEmpty())
+        throw ECcbError(TBankSession::TimedOutText);
+    if (!User->InHistory)
+        User->NoteEnd(User->Asking, TBankSession::TimedOutText);
+}
+
 bool TGetData::loadReply(const QString &QueryText, const QByteArray *Form)
 {
     QByteArray bytes;
     QString error;
+    LastFailure.clear();
     const QUrl url = m_session->Address(XmlPath + (Form ? QString() : QueryText));
     const bool ok = Form ? m_session->Post(url, *Form, bytes, &error) : m_session->Get(url, bytes, &error);
     if (!ok) {
         pluglog::Log(QStringLiteral("request not completed: ") + error);
         m_reply.Load(QByteArray());
+        failed();
         return false;
     }
     if (m_session->LastText().contains(TooFast))
         throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
-    // A damaged reply leaves no ROOT, which the error check reports.
-    m_reply.Load(bytes, m_session->LastCharset());
+    // A damaged reply leaves no ROOT, which the error check reports. A large reply is read off the event
+    // loop.
+    const QByteArray charset = m_session->LastCharset();
+    plugread::OffLoop([this, &bytes, &charset] { m_reply.Load(bytes, charset); });
     // A page in place of the reply that says the session ended ends the run's requests.
     if (!m_reply.Root() && User && !User->SessionKey.isEmpty() && User->NoteSessionEnd(m_session->LastText()))
         throw ECcbError(SessionEndedText);
@@ -176,6 +211,7 @@ bool TGetData::Logon(const QString &UserNo, const QString &Password, const QStri
 {
     if (User)
         User->Progress(QStringLiteral("校验登录信息"));
+    asking(User, nullptr, QStringLiteral("登录"));
     const QByteArray form = FormBody({{QStringLiteral("TXCODE"), QStringLiteral("100101")},
                                       {QStringLiteral("USERID"), UserNo},
                                       {QStringLiteral("LOGPASS"), Password},
@@ -193,6 +229,7 @@ bool TGetData::Logon(const QString &UserNo, const QString &Password, const QStri
             const QString answer = AskHint ? AskHint(question->Text) : AskHintAnswer(question->Text);
             if (answer.isEmpty())
                 return false;
+            asking(User, nullptr, QStringLiteral("登录提示问题"));
             const QByteArray hint = FormBody({{QStringLiteral("PT_STYLE"), QStringLiteral("9")},
                                               {QStringLiteral("TXCODE"), QStringLiteral("100107")},
                                               {QStringLiteral("USERID"), UserNo},
@@ -223,8 +260,13 @@ bool TGetData::Logon(const QString &UserNo, const QString &Password, const QStri
 bool TGetData::QueryAcctList(TBankInfo *Bank, TUserInfo *User)
 {
     User->Progress(QStringLiteral("获取账户列表"));
-    if (!loadReply(AcctListQuery(User->SessionKey, User->UserNo)))
+    asking(User, nullptr, QStringLiteral("账户列表"));
+    if (!loadReply(AcctListQuery(User->SessionKey, User->UserNo))) {
+        // Without the list there is nothing to walk: the run ends here and says so.
+        if (!User->Stopped())
+            User->NoteEnd(User->Asking, LastFailure.isEmpty() ? QStringLiteral("请求没有完成") : LastFailure);
         return false;
+    }
     CheckReplyError();
     Bank->Accounts.clear();
     const TReplyNode *root = m_reply.Root();
@@ -266,6 +308,7 @@ bool TGetData::QuerySubAccounts(TAcctInfo *Acct, TUserInfo *User)
 {
     if (Acct->TypeCode != QLatin1String("91"))
         return false;
+    asking(User, Acct, QStringLiteral("子账户"));
     if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
         return false;
     CheckReplyError();
@@ -299,6 +342,7 @@ bool TGetData::QueryBalance(TAcctInfo *Acct, TUserInfo *User)
 {
     if (Acct->TypeCode == QLatin1String("91"))
         return false;
+    asking(User, Acct, QStringLiteral("余额"));
     if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
         return false;
     CheckReplyError();
@@ -345,6 +389,7 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
 {
     if (Acct->TypeCode == QLatin1String("91"))
         return false;
+    asking(User, Acct, QStringLiteral("交易明细第%1页").arg(Page));
     if (!loadReply(HistoryQuery(*Acct, User->SessionKey, User->UserNo, Start, End, Page, Continuation)))
         return false;
     CheckReplyError();
@@ -440,7 +485,7 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
         }
         Acct->StatementWhole = whole && Acct->StatementCut.isEmpty();
         if (!Acct->StatementWhole && Acct->StatementCut.isEmpty())
-            Acct->StatementCut = notDone;
+            Acct->StatementCut = User->Ended() ? User->EndedWhy : notDone;
         return result;
     } catch (const ECcbError &e) {
         // The rows read so far stay; the rest of the period is not filled in.
@@ -451,10 +496,14 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
 
 void TGetData::RefreshAccount(TAcctInfo *Acct, TUserInfo *User)
 {
-    // The answer is not read, except for the bank saying that it ended the session.
+    // The answer is not read, except for the bank saying that it ended the session; a server that
+    // leaves it unanswered ends the run as any page does.
+    asking(User, Acct, QStringLiteral("账户刷新"));
     QByteArray ignored;
     if (m_session->Get(m_session->Address(PagePath + RefreshQuery(*Acct, User->SessionKey, User->UserNo)), ignored))
         User->NoteSessionEnd(m_session->LastText());
+    else if (m_session->LastTimedOut() && !User->SessionKey.isEmpty() && !User->InHistory)
+        User->NoteEnd(User->Asking, TBankSession::TimedOutText);
 }
 
 // --- pages --------------------------------------------------------------------------------------------
@@ -464,8 +513,10 @@ bool TGetData::loadPage(const QString &QueryText, QString &Text)
     QByteArray bytes;
     QString error;
     Text.clear();
+    LastFailure.clear();
     if (!m_session->Get(m_session->Address(PagePath + QueryText), bytes, &error)) {
         pluglog::Log(QStringLiteral("page not completed: ") + error);
+        failed();
         return false;
     }
     Text = m_session->LastText();
@@ -481,6 +532,8 @@ bool TGetData::FetchVerifyImage(const QString &FileName)
 {
     if (User)
         User->Progress(QStringLiteral("下载附加码"));
+    asking(User, nullptr, QStringLiteral("附加码"));
+    LastFailure.clear();
     try {
         // The former picture never stays to be shown again.
         QFile file(FileName);
@@ -492,23 +545,34 @@ bool TGetData::FetchVerifyImage(const QString &FileName)
             return false;
         if (m_session->Cancelled() || !html.contains(QStringLiteral("附加码")) || !html.contains(QStringLiteral("fujiama")))
             return false;
-        const auto parsed = readPage(html);
-        TStaticDom &dom = *parsed;
-        const QList<THtmlNode> images = dom.ElementsByName(dom.Document(), QStringLiteral("fujiama"));
-        if (images.isEmpty())
+        QString source;
+        bool found = false;
+        readPage(html, [&](TStaticDom &Dom) {
+            const QList<THtmlNode> images = Dom.ElementsByName(Dom.Document(), QStringLiteral("fujiama"));
+            found = !images.isEmpty();
+            if (found)
+                source = Dom.Attribute(images.first(), QStringLiteral("src")).trimmed();
+        });
+        if (!found)
             return false;
         const QUrl page = m_session->Address(PagePath);
-        const QUrl src = page.resolved(QUrl(dom.Attribute(images.first(), QStringLiteral("src")).trimmed()));
+        const QUrl src = page.resolved(QUrl(source));
         if (!m_session->SameOrigin(src)) {
             pluglog::Log(QStringLiteral("verify image refused: not the bank's address"));
             return false;
         }
         QByteArray picture;
-        if (!m_session->Get(src, picture) || picture.isEmpty())
+        if (!m_session->Get(src, picture) || picture.isEmpty()) {
+            if (m_session->LastTimedOut())
+                LastFailure = TBankSession::TimedOutText;
             return false;
+        }
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size())
             return false;
         return true;
+    } catch (const ECcbError &e) {
+        LastFailure = e.Message();
+        return false;
     } catch (const std::exception &) {
         return false;
     }
@@ -518,6 +582,7 @@ bool TGetData::QueryCardList(TBankInfo *Bank, TUserInfo *User)
 {
     try {
         User->Progress(QStringLiteral("获取信用卡账户列表"));
+        asking(User, nullptr, QStringLiteral("信用卡列表"));
         QString html;
         if (!loadPage(Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
                              {QStringLiteral("TXCODE"), QStringLiteral("310102")},
@@ -527,15 +592,17 @@ bool TGetData::QueryCardList(TBankInfo *Bank, TUserInfo *User)
             return false;
         if (!html.contains(QStringLiteral("信用卡")))
             return false;
-        const auto page = readPage(html);
-        TStaticDom &dom = *page;
-        const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("result"));
-        if (tables.isEmpty())
-            return false;
-        ParseCardList(dom, tables.first(), Bank, User);
-        return true;
+        bool found = false;
+        readPage(html, [&](TStaticDom &Dom) {
+            const QList<THtmlNode> tables = Dom.ElementsByName(Dom.Document(), QStringLiteral("result"));
+            found = !tables.isEmpty();
+            if (found)
+                ParseCardList(Dom, tables.first(), Bank, User);
+        });
+        return found;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("card list: ") + QString::fromStdString(e.what()));
+        endBy(e, User);
         return false;
     }
 }
@@ -552,6 +619,7 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
                                      {QStringLiteral("SKEY"), User->SessionKey},
                                      {QStringLiteral("USERID"), User->UserNo},
                                      {QStringLiteral("BRANCHID"), Acct->BranchCode}});
+        asking(User, Acct, QStringLiteral("信用卡余额"));
         QString html = m_cardBalancePages.value(query);
         if (html.isEmpty()) {
             if (!loadPage(query, html))
@@ -559,14 +627,15 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
             m_cardBalancePages.insert(query, html);
         }
         Acct->BalanceRead = false;
-        const auto page = readPage(html);
-        TStaticDom &dom = *page;
-        const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("t1"));
-        if (!tables.isEmpty())
-            ParseCardBalance(dom, tables.first(), Acct);
+        readPage(html, [&](TStaticDom &Dom) {
+            const QList<THtmlNode> tables = Dom.ElementsByName(Dom.Document(), QStringLiteral("t1"));
+            if (!tables.isEmpty())
+                ParseCardBalance(Dom, tables.first(), Acct);
+        });
         return true;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("card balance: ") + QString::fromStdString(e.what()));
+        endBy(e, User);
         return false;
     }
 }
@@ -596,6 +665,7 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
                 whole = false;
                 break;
             }
+            asking(User, Acct, QStringLiteral("第%1期信用卡账单").arg(n));
             if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html)) {
                 // The statement of that month is missing; the others still come.
                 if (whole && !User->Stopped())
@@ -609,12 +679,11 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
             }
             if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
                 continue;
-            const auto page = readPage(html);
-            ParseCardStatement(*page, page->Document(), Acct, User, Start, End);
+            readPage(html, [&](TStaticDom &Dom) { ParseCardStatement(Dom, Dom.Document(), Acct, User, Start, End); });
         }
         Acct->StatementWhole = whole;
         if (!whole && Acct->StatementCut.isEmpty())
-            Acct->StatementCut = notDone;
+            Acct->StatementCut = User->Ended() ? User->EndedWhy : notDone;
         return true;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("card statement: ") + QString::fromStdString(e.what()));

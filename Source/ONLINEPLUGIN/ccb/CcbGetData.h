@@ -54,8 +54,16 @@ public:
     std::function<void(const QString &Text)> OnNotice;
     // Answers the login hint question; empty for a cancel. By default the question form.
     std::function<QString(const QString &Question)> AskHint;
+    // Why the last request did not complete (empty when it did): said by the login's questions.
+    QString LastFailure;
 
 private:
+    // The run asks the bank for the page of Step (of the account Acct): said when the page does not come.
+    void asking(TUserInfo *User, const TAcctInfo *Acct, const QString &Step);
+    // A request that did not complete: one the server left unanswered past the deadline ends the run's
+    // requests in the account walk, cuts the statement of the history walk, and before the logon is
+    // said by the login's question.
+    void failed();
     bool loadReply(const QString &Query, const QByteArray *Form = nullptr);
     bool loadPage(const QString &Query, QString &Text);
     bool historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End, int Page, QString &Continuation,

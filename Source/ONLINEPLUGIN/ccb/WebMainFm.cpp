@@ -249,7 +249,10 @@ bool TWebMainFm::Login()
         if (!m_bank->FetchVerifyImage(image.fileName())) {
             if (m_user.Cancelled)
                 return false;
-            if (ask(QStringLiteral("附加码获取失败！是否重试？")))
+            // A server that did not answer, or refused the page, is said as such.
+            const QString why = m_bank->LastFailure;
+            if (ask(why.isEmpty() ? QStringLiteral("附加码获取失败！是否重试？")
+                                  : QStringLiteral("附加码获取失败！") + why + QStringLiteral("\r\n是否重试？")))
                 continue;
             return false;
         }
@@ -288,9 +291,10 @@ void TWebMainFm::Run()
         loggedIn = Login();
         if (loggedIn) {
             m_user.FetchAccounts();
-            // After the bank ended the session the accounts listed so far are all there is: no mapping
-            // of a partial list, no history; what was read is written and the user told the rest.
-            if (m_user.SessionEnded && !m_user.Cancelled)
+            // After the bank ended the session, or the walk ended at a page the bank did not give, the
+            // accounts listed so far are all there is: no mapping of a partial list, no history; what
+            // was read is written and the user told the rest.
+            if ((m_user.SessionEnded || m_user.Ended()) && !m_user.Cancelled)
                 BuildResult();
             else if (MapAccounts()) {
                 DownloadHistory();
@@ -329,6 +333,13 @@ void TWebMainFm::DownloadHistory()
     TDateTime end = jetdate::fromDate(today);
     if (SelectDateRange(this, windowTitle(), begin, end, 3) != 1)
         return;
+    // A page of a statement that does not come cuts that statement, said with it after the run.
+    m_user.InHistory = true;
+    struct TLeave
+    {
+        bool &Flag;
+        ~TLeave() { Flag = false; }
+    } leave{m_user.InHistory};
     std::function<void(TAcctInfo &)> walk = [&](TAcctInfo &a) {
         if (m_user.Stopped() || !m_user.Pause(plugpace::Pacing().RequestPause))
             return;
@@ -397,6 +408,8 @@ QString TWebMainFm::RunReport() const
     }
     if (!noOpening.isEmpty())
         parts << QStringLiteral("以下账户对账单上的余额无法读取，没有做期初余额调整：") + nl + noOpening.join(nl);
+    if (m_user.Ended() && !m_user.SessionEnded)
+        parts << m_user.EndedWhy + QStringLiteral("（") + m_user.EndedAt + QStringLiteral("），本次联网已结束，请稍后重试。");
     if (m_user.SessionEnded) {
         QString part = QStringLiteral("银行结束了本次网银会话");
         if (!m_user.SessionMessage.isEmpty())

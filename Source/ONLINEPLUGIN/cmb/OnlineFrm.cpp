@@ -11,6 +11,7 @@
 #include "LoginFrm.h"
 #include "NewAcctDlgUnt.h"
 #include "OnlinePictures.h"
+#include "PageDeadline.h"
 #include "PlugTypePublicUnt.h"
 #include "Pacing.h"
 #include "PluginMsg.h"
@@ -18,6 +19,7 @@
 #include "SelDataRangeDlg.h"
 #include "SelMonthDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -34,6 +36,7 @@ namespace {
 
 const QString Caption = QStringLiteral("中国招商银行联网操作");
 const QString ExpiredLogin = QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面");
+const QString LoginStep = QStringLiteral("登录");
 const QString NoResizeScript = QStringLiteral(
     "window.resizeTo = new Function(\"return false\");window.moveTo = new Function(\"return false\");");
 
@@ -181,7 +184,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
         m_session->ParseAccountPage();
     };
     AccountPages->OnGetIsLastPage = [this] { return m_session->IsLastAccountPage(); };
-    AccountPages->OnNextPage = [this] { m_session->NextAccountPage(); };
+    AccountPages->OnNextPage = [this] {
+        Deadline->Ask(QString(), QStringLiteral("账户页面（第%1页）").arg(AccountPages->PageNo + 1));
+        m_session->NextAccountPage();
+    };
     AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { guarded([this] { accountPagesDone(); }); }); };
     HistoryPages = new TMultiPageParseHelper(this);
     HistoryPages->OnGetPageOK = [this] { return !WebBrowser->IsLoading() && m_session->IsHistoryPageReady(); };
@@ -193,10 +199,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     // that never comes ends the window with the server's time-out.
     for (TMultiPageParseHelper *walker : {AccountPages, HistoryPages}) {
         walker->OnException = [](const QString &Message) { cmb::ApplicationException(Message); };
-        walker->OnTimeout = [this] { QTimer::singleShot(0, this, [this] { ReportServerTimeout(); }); };
+        walker->OnTimeout = [this] { QTimer::singleShot(0, this, [this] { ReportServerTimeout(Deadline->Where()); }); };
         walker->OnError = [this](const QString &Message) {
             cmb::ApplicationException(Message);
-            QTimer::singleShot(0, this, [this] { ReportServerTimeout(); });
+            QTimer::singleShot(0, this, [this] { ReportServerTimeout(Deadline->Where()); });
         };
     }
 
@@ -217,9 +223,17 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     m_numberPoll = new QTimer(this);
     m_numberPoll->setInterval(500);
     connect(m_numberPoll, &QTimer::timeout, this, [this] { readTypedNumber(); });
-    tmLoginAnswer = new QTimer(this);
-    tmLoginAnswer->setSingleShot(true);
-    connect(tmLoginAnswer, &QTimer::timeout, this, [this] { guarded([this] { loginNotAnswered(); }); });
+    Deadline = new TPageDeadline(this);
+    // While a window of the run is up (the period, the month, a question) the user is at work; a box of
+    // the bank's page is no such window: the time-out runs on and closes it with the window.
+    Deadline->UserAtWork = [this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal != this && !(WebBrowser && WebBrowser->PageBoxOpen());
+    };
+    Deadline->OnExpired = [this](const QString &Where) {
+        if (isVisible() && result() == 0)
+            guarded([this, Where] { ReportServerTimeout(Where); });
+    };
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(10000);
@@ -295,7 +309,7 @@ void TFrmOnline::guarded(const std::function<void()> &Step)
 void TFrmOnline::finish(int Result)
 {
     m_numberPoll->stop();
-    tmLoginAnswer->stop();
+    Deadline->Read();
     FreePendingCalls(this);
     m_hintTimer->stop();
     amFlag->Stop();
@@ -307,12 +321,17 @@ QString TFrmOnline::CurrentLoginTypeCode() const { return cmb::LoginTypeLetter(p
 void TFrmOnline::ShowStatus(const QString &Text) { lblInfo->setText(Text); }
 void TFrmOnline::ShowFileStatus(const QString &Text) { lblInfo2->setText(Text); }
 
-void TFrmOnline::ReportServerTimeout()
+void TFrmOnline::ReportServerTimeout(const QString &Where)
 {
+    Deadline->Read();
+    FreePendingCalls(this);
     // The window ends: a box the page left open would hold its run, under the answer to this one.
-    if (WebBrowser)
+    if (WebBrowser) {
+        WebBrowser->stop();
         WebBrowser->EndPageBoxes();
-    plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    }
+    plugmsg::Show(this, TPageDeadline::Say(QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Where), Caption,
+                  QMessageBox::Information);
     // A statement asked for after the account's balance was read ends without its page: the balance
     // is written with what was not read.
     if (m_readingStatement && result() == 0) {
@@ -323,6 +342,8 @@ void TFrmOnline::ReportServerTimeout()
     }
     finish(QDialog::Rejected);
 }
+
+QString TFrmOnline::accountShown() const { return AcctName.trimmed().isEmpty() ? AcctNo.trimmed() : AcctName.trimmed(); }
 
 void TFrmOnline::siteUnreachable()
 {
@@ -344,24 +365,7 @@ void TFrmOnline::siteUnreachable()
 void TFrmOnline::loginAnswered()
 {
     m_loginAnswered = true;
-    tmLoginAnswer->stop();
-}
-
-// The login was sent and the bank never led to its home page: the request is given up and the run ends
-// with the word the other banks say, instead of a window waiting without one.
-void TFrmOnline::loginNotAnswered()
-{
-    if (Stage != 2 || !isVisible())
-        return;
-    pluglog::LogErr(QStringLiteral("login not answered"));
-    FreePendingCalls(this);
-    m_numberPoll->stop();
-    if (WebBrowser) {
-        WebBrowser->stop();
-        WebBrowser->EndPageBoxes();
-    }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), Caption, QMessageBox::Information);
-    finish(QDialog::Rejected);
+    Deadline->Read();
 }
 
 void TFrmOnline::reportAccountNotFound()
@@ -470,7 +474,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
 {
     Stage = AStage;
     // Any new stage is reached by an answer of the bank (or a restart that asks again).
-    tmLoginAnswer->stop();
+    Deadline->Read();
     m_loginAnswered = false;
     switch (Stage) {
     case 1:
@@ -482,7 +486,8 @@ void TFrmOnline::GotoStage(quint8 AStage)
         pnlHolderBorder->raise();
         pnlHolder->show();
         lblLoginInfo->setText(QStringLiteral("正在连接网银，请稍候..."));
-        CallUntilDone(this, [this] { return PollLoginPage(); }, [this] { ReportServerTimeout(); });
+        Deadline->Ask(QString(), QStringLiteral("登录页面"));
+        CallUntilDone(this, [this] { return PollLoginPage(); }, [this] { ReportServerTimeout(Deadline->Where()); });
         break;
     case 2: {
         ShowStatus(QStringLiteral("用户登录..."));
@@ -512,6 +517,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
     }
     case 3:
         ShowStatus(QStringLiteral("获取账号..."));
+        Deadline->Ask(QString(), QStringLiteral("账户页面（第1页）"));
         CallUntilDone(
             this,
             [this] {
@@ -520,7 +526,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
                 AccountPages->Start(&WebBrowser->Dom());
                 return true;
             },
-            [this] { ReportServerTimeout(); });
+            [this] { ReportServerTimeout(Deadline->Where()); });
         break;
     default:
         break;
@@ -633,10 +639,10 @@ void TFrmOnline::Navigated(const QString &Url)
         takeLoginNumber();
         ShowStatus(QStringLiteral("等待登录结果..."));
         pnlHolderBorder->hide();
-        // Bounded like any one request to the bank; later navigations of the same login do not extend it,
-        // nor does the page of a login the bank has refused.
-        if (!tmLoginAnswer->isActive() && !m_loginAnswered)
-            tmLoginAnswer->start(plugpace::Pacing().RequestDeadline);
+        // A page of the run like any other; later navigations of the same login do not extend it, nor
+        // does the page of a login the bank has refused.
+        if (!m_loginAnswered && !(Deadline->Waiting() && Deadline->Where() == LoginStep))
+            Deadline->Ask(QString(), LoginStep);
     } else if (Url.contains(QStringLiteral("/HomePage.aspx")) && Stage == 2) {
         if (LoginTypeCode.isEmpty())
             takeLoginNumber();
@@ -678,6 +684,9 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
         return true;
     }
     if (Text.contains(QStringLiteral("系统忙，请"))) {
+        // The page is asked for again: a bank that stays busy ends the run after a few asks.
+        if (!Deadline->AskAgain())
+            return true;
         if (OnSystemBusy)
             QTimer::singleShot(0, this, OnSystemBusy);
         else
@@ -693,6 +702,7 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
 
 void TFrmOnline::accountPagesDone()
 {
+    Deadline->Read();
     // A card list longer than the walk goes: the cards not read are said, before anything else.
     if (m_session->CardsCut && (OperationCode == 1 || OperationCode == 2 || !m_session->HasRequestedAccount()))
         plugmsg::Show(this, TCmbSession::CardsCutText(), Caption, QMessageBox::Information);
@@ -709,7 +719,7 @@ void TFrmOnline::accountPagesDone()
     case 5: {
         if (!m_session->WorkFrameDoc()) {
             pluglog::LogErr(QStringLiteral("插件异常：找不到帧。错误代码：1000。"));
-            ReportServerTimeout();
+            ReportServerTimeout(QStringLiteral("账户页面"));
             return;
         }
         if (!m_session->HasRequestedAccount()) {
@@ -720,6 +730,7 @@ void TFrmOnline::accountPagesDone()
         const THtmlNode frame = m_session->WorkFrameDoc();
         m_readingStatement = true;
         if (LoginTypeCode != QLatin1String("C")) {
+            Deadline->Ask(accountShown(), QStringLiteral("交易查询页面"));
             runScript(frame, cmb::HistoryQueryScript());
             m_accountNotListed = false;
             CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] {
@@ -727,15 +738,16 @@ void TFrmOnline::accountPagesDone()
                 if (m_accountNotListed)
                     reportAccountNotFound();
                 else
-                    ReportServerTimeout();
+                    ReportServerTimeout(Deadline->Where());
             });
         } else {
+            Deadline->Ask(accountShown(), QStringLiteral("账单列表"));
             runScript(frame, cmb::StatementSurveyScript());
             OnSystemBusy = [this] {
                 if (WebBrowser->HasDocument())
                     runScript(m_session->WorkFrameDoc(), cmb::StatementSurveyScript());
             };
-            CallUntilDone(this, [this] { return pollStatementList(); }, [this] { ReportServerTimeout(); });
+            CallUntilDone(this, [this] { return pollStatementList(); }, [this] { ReportServerTimeout(Deadline->Where()); });
         }
         break;
     }
@@ -753,12 +765,14 @@ bool TFrmOnline::pollHistoryQuery()
     if (!m_session->SelectCardAndSubAccount(m_accountNotListed))
         return false;
     m_accountNotListed = false;
+    Deadline->Read();
     QTimer::singleShot(0, this, [this] {
         const QDate today = QDate::currentDate();
         TDateTime begin = jetdate::fromDate(QDate(today.year(), today.month(), 1)), end = jetdate::now();
         SelectDateRange(this, Caption, begin, end);
         m_session->PeriodBegin = begin;
         m_session->PeriodEnd = end;
+        Deadline->Ask(accountShown(), QStringLiteral("交易记录"));
         m_session->SubmitHistoryQuery();
         HistoryPages->Start(&WebBrowser->Dom());
         ShowStatus(QStringLiteral("正在查询交易记录..."));
@@ -771,6 +785,7 @@ bool TFrmOnline::pollStatementList()
     if (WebBrowser->IsLoading() || !m_session->StatementListShown())
         return false;
     OnSystemBusy = {};
+    Deadline->Read();
     QTimer::singleShot(0, this, [this] {
         TSelMonthForm picker(this);
         picker.cbMonth->addItem(QStringLiteral("[未出账单查询]"));
@@ -781,6 +796,7 @@ bool TFrmOnline::pollStatementList()
             return;
         }
         StatementMonth = picker.cbMonth->currentIndex() > 0 ? picker.cbMonth->currentText() : QString();
+        Deadline->Ask(accountShown(), StatementMonth.isEmpty() ? QStringLiteral("未出账单") : StatementMonth + QStringLiteral("账单"));
         m_unbilledAsked = StatementMonth.isEmpty();
         m_session->OpenStatement(StatementMonth);
         CallUntilDone(
@@ -791,13 +807,14 @@ bool TFrmOnline::pollStatementList()
                 QTimer::singleShot(0, this, [this] { transactionsDone(); });
                 return true;
             },
-            [this] { ReportServerTimeout(); });
+            [this] { ReportServerTimeout(Deadline->Where()); });
     });
     return true;
 }
 
 void TFrmOnline::transactionsDone()
 {
+    Deadline->Read();
     m_readingStatement = false;
     // What did not come goes with the account to the import, which says it with the adjustment to the
     // bank's balance that stands for it; said here when the account was not written.

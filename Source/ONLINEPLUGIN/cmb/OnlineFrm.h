@@ -21,6 +21,7 @@ class TBankBrowser;
 class TFlagAnimation;
 class TFrmLogin;
 class TMultiPageParseHelper;
+class TPageDeadline;
 
 namespace cmb {
 
@@ -40,7 +41,8 @@ public:
     void GotoStage(quint8 Stage);
     void ShowStatus(const QString &Text);
     void ShowFileStatus(const QString &Text);
-    void ReportServerTimeout();
+    // The server did not give a page: the bank's word, with where the run was when known; the window ends.
+    void ReportServerTimeout(const QString &Where = QString());
     void ExportAccounts();
     // The file tab's start: false when the file was refused (the window stays open).
     bool ImportFile();
@@ -75,8 +77,9 @@ public:
     TBalloonHintWindow *HintWindow;
     TMultiPageParseHelper *AccountPages;
     TMultiPageParseHelper *HistoryPages;
-    // From the submitted login until the bank's home page: a login the bank never answers ends the run.
-    QTimer *tmLoginAnswer;
+    // Every page the run asks the bank for, from the login page to the statement: one not read within
+    // the pacing's request deadline (or asked for too often) ends the run with the server's time-out.
+    TPageDeadline *Deadline;
     TCmbSession &Session() { return *m_session; }
 
 private:
@@ -93,7 +96,8 @@ private:
     bool pollHistoryQuery();
     void reportAccountNotFound();
     void siteUnreachable();
-    void loginNotAnswered();
+    // The account the request is about, as the user knows it.
+    QString accountShown() const;
     // The bank's page answered the login (refused it): no bound for it until the login starts again.
     void loginAnswered();
     bool pollStatementList();

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,15 @@ bool isFormatting(GumboTag Tag)
     default:
         return false;
     }
+}
+
+// The value of type T a block holds at Offset, copied as bytes: how a block not known to be a node is
+// looked at.
+template <class T> T bytesAt(const void *Block, size_t Offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const char *>(Block) + Offset, sizeof value);
+    return value;
 }
 
 } // namespace
@@ -116,10 +126,12 @@ void TGumboBudget::deallocate(void *Self, void *Ptr)
     std::free(b);
 }
 
-// Looks at the blocks of a node's size made since the last look: one now in the tree (its parent a
-// placed node that lists it at its index) is a node and gets its depth; one whose parent is still to be
-// placed, or that is being put into its parent's list, waits; anything else is no node (a text or a
-// list of that size). False when the nodes placed and waiting, or the depth, run over the limits.
+// Looks at the blocks of a node's size made since the last look. Such a block is a node once a node
+// already known (the document first) lists it among its children at the index the block names: only
+// then is it read as a node, and it gets its depth. Until then it is only copied as bytes (it may be a
+// text or a vector's array of that size): a block naming a known node as its parent that does not list
+// it yet, or naming one still to be placed, waits; one naming no block of a node's size is no node.
+// False when the nodes placed and waiting, or the depth, run over the limits.
 bool TGumboBudget::settle()
 {
     size_t kept = 0;
@@ -127,13 +139,13 @@ bool TGumboBudget::settle()
         const auto it = m_candidates.find(p);
         if (it == m_candidates.end() || it->second != NotPlaced)
             continue;
-        const auto *n = static_cast<const GumboNode *>(p);
-        if (!n->parent) {
+        const void *named = bytesAt<const void *>(p, offsetof(GumboNode, parent));
+        if (!named) {
             m_pending[kept++] = p;
             continue;
         }
-        const auto parent = m_candidates.find(n->parent);
-        if (parent == m_candidates.end() || unsigned(n->type) > unsigned(GUMBO_NODE_TEMPLATE)) {
+        const auto parent = m_candidates.find(named);
+        if (parent == m_candidates.end()) {
             m_candidates.erase(it);
             continue;
         }
@@ -141,20 +153,24 @@ bool TGumboBudget::settle()
             m_pending[kept++] = p;
             continue;
         }
-        const GumboNode *up = n->parent;
+        // A known node: read as one.
+        const auto *up = static_cast<const GumboNode *>(named);
         if (up->type != GUMBO_NODE_DOCUMENT && up->type != GUMBO_NODE_ELEMENT && up->type != GUMBO_NODE_TEMPLATE) {
             m_candidates.erase(it);
             continue;
         }
         const GumboVector &kids = up->type == GUMBO_NODE_DOCUMENT ? up->v.document.children : up->v.element.children;
-        if (n->index_within_parent > kids.length) {
+        const size_t index = bytesAt<size_t>(p, offsetof(GumboNode, index_within_parent));
+        if (index > kids.length) {
             m_candidates.erase(it);
             continue;
         }
-        if (n->index_within_parent == kids.length || kids.data[n->index_within_parent] != n) {
+        if (index == kids.length || kids.data[index] != p) {
             m_pending[kept++] = p;
             continue;
         }
+        // Listed by a known node: a node from now on.
+        const auto *n = static_cast<const GumboNode *>(p);
         it->second = parent->second + 1;
         ++m_nodes;
         if (it->second > m_deepest)

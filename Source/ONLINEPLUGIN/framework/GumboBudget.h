@@ -3,14 +3,16 @@
 // build more than its limits allow.
 //
 // Every block the parser takes comes from this object, so the bytes it holds at once are counted, and
-// every node it makes is seen: once the node is in the tree, its depth is its parent's plus one. A parse
-// that would hold more bytes, make more nodes or place a node deeper than the limits is abandoned at
-// that block (its blocks are freed) and Parse gives no tree. The parser's own work per token grows with
-// the depth of its open elements, so bounding the depth and the nodes bounds its time as well as its
-// memory, whatever the text looks like; two costs grow otherwise and are bounded too: a tag's
-// attributes, each compared with those before it (counted as their blocks are made, before the tag's
-// element), and a formatting element's comparison of its attributes with those of the formatting
-// elements open around it (at most its depth times its attributes times the most any element has).
+// every node it makes is seen: once a node already known lists it among its children it is known to be
+// a node, and its depth is its parent's plus one (before, a block of a node's size is never read as a
+// node: it may be a text or a list of that size). A parse that would hold more bytes, make more nodes
+// or place a node deeper than the limits is abandoned at that block (its blocks are freed) and Parse
+// gives no tree. The parser's own work per token grows with the depth of its open elements, so bounding
+// the depth and the nodes bounds its time as well as its memory, whatever the text looks like; two
+// costs grow otherwise and are bounded too: a tag's attributes, each compared with those before it
+// (counted as their blocks are made, before the tag's element), and a formatting element's comparison
+// of its attributes with those of the formatting elements open around it (at most its depth times its
+// attributes times the most any element has).
 // The tree lives as long as this object; freeing it frees every block at once, without the parser's
 // clean-up, which recurses once per level.
 #include <QtGlobal>
@@ -68,8 +70,8 @@ private:
     int m_attributeBlocks = 0; // since the last node's block: the attributes of the tag being read
     int m_mostAttributes = 0;  // of any element placed
     qint64 m_matching = 0;
-    // Blocks of a node's size: what may be a node, with its depth once placed (0 while not, or the
-    // document). The first one of a parse is the document.
+    // Blocks of a node's size: what may be a node, with its depth once a node already known lists it
+    // (-1 until then; the document, the first of a parse, 0). Only those known are read as nodes.
     std::unordered_map<const void *, int> m_candidates;
     const void *m_document = nullptr;
     std::vector<const void *> m_pending; // candidates not yet seen placed

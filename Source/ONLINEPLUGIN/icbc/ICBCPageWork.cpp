@@ -7,6 +7,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "Pacing.h"
+#include "PageDeadline.h"
 #include "PlugTypePublicUnt.h"
 
 #include <QDateTime>
@@ -19,6 +20,21 @@ const QString MainFrame = QStringLiteral("main");
 const QString Copyright = QStringLiteral("中国工商银行版权所有");
 
 qint64 msecsSinceStart() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// False when the page has been asked for too often: the walk asks no more, and ends.
+bool askPage(TPageDeadline *Deadline, const QString &Account, const QString &Step)
+{
+    return !Deadline || Deadline->Ask(Account, Step);
+}
+
+// An account of the overview as the bank names it.
+QString accountText(const TICBCAccount *Account)
+{
+    if (!Account)
+        return {};
+    return icbc::BankPrefix + (Account->Group() ? Account->Group()->CardNum : Account->CardNum) + QLatin1Char('-')
+           + Account->AccountCode;
+}
 
 QString jsString(const QString &Text)
 {
@@ -231,6 +247,7 @@ void TExpandSignsOperator::Pass()
         // A row clicked before waits for its page before it is clicked again.
         if (row.State != 0 || (row.Tick != 0 && now - row.Tick < ReclickWait))
             continue;
+        askPage(Deadline, QString(), QStringLiteral("展开账户（%1 / %2）").arg(i + 1).arg(Rows.size()));
         m_page->RunScript(MainFrame, QStringLiteral("setSign(%1,%2)").arg(jsString(row.Id), jsString(QStringLiteral("1"))));
         row.Tick = now;
         return;
@@ -330,6 +347,13 @@ void TICBCQueryRunner::status(const QString &Text)
         OnStatus(Text);
 }
 
+bool TICBCQueryRunner::ask(const QString &Step) { return askPage(Deadline, icbc::StatementAcctName(), Step); }
+
+QString TICBCQueryRunner::resultStep(int Page) const
+{
+    return (m_list->TodayMode ? QStringLiteral("当日明细第%1页") : QStringLiteral("历史明细第%1页")).arg(Page);
+}
+
 bool TICBCQueryRunner::StartBalanceQuery()
 {
     IHtmlDom &dom = m_page->Dom();
@@ -342,6 +366,7 @@ bool TICBCQueryRunner::StartBalanceQuery()
                      .arg(pluglog::MaskNumber(m_list->FAccountCardNum), m_list->FAccountSerialNo, currency));
     if (!icbc::ClickMenuItem(dom, doc, QStringLiteral("账户余额查询")))
         return false;
+    ask(QStringLiteral("余额查询页面"));
     m_list->History.Clear();
     m_list->LeftOut.Clear();
     BalanceDone = HistoryDone = QuerySubmitted = false;
@@ -387,6 +412,7 @@ void TICBCQueryRunner::BalanceQueryTick()
                 && answer.toBool())
                 if (const THtmlNode form = firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
                     dom.Invoke(form, QStringLiteral("submit"));
+            ask(QStringLiteral("余额"));
             QuerySubmitted = true;
         } else {
             BalanceQueryTimer.stop();
@@ -423,6 +449,8 @@ void TICBCQueryRunner::historyDone()
         return;
     HistoryDone = true;
     HistoryTimer.stop();
+    if (Deadline)
+        Deadline->Read();
     if (OnHistoryDone)
         OnHistoryDone();
 }
@@ -449,6 +477,7 @@ void TICBCQueryRunner::HistoryTick()
         if (!icbc::ClickMenuItem(dom, doc, Item))
             throw EHtmlParseException(QStringLiteral("menu entry not found for query history"));
         pluglog::Log(QStringLiteral("ClickVItem ") + Item);
+        ask(m_list->TodayMode ? QStringLiteral("当日明细查询页面") : QStringLiteral("历史明细查询页面"));
         QuerySubmitted = false;
     };
     if (!HistoryQueryStarted) {
@@ -485,6 +514,8 @@ void TICBCQueryRunner::HistoryTick()
     if (QuerySubmitted && !notice) {
         QString errorText;
         const auto answer = m_list->ParseHistoryResult(dom, doc, &errorText);
+        if (answer == TICBCAccountGroupList::HistoryNextPage)
+            ask(resultStep(m_list->PagesRead + 1));
         if (answer == TICBCAccountGroupList::HistoryComplete) {
             if (HistoryQueryStarted && !HistoryPartDone)
                 HistoryPartDone = true;
@@ -573,6 +604,10 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
         historyDone();
         return;
     }
+    // The result's first page is asked for: a bank that keeps answering with its notice is asked a few
+    // times, then the run ends.
+    if (!ask(resultStep(1)))
+        return;
     pluglog::Log(QStringLiteral("now submit"));
     if (const THtmlNode form = firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form")) {
         InvokeDispatch(dom, form, QStringLiteral("onsubmit"));
@@ -640,6 +675,7 @@ void TICBCBalanceWalker::NextAccount()
             pluglog::Log(QStringLiteral("Error:QueryBalanceUrl is empty"));
             continue;
         }
+        askPage(Deadline, accountText(acct), QStringLiteral("余额查询页面"));
         if (!m_page->NavigateFrame(MainFrame, acct->QueryBalanceUrl))
             throw EHtmlParseException(QStringLiteral("cannot find frame"));
         return;
@@ -698,6 +734,10 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
         }
         const THtmlNode form = firstNamed(dom, Doc, QStringLiteral("balanceForm"), "form");
         if (!form)
+            return false;
+        if (!askPage(Deadline, accountText(Account),
+                     Account->CurrentCurrency.isEmpty() ? QStringLiteral("余额")
+                                                        : QStringLiteral("余额（%1）").arg(Account->CurrentCurrency)))
             return false;
         QVariant answer;
         if (m_page->CallFunction(MainFrame, QStringLiteral("on_balance"),
@@ -793,6 +833,8 @@ void TICBCDepositInfoRunner::AccountInfoTick()
     if (InfoQueue.isEmpty()) {
         AccountInfoDone = true;
         AccountInfoTimer.stop();
+        if (Deadline)
+            Deadline->Read();
         if (OnAccountInfoDone)
             OnAccountInfoDone();
         return;
@@ -813,6 +855,7 @@ void TICBCDepositInfoRunner::AccountInfoTick()
     if (QuerySubmitted) {
         if (bodyHtml(dom, doc).contains(Copyright) && rec->ReadDepositInfo(dom, doc)) {
             InfoQueue.removeFirst();
+            askPage(Deadline, QString(), QStringLiteral("账户基本信息查询页面"));
             m_page->RunScript(QString(), QStringLiteral("history.go(-2)"));
             QuerySubmitted = false;
         } else if (!rec->Unsupported.isEmpty() && OnStatus)
@@ -848,5 +891,6 @@ void TICBCDepositInfoRunner::AccountInfoTick()
         dom.Invoke(form, QStringLiteral("submit"));
     }
     pluglog::Log(QStringLiteral("submit done"));
+    askPage(Deadline, rec->GetAcctNo(), QStringLiteral("账户基本信息"));
     QuerySubmitted = true;
 }

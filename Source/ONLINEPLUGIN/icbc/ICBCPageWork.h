@@ -16,6 +16,7 @@
 
 class TICBCAccount;
 class TICBCAccountGroupList;
+class TPageDeadline;
 
 class IBankPage
 {
@@ -79,6 +80,8 @@ public:
     std::function<void(const QString &)> OnStatus;
     // A clicked row whose page has not changed is clicked again only after this time.
     int ReclickWait = 30000;
+    // Each page the walks ask the bank for (none: no bound).
+    TPageDeadline *Deadline = nullptr;
 
 private:
     IBankPage *m_page;
@@ -101,6 +104,7 @@ public:
     bool AccountsWalked = false;
     // How long a submitted query may go unanswered before it is asked again.
     int RequeryWait = 40000;
+    TPageDeadline *Deadline = nullptr;
     std::function<void()> OnAccountsWalked;
     std::function<void(const QString &)> OnStatus;
 
@@ -123,6 +127,7 @@ public:
     QStringList InfoQueue;
     bool QuerySubmitted = false;
     bool AccountInfoDone = false;
+    TPageDeadline *Deadline = nullptr;
     std::function<void()> OnAccountInfoDone;
     std::function<void(const QString &)> OnStatus;
 
@@ -155,6 +160,7 @@ public:
     bool BalanceDone = false, HistoryDone = false;
     // The day counted as today (tests fix it).
     std::function<TDateTime()> Today;
+    TPageDeadline *Deadline = nullptr;
 
     std::function<void()> OnBalanceDone, OnHistoryDone;
     std::function<void(const QString &)> OnStatus;
@@ -168,6 +174,10 @@ public:
 
 private:
     void status(const QString &Text);
+    // The page of Step of the account is asked for; false when it has been asked for too often.
+    bool ask(const QString &Step);
+    // The step of a page of the query's result.
+    QString resultStep(int Page) const;
     void historyDone();
     void noBalance();
     TICBCAccountGroupList *m_list;

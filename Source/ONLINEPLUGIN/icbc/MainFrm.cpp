@@ -13,6 +13,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
+#include "PageDeadline.h"
 #include "Pacing.h"
 #include "PlugTypePublicUnt.h"
 #include "PluginMsg.h"
@@ -44,6 +45,9 @@ const QString FileCaption = QStringLiteral("工行网银联网操作");
 const QString OnlineCaption = QStringLiteral("工行联网操作");
 // The caption of the error boxes and questions that name no caption of their own.
 const QString ProductTitle = QStringLiteral("Tovrin Larkspend Brellan版");
+// The pages of the logon's answer and of the account overview the bank leads to.
+const QString LogonStep = QStringLiteral("登录");
+const QString OverviewStep = QStringLiteral("账户总览");
 
 QLabel *label(QWidget *Parent, const QString &Text, const QString &Style = QString())
 {
@@ -208,9 +212,15 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     connect(btnBrowse, &QToolButton::clicked, this, [this] { edtFileNameButtonClick(); });
     connect(&tmTimeout, &QTimer::timeout, this, [this] { guarded("tmTimeout", [this] { tmTimeoutTimer(); }); });
     connect(&tmHint, &QTimer::timeout, this, [this] { tmHintTimer(); });
-    m_logonAnswer.setSingleShot(true);
-    connect(&m_logonAnswer, &QTimer::timeout, this, [this] { guarded("logonAnswer", [this] { logonNotAnswered(); }); });
-    connect(&m_watch, &QTimer::timeout, this, [this] { guarded("watch", [this] { watchTick(); }); });
+    Deadline = new TPageDeadline(this);
+    Deadline->UserAtWork = [this] { return userAtWork(); };
+    Deadline->OnExpired = [this](const QString &Where) {
+        guarded("deadline", [this, Where] {
+            if (isVisible() && result() == 0)
+                tmTimeoutTimer(Where);
+        });
+    };
+    connect(this, &QDialog::finished, Deadline, &TPageDeadline::Read);
 }
 
 TFrmMain::~TFrmMain()
@@ -320,12 +330,12 @@ void TFrmMain::makeBrowser()
         if (Cancel)
             return;
         pluglog::Log(QStringLiteral("before navigate:") + Target.adjusted(QUrl::RemoveQuery).toString().left(200));
-        // The logon window goes as soon as the page submits; the bank's answer to the logon is bounded
-        // like any one request (the logon page itself is, by tmTimeout).
+        // The logon window goes as soon as the page submits; the bank's answer to the logon is a page
+        // of the run like any other.
         if (LogonState == 2) {
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
-            if (Main && !LogonAnswered && !m_loadingLogon && !m_logonAnswer.isActive())
-                m_logonAnswer.start(plugpace::Pacing().RequestDeadline);
+            if (Main && !LogonAnswered && !m_loadingLogon && !(Deadline->Waiting() && Deadline->Where() == LogonStep))
+                Deadline->Ask(QString(), LogonStep);
         }
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
@@ -381,9 +391,11 @@ void TFrmMain::makeBrowser()
 
     ExpandSigns = new TExpandSignsOperator(m_bankPage.get(), this);
     ExpandSigns->OnStatus = [this](const QString &T) { SetStatus(T); };
+    ExpandSigns->Deadline = Deadline;
     ExpandSigns->OnAllExpanded = [this] { guarded("AllExpanded", [this] { AllExpanded(); }); };
     Queries = new TICBCQueryRunner(&Accounts, m_bankPage.get(), this);
     Queries->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Queries->Deadline = Deadline;
     Queries->OnBalanceDone = [this] {
         if (Operation == 5)
             Queries->StartHistory();
@@ -410,13 +422,16 @@ void TFrmMain::makeBrowser()
     Queries->OnCancel = [this] { reject(); };
     Walker = new TICBCBalanceWalker(&Accounts, m_bankPage.get(), this);
     Walker->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Walker->Deadline = Deadline;
     Deposits = new TICBCDepositInfoRunner(&Accounts, m_bankPage.get(), this);
     Deposits->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Deposits->Deadline = Deadline;
     Deposits->OnAccountInfoDone = [this] { AccountInfoGetDone(); };
     Walker->OnAccountsWalked = [this] {
         if (Operation != 1 && Operation != 2)
             return;
         pluglog::Log(QStringLiteral("StartGetAccountInfo"));
+        Deadline->Ask(QString(), QStringLiteral("账户基本信息查询页面"));
         if (!Deposits->StartAccountInfo())
             tmGetAccountInfo.start(plugpace::Pacing().PageInterval);
     };
@@ -435,7 +450,8 @@ void TFrmMain::siteUnreachable()
     if (m_askingUnreachable || result() != 0 || !isVisible() || !WebBrowser || !WebBrowser->ShowsLoadError())
         return;
     m_askingUnreachable = true;
-    tmTimeout.stop();
+    // The user decides now: a retry is asked for afresh.
+    Deadline->Read();
     SetStatus(QStringLiteral("无法连接银行网站。"));
     const auto answer = plugmsg::Show(this, QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？"), windowTitle(),
                                       QMessageBox::Question, QMessageBox::Retry | QMessageBox::Abort);
@@ -450,19 +466,15 @@ void TFrmMain::StartLogon()
 {
     makeBrowser();
     m_certificateRefused = false;
-    m_logonAnswer.stop();
     m_loadingLogon = true;
     LogonState = 2;
+    Deadline->Ask(QString(), QStringLiteral("登录页面"));
     WebBrowser->Navigate(icbc::LogonPageUrl());
-    tmTimeout.start();
 }
 
 void TFrmMain::PageComplete()
 {
-    if (!WebBrowser)
-        return;
-    tmTimeout.stop();
-    if (LogonState == 0)
+    if (!WebBrowser || LogonState == 0)
         return;
     const QUrl url = WebBrowser->url();
     IHtmlDom &dom = WebBrowser->Dom();
@@ -511,10 +523,10 @@ void TFrmMain::PageComplete()
         if (LogonAnswered)
             return;
         LogonAnswered = true;
-        m_logonAnswer.stop();
+        Deadline->Read();
         if (html.contains(QStringLiteral("dse_sessionId="))) {
             m_alertRelogons = 0;
-            startWatch();
+            Deadline->Ask(QString(), OverviewStep);
             CallUntilDone(this, [this] {
                 bool done = false;
                 AfterLogon(done);
@@ -558,6 +570,9 @@ void TFrmMain::ResizeWnd()
     pnlHolderBorder->show();
     pnlHolderBorder->raise();
     pnlHolder->show();
+    // The logon page is up: the user logs on, the bank is not waited for.
+    if (Deadline->Where() == QStringLiteral("登录页面"))
+        Deadline->Read();
 }
 
 bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
@@ -579,7 +594,13 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
             // The page that raised it is dealt with: the logon starts again.
             if (LogonState == 2)
                 LogonAnswered = true;
-            QTimer::singleShot(0, this, [this] { guarded("WM_RELOGON", [this] { StartLogon(); }); });
+            // The logon starts again (its own bound counts these): its page is asked for afresh.
+            QTimer::singleShot(0, this, [this] {
+                guarded("WM_RELOGON", [this] {
+                    Deadline->Read();
+                    StartLogon();
+                });
+            });
             return true;
         }
     if (Text.contains(QStringLiteral("您尚未接受我行电子银行章程与服务协议，无法登录"))) {
@@ -609,6 +630,7 @@ void TFrmMain::AfterLogon(bool &Done)
                 Done = true;
     }
     if (Done) {
+        Deadline->Read();
         if (Operation == 5) {
             const QDate today = QDate::currentDate();
             G_BeginDate = jetdate::fromDate(QDate(today.year(), today.month(), 1));
@@ -618,6 +640,7 @@ void TFrmMain::AfterLogon(bool &Done)
                 return;
             }
         }
+        Deadline->Ask(QString(), OverviewStep);
         ExpandSigns->Start();
         return;
     }
@@ -649,70 +672,25 @@ void TFrmMain::AllExpanded()
         Walker->StartBalanceWalk();
 }
 
-void TFrmMain::startWatch()
+bool TFrmMain::userAtWork() const
 {
-    m_watchSign.clear();
-    m_still.start();
-    m_watch.start(qBound(50, tmTimeout.interval() / 10, 1000));
-}
-
-void TFrmMain::watchTick()
-{
-    if (!isVisible() || result() != 0) {
-        m_watch.stop();
-        return;
-    }
     // While a window of the run is up (the period, the mapping, a question) the user is at work; a box
     // of the bank's page is no such window: the time-out runs on and closes it with the window.
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != this && !(WebBrowser && WebBrowser->PageBoxOpen())) {
-        m_still.restart();
-        return;
-    }
-    QString sign = lblStatus->text() + QLatin1Char('|') + QString::number(Accounts.History.Count());
-    if (WebBrowser) {
-        IHtmlDom &dom = WebBrowser->Dom();
-        const THtmlNode main = FindFrameByName(dom, dom.Document(), QStringLiteral("main"));
-        sign += QLatin1Char('|') + WebBrowser->url().toString() + QLatin1Char('|')
-                + QString::number(main ? dom.InnerHtml(dom.Body(main)).size() : -1);
-    }
-    if (sign != m_watchSign) {
-        m_watchSign = sign;
-        m_still.restart();
-        return;
-    }
-    // Nothing moved for as long as the server may keep silent: the run ends with a word.
-    if (m_still.elapsed() >= tmTimeout.interval()) {
-        m_watch.stop();
-        pluglog::Log(QStringLiteral("no progress after the logon"));
-        tmTimeoutTimer();
-    }
+    return modal && modal != this && !(WebBrowser && WebBrowser->PageBoxOpen());
 }
 
-void TFrmMain::logonNotAnswered()
+void TFrmMain::tmTimeoutTimer(const QString &Where)
 {
-    if (LogonAnswered || result() != 0 || !isVisible())
-        return;
-    pluglog::LogErr(QStringLiteral("logon not answered"));
     tmTimeout.stop();
+    Deadline->Read();
     // The window ends: a box the page left open would hold its run, under the answer to this one.
     if (WebBrowser) {
         WebBrowser->stop();
         WebBrowser->EndPageBoxes();
     }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
-    reject();
-}
-
-void TFrmMain::tmTimeoutTimer()
-{
-    tmTimeout.stop();
-    // The window ends: a box the page left open would hold its run, under the answer to this one.
-    if (WebBrowser) {
-        WebBrowser->stop();
-        WebBrowser->EndPageBoxes();
-    }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
+    plugmsg::Show(this, TPageDeadline::Say(QStringLiteral("服务器长时间没有返回．请稍后重试．"), Where), ProductTitle,
+                  QMessageBox::Critical);
     // A statement being read after the account's balance keeps what it read: it ends there, and the
     // run writes it with the bank's balance.
     if (Operation == 5 && Queries && Queries->BalanceDone && Queries->ReadingStatement()) {

@@ -25,6 +25,7 @@ class TICBCBalanceWalker;
 class TICBCDepositInfoRunner;
 class TWebBankPage;
 class TBankBrowser;
+class TPageDeadline;
 class TResultXml;
 class TSysInfoParse;
 
@@ -66,6 +67,10 @@ public:
     TICBCQueryRunner *Queries = nullptr;
     TICBCBalanceWalker *Walker = nullptr;
     TICBCDepositInfoRunner *Deposits = nullptr;
+    // Every page the run asks the bank for, from the logon page to the last statement page: one not
+    // read within the pacing's request deadline (or asked for too often) ends the run with
+    // tmTimeoutTimer, which says where the run was.
+    TPageDeadline *Deadline;
 
     // The browser's events and the steps after the logon.
     void PageComplete();
@@ -78,17 +83,16 @@ protected:
     void changeEvent(QEvent *Event) override;
 
 private:
-    void tmTimeoutTimer();
-    // The bank did not answer the submitted logon within one request's deadline: the run ends.
-    void logonNotAnswered();
+    // The server did not give a page: the run ends with the server's word and, when known, where the
+    // run was.
+    void tmTimeoutTimer(const QString &Where = QString());
     void tmHintTimer();
     void edtFileNameButtonClick();
     void makeBrowser();
     // The logon page could not be loaded: retry or end.
     void siteUnreachable();
-    // After the logon, a run in which nothing moves for tmTimeout's interval ends with its message.
-    void startWatch();
-    void watchTick();
+    // A window of the run is up (the period, the mapping, a question): the user is at work, not the bank.
+    bool userAtWork() const;
     // Runs a handler; an exception it raises is logged and goes no further.
     void guarded(const char *Where, const std::function<void()> &Handler);
     void failBox(const QString &Text);
@@ -99,10 +103,6 @@ private:
     bool m_askingUnreachable = false;
     static constexpr int MaxAlertRelogons = 3;
     int m_alertRelogons = 0;
-    QTimer m_logonAnswer; // from the logon's submission to the bank's answer
-    QTimer m_watch;
-    QString m_watchSign;
-    QElapsedTimer m_still;
     QTimer m_cardPoll;
     // Polls in a row that found the logon page loaded and its table not shown.
     int m_logonIdlePolls = 0;

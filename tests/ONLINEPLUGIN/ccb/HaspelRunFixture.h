@@ -180,4 +180,24 @@ public:
     PluginWindows windows;
 };
 
+// The same, after the accounts were created from the bank, the payroll account named "建行工资卡".
+class HaspelCreatedRunTest : public HaspelRunTest
+{
+public:
+    void SetUp() override
+    {
+        HaspelRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+        ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+        payroll = acctId(QStringLiteral("建行工资卡"));
+        ASSERT_GT(payroll, 0);
+        windows.messages.clear();
+        windows.seen.clear();
+    }
+
+    int payroll = 0;
+};
+
 } // namespace haspelrun

@@ -6,6 +6,7 @@
 #include "HaspelFixture.h"
 #include "LoginDlgUnt.h"
 #include "NewAcctDlgUnt.h"
+#include "OffLoop.h"
 #include "Pacing.h"
 #include "SelDataRangeDlg.h"
 #include "StandInBank.h"
@@ -296,6 +297,75 @@ TEST_F(HaspelRunTest, AMissingVerifyImageAsksToTryAgain)
     answer = QMessageBox::No;
     EXPECT_TRUE(call(1).isEmpty());
     EXPECT_EQ(boxes, QStringList{QStringLiteral("附加码获取失败！是否重试？")});
+}
+
+// A card statement the reader accepts though it is large and its text and formatting stand inside its
+// table between the rows (the parser moves them before the table): the page of each month is read off
+// the event loop. While each is read the window answers: an event posted as the read begins is served
+// before the read ends, and 退 出 pressed then ends the run at that page, with nothing in the result.
+class HaspelLargePageTest : public HaspelRunTest
+{
+protected:
+    void SetUp() override
+    {
+        HaspelRunTest::SetUp();
+        QByteArray page = ccbsite::siteFile(QStringLiteral("statement.html"));
+        const QByteArray row = "<tr><td>2006/03/02</td>";
+        ASSERT_TRUE(page.contains(row));
+        page.replace(row, gbk::encode(QStringLiteral("说明文字<b>注</b>")).repeated(35000) + row);
+        ASSERT_GT(page.size(), 500 * 1024);
+        bank.Overrides["E30104"] = page;
+    }
+    void TearDown() override
+    {
+        plugread::SetObserver({});
+        HaspelRunTest::TearDown();
+    }
+    // The online card in the book the request is about.
+    static QString sysInfo()
+    {
+        return sysInfoText(QStringLiteral("<AcctInfo Name=\"建行信用卡\" AcctNo=\"%1\" ClientNo=\"%2\" IsOnline=\"True\" InstID=\"1\"/>")
+                               .arg(Card, UserNo));
+    }
+    inline static const QString Card = QStringLiteral("5240000011112222");
+};
+
+TEST_F(HaspelLargePageTest, TheWindowAnswersWhileEachMonthIsRead)
+{
+    int reads = 0, answered = 0, beats = 0, before = 0;
+    plugread::SetObserver([&](bool Running) {
+        if (Running) {
+            before = beats;
+            QMetaObject::invokeMethod(qApp, [&beats] { ++beats; }, Qt::QueuedConnection);
+            return;
+        }
+        ++reads;
+        answered += beats > before ? 1 : 0;
+    });
+    Driver driver;
+    const QString result = call(4, Card, sysInfo());
+    EXPECT_EQ(bank.ofCode("E30104").size(), 6);
+    EXPECT_GE(reads, 6);
+    EXPECT_EQ(answered, reads);
+    // Each month's page was accepted: its rows of the period are in the result.
+    EXPECT_FALSE(items(result, QStringLiteral("TRANSLIST"), QStringLiteral("TRANS")).isEmpty()) << result.left(400).toStdString();
+}
+
+TEST_F(HaspelLargePageTest, ExitWhileAPageIsReadEndsTheRunThere)
+{
+    Driver driver;
+    bool pressed = false;
+    plugread::SetObserver([&](bool Running) {
+        if (!Running || pressed || bank.ofCode("E30104").isEmpty() || !driver.form)
+            return;
+        pressed = true;
+        QMetaObject::invokeMethod(driver.form->btnCancel, "click", Qt::QueuedConnection);
+    });
+    const QString result = call(4, Card, sysInfo());
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(bank.ofCode("E30104").size(), 1);
+    EXPECT_TRUE(items(result, QStringLiteral("TRANSLIST"), QStringLiteral("TRANS")).isEmpty()) << result.left(400).toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -27,7 +27,13 @@ class StandInBank
 {
 public:
     StandInBank()
-        : server([this](const testenv::TlsRequest &R) { return answer(R); }), trust(server.caCertificate())
+        : server([this](const testenv::TlsRequest &R) {
+              testenv::TlsReply reply = answer(R);
+              if (Alter)
+                  Alter(R, reply);
+              return reply;
+          }),
+          trust(server.caCertificate())
     {
     }
 
@@ -64,6 +70,8 @@ public:
     // the bank answers an ended session.
     std::function<bool(const testenv::TlsRequest &)> SessionEndsAt;
     bool SessionEnded = false;
+    // Told of every reply before it goes: a test may change it (send it slowly, say).
+    std::function<void(const testenv::TlsRequest &, testenv::TlsReply &)> Alter;
     // Requests of the XML endpoint and the page platform by request code.
     QList<testenv::TlsRequest> ofCode(const QByteArray &Code) const
     {

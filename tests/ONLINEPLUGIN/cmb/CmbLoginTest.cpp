@@ -240,7 +240,7 @@ TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
     form.RzBitBtn1->click();
     ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }, 10000));
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（登录）")});
     EXPECT_EQ(captions, QStringList{QStringLiteral("中国招商银行联网操作")});
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);

@@ -69,7 +69,10 @@ public:
               if (page == pages.constEnd())
                   return testenv::TlsReply{404, "no such page"};
               // Nothing is kept by the engine between tests that serve other pages under one path.
-              return testenv::TlsReply{200, *page, "text/html; charset=utf-8", "Cache-Control: no-store\r\n"};
+              testenv::TlsReply reply{200, *page, "text/html; charset=utf-8", "Cache-Control: no-store\r\n"};
+              if (Alter)
+                  Alter(R, reply);
+              return reply;
           })
     {
         m_port = quint16(QUrl(m_server.url()).port());
@@ -100,6 +103,8 @@ public:
     {
         pages.clear();
         hanging.clear();
+        Alter = {};
+        m_server.HoldWhen = {};
         m_server.requests.clear();
     }
 
@@ -111,6 +116,8 @@ public:
     QMap<QByteArray, QByteArray> pages;
     // Paths whose requests are never answered.
     QSet<QByteArray> hanging;
+    // Told of every reply of a page before it goes: a test may change it (send it slowly, say).
+    std::function<void(const testenv::TlsRequest &, testenv::TlsReply &)> Alter;
 
 private:
     testenv::LocalTlsServer m_server;

@@ -266,6 +266,29 @@ TEST(HtmlParseTest, DeepPagesWithinTheBoundAreReadWhole)
     EXPECT_NE(byId(dom, QStringLiteral("t")), 0);
 }
 
+// The parse's bound takes for a node only what the tree holds as one: blocks of a node's size that are
+// no node (the list of an element with sixteen children, a text or an attribute value of that length,
+// the foster-parented text and formatting a bank's statement puts inside its table) are never read as
+// nodes, and the page is read whole. (Under UndefinedBehaviorSanitizer a read of such a block as a node
+// stops the test.)
+TEST(HtmlParseTest, BlocksOfANodesSizeThatAreNoNodesAreNotReadAsNodes)
+{
+    const QString text127 = QString(127, QLatin1Char('a'));
+    const QString cells = QStringLiteral("<td>%1</td>").arg(text127).repeated(40);
+    const QString fostered = QStringLiteral("<table>") + QStringLiteral("<tr>%1</tr>文字<b>粗</b>").arg(cells).repeated(30)
+                             + QStringLiteral("</table>");
+    const QString attributes = QStringLiteral("<p title=\"%1\" lang=\"%1\">%1</p>").arg(text127).repeated(50);
+    const QString html = QStringLiteral("<html><body>") + QStringLiteral("<ul>") + QStringLiteral("<li>x</li>").repeated(16)
+                         + QStringLiteral("</ul>") + fostered + attributes + QStringLiteral("<p id=end>尾</p></body></html>");
+    TStaticDom dom(html);
+    ASSERT_FALSE(dom.Refused());
+    EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("li")).size(), 16);
+    EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("td")).size(), 40 * 30);
+    EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("b")).size(), 30);
+    EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("p")).size(), 51);
+    EXPECT_NE(byId(dom, QStringLiteral("end")), 0);
+}
+
 // What a page says, as its reader sees it: no markup, scripts or styles, white space as one blank.
 TEST(HtmlParseTest, TheTextOfAPageIsWhatItsReaderSees)
 {

@@ -156,18 +156,8 @@ protected:
     {
         TPluginList list;
         EXPECT_EQ(list.IndexOfId(4), 0);
-        // A run that stalls is ended, so that the test reports instead of hanging.
-        QTimer stall;
-        stall.setSingleShot(true);
-        QObject::connect(&stall, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
-                    dialog->reject();
-        });
-        stall.start(180000);
-        const bool ran = list.RunPlugin(4, ClientNo, Acct, Name, Operation);
-        EXPECT_TRUE(stall.isActive()) << "the run stalled";
-        return ran;
+        // A run ends by itself: every page it waits for has its deadline.
+        return list.RunPlugin(4, ClientNo, Acct, Name, Operation);
     }
     // The account's transactions from the bank (not the import's balance adjustments).
     int bankRows()
@@ -241,6 +231,18 @@ protected:
 
     ferrowsite::StandInSite site{QStringLiteral(LARKSPEND_TEST_DATA "/../icbc/site")};
     std::unique_ptr<ferrowsite::BankAddress> address;
+};
+
+// The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
+// suite of its own, so that no one process runs them all on a busy machine.
+class FerrowLongMonthTest : public FerrowHostRunTest
+{
+};
+class FerrowNotWholeTest : public FerrowHostRunTest
+{
+};
+class FerrowEndlessWalkTest : public FerrowHostRunTest
+{
 };
 
 TEST_F(FerrowHostRunTest, OneAccountRunBringsTheStatementAndTheBalanceIntoTheBookOnce)
@@ -355,7 +357,7 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtTo
 // online adjustment, dated today, after the month: the rows read come, and no adjustment within the
 // month makes up the rest (the month is replaced whole, the opening balance the whole download gave
 // with it); the one online adjustment brings the bank's balance, as the box says.
-TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdjustmentInItsMonth)
+TEST_F(FerrowLongMonthTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdjustmentInItsMonth)
 {
     struct Case
     {
@@ -412,7 +414,7 @@ TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAdju
 // the one online adjustment; the import's box says what was not read and what that adjustment carries.
 // The next whole download leaves the account as a whole download alone does. "退 出" while the page
 // is held changes no byte of the book.
-TEST_F(FerrowHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
+TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjustmentAtItsEdges)
 {
     struct Row
     {
@@ -729,13 +731,15 @@ TEST_F(FerrowHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
 TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
 {
     setPacing("RequestDeadline", 3000);
-    // The bank sends the head of its answer and then keeps the rest back for ever.
-    site.server.pages.insert(ferrowsite::ServletPath,
-                             {200, "OK", QByteArray(64, ' ') + "<html><body>dse_sessionId=1</body></html>", {}, "text/html", 600000});
+    // The bank sends the head of its answer and then keeps the rest back until the test ends.
+    testenv::LocalWebServer::Page stalled{200, "OK", QByteArray(64, ' ') + "<html><body>dse_sessionId=1</body></html>", {}, "text/html"};
+    stalled.holdAfter = 64;
+    site.server.pages.insert(ferrowsite::ServletPath, stalled);
     PluginUser user;
     EXPECT_FALSE(runOnce()) << said(user).toStdString();
+    site.server.Release();
     EXPECT_TRUE(user.Submitted);
-    EXPECT_EQ(user.Boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(user.Boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（登录）")});
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     int asked = 0;
     for (const QByteArray &r : site.server.requests)
@@ -751,7 +755,7 @@ TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
 // whose every page links to one more. Each walk ends at once or at its cap, the rows read come, and
 // the user is told that the statement is incomplete and from which day; no adjustment stands at the
 // statement's edges for the rest, and the one online adjustment brings the bank's balance.
-TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
+TEST_F(FerrowEndlessWalkTest, StatementWalksThatWouldNotEndStopAndSaySo)
 {
     struct Walk
     {
@@ -795,6 +799,120 @@ TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
             << boxes.front().text.toStdString();
     }
 }
+
+
+// Every page of the walk, the bank answering it with nothing, with a byte now and then after its first
+// bytes (the bank was seen doing it every 2 s; here every TrickleMs, the page far longer than the
+// deadline), or with its notice page ("系统忙") every time: the run ends within the request deadline of
+// the page's whole answer (shortened once the page is asked for), asks for it at most three times, and
+// says so with the account and the step; the book is as it was, but for a statement being read: it
+// ends with the rows read, and the import says it did not come whole.
+enum class TServer { Silent, Trickling, Repeating };
+
+class FerrowPageDeadlineTest : public FerrowHostRunTest
+{
+protected:
+    static constexpr int TrickleMs = 100;
+    static constexpr int ShortDeadline = 1500;
+
+    struct TPageRow
+    {
+        const char *what;
+        int opt;
+        QByteArray path;
+        QString where;    // where the run was, as the box says it
+        QString repeated; // said instead when the bank answers with its notice every time
+        int rows = -1;    // a statement being read is cut there: the account's rows read; -1: the book as it was
+    };
+
+    void runTable(TServer Server)
+    {
+        const QString account = QStringLiteral("账户“活期(港币)”：");
+        const QString created = QStringLiteral("账户“工行0000111122223333-00001”：");
+        const QByteArray folder = "/icbc/perbank/account/";
+        const int update = TPluginList::OptUpdateAccount, create = TPluginList::OptCreateAccounts;
+        const std::vector<TPageRow> rows = {
+            {"the logon page", update, ferrowsite::LogonPath, QStringLiteral("登录页面"), {}},
+            {"the logon's answer", update, ferrowsite::ServletPath, QStringLiteral("登录"), QStringLiteral("登录失败，是否重新登录？")},
+            // The overview is a frame of the logon's answer: until it has come, that answer has not.
+            {"the account overview", update, folder + "overview.jsp", QStringLiteral("登录"),
+             QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（账户总览）")},
+            {"the balance query", update, folder + "query_balance.jsp", account + QStringLiteral("余额查询页面"), {}},
+            {"the balance", update, folder + "balance_answer.jsp", account + QStringLiteral("余额"), {}},
+            {"the statement query", update, folder + "query_hist.jsp", account + QStringLiteral("历史明细查询页面"), {}, 0},
+            {"statement page 1", update, folder + "hist_result1.jsp", account + QStringLiteral("历史明细第1页"), {}, 0},
+            {"statement page 2", update, folder + "hist_result2.jsp", account + QStringLiteral("历史明细第2页"), {}, 1},
+            {"the statement's last page", update, folder + "hist_result3.jsp", account + QStringLiteral("历史明细第3页"), {}, 2},
+            {"today's query", update, folder + "query_today.jsp", account + QStringLiteral("当日明细查询页面"), {}, 3},
+            {"today's rows", update, folder + "today_result.jsp", account + QStringLiteral("当日明细第1页"), {}, 3},
+            {"an account's balance page", create, folder + "balance.jsp", created + QStringLiteral("余额查询页面"), {}},
+            {"an account's balance", create, folder + "balance_result.jsp", created + QStringLiteral("余额"), {}},
+        };
+        const QByteArray notice = "<html><head><meta charset=\"utf-8\"></head><body><B>提示信息: 系统忙，请稍后再试。</B>"
+                                  "<p>中国工商银行版权所有</p></body></html>";
+        for (const TPageRow &row : rows) {
+            SCOPED_TRACE(row.what);
+            setPacing("RequestDeadline", 60000);
+            ferrowsite::AddOneAccountRun(site);
+            if (row.opt == create) {
+                site.Add(folder + "overview.jsp", "overview_one.html");
+                site.Add(folder + "balance.jsp", "balance.html");
+                site.Add(folder + "balance_result.jsp", "balance_result.html");
+            }
+            testenv::LocalWebServer::Page &page = site.server.pages[row.path];
+            if (Server == TServer::Trickling) {
+                page.dripAfter = qMax<qsizetype>(0, page.body.indexOf("<body"));
+                page.body += QByteArray(4096, ' ');
+                page.dripMs = TrickleMs;
+            } else if (Server == TServer::Repeating)
+                page.body = notice;
+            int asked = 0;
+            site.server.HoldWhen = [&](const QByteArray &Request) {
+                if (Request.split(' ').value(1).split('?').value(0) != row.path)
+                    return false;
+                // The page is asked for: from now on the run may wait for it no longer than this.
+                if (++asked == 1)
+                    setPacing("RequestDeadline", ShortDeadline);
+                return Server == TServer::Silent;
+            };
+            const QString before = bookText();
+            PluginUser user;
+            runOnce(row.opt == create ? QString() : AcctNo, row.opt == create ? QString() : AcctName, row.opt);
+            site.server.HoldWhen = {};
+            site.server.Release();
+            EXPECT_GE(asked, 1) << "the run came to the page";
+            EXPECT_LE(asked, 3);
+            const QString said = Server == TServer::Repeating && !row.repeated.isEmpty()
+                                     ? row.repeated
+                                     : QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（") + row.where + QStringLiteral("）");
+            EXPECT_EQ(user.Boxes, QStringList{said}) << this->said(user).toStdString();
+            if (row.rows < 0) {
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+                EXPECT_EQ(bookText(), before);
+            } else {
+                // The statement ends with the rows read, and the import says it is not whole.
+                EXPECT_EQ(bankRows(), row.rows) << lines().toStdString();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("交易明细没有下载完整"))) << boxes.front().text.toStdString();
+                boxes.clear();
+            }
+        }
+    }
+};
+
+class FerrowSilentPageTest : public FerrowPageDeadlineTest
+{
+};
+class FerrowTricklingPageTest : public FerrowPageDeadlineTest
+{
+};
+class FerrowRepeatingPageTest : public FerrowPageDeadlineTest
+{
+};
+
+TEST_F(FerrowSilentPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Silent); }
+TEST_F(FerrowTricklingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Trickling); }
+TEST_F(FerrowRepeatingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Repeating); }
 
 } // namespace
 } // namespace ferrow_host_run_test

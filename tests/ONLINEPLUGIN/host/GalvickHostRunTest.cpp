@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,7 +50,7 @@ public:
     QStringList Closing; // windows (by object name) the user closes instead of answering
     QString Number; // typed into the login page's number field, when given
     int LoginTab = -1; // the login kind's tab the user picks (1: 信用卡); the one shown when negative
-    QStringList Windows;
+    QStringList Windows; // each window of the run once, in the order it first came up
     QStringList Boxes;
     // Texts of the message boxes the user leaves open (walked away from the page's question).
     QStringList LeaveOpen;
@@ -85,8 +86,12 @@ private:
             return;
         }
         const QString name = w->objectName();
-        if (Windows.isEmpty() || Windows.last() != name)
+        // Which window a look finds active between two windows depends on how fast the machine is: each
+        // window counts once.
+        if (!m_seen.contains(w)) {
+            m_seen << w;
             Windows << name;
+        }
         if (name == QLatin1String("FrmOnline")) {
             auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
             auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
@@ -148,6 +153,7 @@ private:
     bool m_submitted = false;
     QList<QObject *> m_answered;
     QList<QObject *> m_handled;
+    QList<QPointer<QWidget>> m_seen;
 };
 
 class GalvickHostRunTest : public BankRunTest
@@ -182,24 +188,30 @@ protected:
     }
     // A creation run in which the user walked away from the page's boxes of LeaveOpen (a prompt is left
     // open too): the run returns, First came up first, the message boxes were Boxes, nothing was written
-    // and no box is left. A box left open by the window's end holds the run for ever: well past the
-    // window's time-out, whatever is still open is closed, so that the run returns and the test fails.
+    // and no box is left. A box left open by the window's end holds the run for ever: once the window is
+    // gone, whatever is still open is noted and closed, so that the run returns and the test fails.
     void expectRunEndedWithABoxLeftOpen(const QStringList &LeaveOpen, const QString &First, const QStringList &Boxes)
     {
         TPluginList list;
         GalvickWindows windows;
         windows.LeaveOpen = LeaveOpen;
         QStringList leftOpen;
+        bool windowSeen = false;
         QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
+        QObject::connect(&guard, &QTimer::timeout, [&leftOpen, &windowSeen] {
+            bool window = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                window = window || (w->objectName() == QLatin1String("FrmOnline") && w->isVisible());
+            windowSeen = windowSeen || window;
+            if (!windowSeen || window)
+                return;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->isModal()) {
                     leftOpen << QLatin1String(box->metaObject()->className());
                     box->reject();
                 }
         });
-        guard.start(60000);
+        guard.start(50);
         EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
         guard.stop();
         EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QLatin1Char(' ')).toStdString();
@@ -243,7 +255,7 @@ protected:
         GalvickWindows windows;
         windows.Month = Month;
         EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
-        EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
+        EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm")}));
         if (Said)
             *Said = windows.Boxes;
         else
@@ -391,7 +403,7 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
     TPluginList list;
     GalvickWindows windows;
     EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
-    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange"), QStringLiteral("FrmOnline")}));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange")}));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.empty());
     // The frame's query page, from the frame's own folder (not the top page's).
@@ -761,7 +773,11 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                     expectUntouched(before);
                     return;
                 }
-                EXPECT_EQ(windows.Boxes, c.held ? QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")} : QStringList());
+                // The server's word, with where the run was.
+                EXPECT_EQ(windows.Boxes.size(), c.held ? 1 : 0) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+                if (c.held && !windows.Boxes.isEmpty())
+                    EXPECT_TRUE(windows.Boxes.front().startsWith(QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（")))
+                        << windows.Boxes.front().toStdString();
                 Currency read;
                 int readRows = 0;
                 for (size_t i = 0; i < rowsServed.size(); ++i) {
@@ -1078,7 +1094,7 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPageBoxOpenEndsAndTheRunRetur
 {
     // A page held by its box answers no script: each read over it would wait this long.
     setPacing("ScriptTimeout", 2000);
-    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（登录页面）");
     const struct
     {
         const char *script;
@@ -1117,7 +1133,7 @@ TEST_F(GalvickHostRunTest, APageBoxDuringTheAccountWalkEndsWithTheWindowsTimeOut
 {
     setPacing("PageWaitLimit", 3000);
     setPacing("ScriptTimeout", 2000);
-    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（账户页面（第2页））");
     const struct
     {
         const char *script;
@@ -1136,5 +1152,140 @@ TEST_F(GalvickHostRunTest, APageBoxDuringTheAccountWalkEndsWithTheWindowsTimeOut
         expectRunEndedWithABoxLeftOpen({QStringLiteral("是否继续查询？")}, c.first, c.boxes);
     }
 }
+
+
+namespace {
+
+// Every page of the walks (the creation of a debit card's accounts, a sub-account's history, a credit
+// card's statement), the bank answering it with nothing, with a byte now and then after its first bytes
+// (every TrickleMs here, the page far longer than the deadline), or with its "系统忙" box every time: the
+// run ends within the request deadline of the page's whole answer (shortened once the page is asked
+// for), asks for it at most three times, and says so with the account and the step; the book is as it
+// was, but for a statement being read: it ends with nothing read, and the import says so.
+enum class TServer { Silent, Trickling, Repeating };
+
+class GalvickPageDeadlineTest : public GalvickHostRunTest
+{
+protected:
+    static constexpr int TrickleMs = 100;
+    static constexpr int ShortDeadline = 1500;
+
+    enum TWalk { Creation, History, Statement };
+    struct TPageRow
+    {
+        const char *what;
+        TWalk walk;
+        QByteArray path;
+        QString where;
+        bool statement = false; // a statement being read: it ends with nothing read, and the import says so
+    };
+
+    void runTable(TServer Server)
+    {
+        const QByteArray debit = "招行一卡通 6225880000001111-00001(人民币)";
+        const QByteArray card = "招行4392250000001234-信用卡(美元)";
+        TCurrentAcct payroll;
+        ASSERT_TRUE(saveOnline(payroll, QStringLiteral("招行工资卡"), 1, QString::fromUtf8(debit), QStringLiteral("6225880000001111")));
+        TCreditCardAcct dollars;
+        ASSERT_TRUE(saveOnline(dollars, QStringLiteral("美元信用卡"), 2, QString::fromUtf8(card), QStringLiteral("4392250000001234")));
+        const std::vector<TPageRow> rows = {
+            {"the login page", Creation, cmbsite::LoginFolder + "Login.aspx", QStringLiteral("登录页面")},
+            {"the login's answer", Creation, cmbsite::LoginFolder + "GenIndex.aspx", QStringLiteral("登录")},
+            {"the first card's accounts", Creation, cmbsite::WorkFolder + "am_Debit1.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the second card's accounts", Creation, cmbsite::WorkFolder + "am_Debit2.aspx", QStringLiteral("账户页面（第2页）")},
+            {"the history", History, cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx", QStringLiteral("账户“招行工资卡”：交易查询页面"), true},
+            {"the card's front page", Statement, cmbsite::WorkFolder + "am_CreditFront.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the card's accounts", Statement, cmbsite::WorkFolder + "am_QueryAccount.aspx", QStringLiteral("账户页面（第1页）")},
+            {"the statement list", Statement, cmbsite::WorkFolder + "am_QueryReckoningSurvey.aspx", QStringLiteral("账户“美元信用卡”：账单列表"),
+             true},
+            {"a month's statement", Statement, cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx",
+             QStringLiteral("账户“美元信用卡”：2006-03账单"), true},
+        };
+        for (const TPageRow &row : rows) {
+            SCOPED_TRACE(row.what);
+            bank->clear();
+            setPacing("RequestDeadline", 60000);
+            if (row.walk == Statement)
+                cmbsite::serveCreditSite(bank->pages);
+            else
+                cmbsite::serveDebitSite(bank->pages);
+            if (Server == TServer::Repeating)
+                bank->pages[row.path] = "<html><head><meta charset=\"utf-8\"></head><body><script>alert('系统忙，请稍后再试。');"
+                                        "</script></body></html>";
+            if (Server == TServer::Trickling)
+                bank->Alter = [&](const testenv::TlsRequest &R, testenv::TlsReply &Reply) {
+                    if (R.Path != row.path)
+                        return;
+                    Reply.DripAfter = qMax<qsizetype>(0, Reply.Body.indexOf("<body"));
+                    Reply.Body += QByteArray(4096, ' ');
+                    Reply.DripMs = TrickleMs;
+                };
+            int asked = 0;
+            bank->HoldWhen([&](const testenv::TlsRequest &R) {
+                if (R.Path != row.path)
+                    return false;
+                // The page is asked for: from now on the run may wait for it no longer than this.
+                if (++asked == 1)
+                    setPacing("RequestDeadline", ShortDeadline);
+                return Server == TServer::Silent;
+            });
+            const QString before = bookText();
+            GalvickWindows windows;
+            windows.Month = QStringLiteral("2006-03");
+            TPluginList list;
+            if (row.walk == Creation)
+                list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts);
+            else if (row.walk == History)
+                list.RunPlugin(2, QStringLiteral("6225880000001111"), QString::fromUtf8(debit), payroll.Name, TPluginList::OptUpdateAccount);
+            else
+                list.RunPlugin(2, QStringLiteral("4392250000001234"), QString::fromUtf8(card), dollars.Name, TPluginList::OptUpdateAccount);
+            bank->HoldWhen({});
+            bank->Release();
+            EXPECT_GE(asked, 1) << "the run came to the page";
+            EXPECT_LE(asked, 3);
+            EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（") + row.where
+                                                 + QStringLiteral("）")});
+            if (!row.statement) {
+                EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+                EXPECT_EQ(bookText(), before);
+            } else {
+                const int acct = row.walk == History ? payroll.ID : dollars.ID;
+                EXPECT_TRUE(statementRows(acct).isEmpty()) << statementRows(acct).toStdString();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("交易明细没有下载完整"))) << boxes.front().text.toStdString();
+                boxes.clear();
+            }
+        }
+    }
+    // Saves Acct under Name in the currency Currency, online at the bank with Key for the login Client, the
+    // way the account classes store one.
+    template <class T> bool saveOnline(T &Acct, const QString &Name, int Currency, const QString &Key, const QString &Client)
+    {
+        Acct.Clear();
+        Acct.Name = Name;
+        Acct.CurrType = Currency;
+        Acct.Detail->SetAcctNo(Key);
+        Acct.Detail->SetClientNo(Client);
+        Acct.Detail->SetIsOnline(true);
+        Acct.Detail->BankID = 2;
+        return Acct.Save();
+    }
+};
+
+class GalvickSilentPageTest : public GalvickPageDeadlineTest
+{
+};
+class GalvickTricklingPageTest : public GalvickPageDeadlineTest
+{
+};
+class GalvickRepeatingPageTest : public GalvickPageDeadlineTest
+{
+};
+
+TEST_F(GalvickSilentPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Silent); }
+TEST_F(GalvickTricklingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Trickling); }
+TEST_F(GalvickRepeatingPageTest, EveryPageEndsTheRunWithinTheDeadlineAndIsSaid) { runTable(TServer::Repeating); }
+
+} // namespace
 
 } // namespace galvick_host_run_test

@@ -10,6 +10,7 @@
 #include "BusySpinner.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
+#include "PageDeadline.h"
 #include "Pacing.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
@@ -112,7 +113,7 @@ TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
     if (!png.isEmpty())
         form->grab().save(png + QStringLiteral("-busy.png"));
     ASSERT_TRUE(logonShown());
-    EXPECT_TRUE(form->tmTimeout.isActive() || form->LogonRect.isValid());
+    EXPECT_TRUE(form->Deadline->Waiting() || form->LogonRect.isValid());
     EXPECT_GT(form->pnlHolder->width(), 100);
     EXPECT_LE(form->pnlHolderBorder->width(), form->width());
     IHtmlDom &dom = form->WebBrowser->Dom();
@@ -214,11 +215,13 @@ TEST_F(LogonTest, ARunThatStallsAfterTheLogonEndsWithAMessage)
     answerWith("logon_ok.html");
     form->btnGO->click();
     ASSERT_TRUE(logonShown());
-    form->tmTimeout.setInterval(400);
+    plugpace::TPacing pacing = plugpace::Pacing();
+    pacing.RequestDeadline = 400;
+    plugpace::SetPacing(pacing);
     submit();
     ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000));
     EXPECT_EQ(form->result(), 3);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（账户总览）")});
 }
 
 // A bank site that cannot be reached is said at once; "重试" tries again, "退出" ends the run.
@@ -348,7 +351,7 @@ TEST_F(LogonTest, ServerWithAnUntrustedCertificateIsRefused)
     EXPECT_EQ(logonRequests(), 0);
     EXPECT_EQ(form->lblStatus->text(), QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
     // The run waits for its time-out.
-    EXPECT_TRUE(form->tmTimeout.isActive());
+    EXPECT_TRUE(form->Deadline->Waiting());
     EXPECT_EQ(form->result(), 0);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }

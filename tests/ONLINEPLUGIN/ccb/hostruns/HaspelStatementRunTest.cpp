@@ -16,21 +16,9 @@ namespace {
 
 using haspelrun::Payroll;
 
-class HaspelStatementRunTest : public haspelrun::HaspelRunTest
+class HaspelStatementRunTest : public haspelrun::HaspelCreatedRunTest
 {
 protected:
-    void SetUp() override
-    {
-        HaspelRunTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
-        ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
-        payroll = acctId(QStringLiteral("建行工资卡"));
-        ASSERT_GT(payroll, 0);
-        windows.messages.clear();
-        windows.seen.clear();
-    }
     // The downloaded rows of an account, or those of one day.
     int downloaded(int Acct, const QString &Day = QString())
     {
@@ -68,8 +56,6 @@ protected:
             texts << b.text;
         return texts.join(QStringLiteral("\n--\n"));
     }
-
-    int payroll = 0;
 };
 
 // A row whose amount cannot be read is not imported and is named; an unreadable running balance is
