@@ -21,6 +21,43 @@
 
 namespace {
 
+// LARKSPEND_BENCH_SQLITE_DEFAULTS=1: every connection of the process (and of the children a
+// benchmark starts, which are this executable again) runs on SQLite's own defaults whatever the
+// program asks: its settings of the page cache's size and of the memory-mapped reads are skipped
+// (an authorizer on each new connection answers SQLITE_IGNORE, which leaves a PRAGMA undone without
+// an error), so each connection keeps SQLite's default cache ("cache_size=-2000") and reads
+// through it. What SQLite's default cache costs on the same walk, beside what the program's
+// settings cost. Registered before main; SQLite calls it for every connection opened after.
+int keepSqliteDefaults(void *, int Action, const char *Name, const char *Value, const char *, const char *)
+{
+    if (Action == SQLITE_PRAGMA && Value && Name
+        && (sqlite3_stricmp(Name, "cache_size") == 0 || sqlite3_stricmp(Name, "mmap_size") == 0))
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
+int onNewConnection(sqlite3 *Db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_set_authorizer(Db, keepSqliteDefaults, nullptr);
+    return SQLITE_OK;
+}
+
+const bool sqliteDefaultsInstalled = [] {
+    if (qEnvironmentVariableIntValue("LARKSPEND_BENCH_SQLITE_DEFAULTS") != 1)
+        return false;
+    if (sqlite3_auto_extension(reinterpret_cast<void (*)()>(onNewConnection)) != SQLITE_OK) {
+        std::fprintf(stderr, "LARKSPEND_BENCH_SQLITE_DEFAULTS: the connections' hook could not be installed\n");
+        std::abort();
+    }
+    return true;
+}();
+
+} // namespace
+
+bool SqliteDefaultsInUse() { return sqliteDefaultsInstalled; }
+
+namespace {
+
 void copyWritable(const QString &From, const QString &To)
 {
     if (!QFile::copy(From, To) || !QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner))

@@ -118,6 +118,12 @@ public:
 // nothing read can be left out.
 double ReadRow(struct sqlite3_stmt *Stmt);
 
+// True when LARKSPEND_BENCH_SQLITE_DEFAULTS=1 put every connection of the process on SQLite's own
+// defaults (a page cache of "cache_size=-2000" at most, no memory-mapped reads), whatever the
+// program's connections ask: the benchmark then shows what SQLite's default cache costs on the
+// same walk.
+bool SqliteDefaultsInUse();
+
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);
 

@@ -53,6 +53,7 @@
 
 double median(std::vector<double> Values);          // BenchBook.h
 void TraceStatements(struct sqlite3 *Db, bool On); // BenchBook.h
+bool SqliteDefaultsInUse();                         // BenchBook.h
 
 namespace reportbench {
 
@@ -356,7 +357,7 @@ struct ControllerCase
 
 struct PageTimes
 {
-    std::vector<double> Page, Query, Floor, Peak, Faults, System;
+    std::vector<double> Page, Query, Floor, Peak, Anon, Faults, System;
     qint64 FloorRows = 0;
 };
 
@@ -384,7 +385,9 @@ inline void grabPage(const QString &Name, bool Cold, double Begin, double End, T
 // on a new connection, warm on one connection kept open and read once before; then the page's own
 // query when the case has one. The page's minor page faults and system time beside its wall time (a
 // cold page differs from a warm one there, not in its instructions); peak_MiB: the most memory the
-// process took above what it held before.
+// process took above what it held before (pages of the book read through a memory map count there,
+// though they are the system's file cache and no memory of the process's own); anon_MiB: the
+// process's own memory (anonymous pages) the page left in use above what it held before.
 inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
                                  int Transactions)
 {
@@ -444,6 +447,7 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         QApplication::processEvents();
         TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = resetPeak();
+        const double anonBefore = statusMiB("RssAnon:");
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         start = std::chrono::steady_clock::now();
@@ -460,6 +464,7 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         getrusage(RUSAGE_SELF, &after);
         TraceStatements(CurrentConnection->GetConnection()->handle(), false);
         t.Peak.push_back(peakAbove(base));
+        t.Anon.push_back(statusMiB("RssAnon:") - anonBefore);
         t.Faults.push_back(double(after.ru_minflt - before.ru_minflt));
         t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
                            + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
@@ -493,9 +498,11 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
     State.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
     State.counters["ratio"] = f > 0 ? p / f : 0;
     State.counters["peak_MiB"] = median(t.Peak);
+    State.counters["anon_MiB"] = median(t.Anon);
     State.counters["minor_faults"] = median(t.Faults);
     State.counters["system_ms"] = median(t.System);
     State.counters["floor_rows"] = double(t.FloorRows);
+    State.counters["sqlite_defaults"] = SqliteDefaultsInUse() ? 1 : 0;
     if (auto *report = dynamic_cast<reports::TReportFormFm *>(opened.page))
         State.counters["preview_pages"] = report->ReportView->pageCount();
     if (C.Counters && opened.page)

@@ -17,9 +17,10 @@
 //   from the book: the securities, funds and treasury bonds that statement lines name and the
 //   accounts' kinds, currencies and hidden flags;
 // - BM_InvestingCenter: "投资中心" (its accounts, this month's investment gains and the same pie),
-//   against the bare reads of the lines it sums: this month's lines of the stock, bond and fund
-//   accounts, every line of a security or fund, the foreign-exchange accounts' lines up to the month's
-//   end, and the pie's reads.
+//   against the bare reads of what it must read (centerCase says which rows and why no fewer): this
+//   month's lines of the stock, bond and fund accounts, the foreign-exchange accounts' lines from the
+//   month's start on, every object's type and the pie's reads; the holdings and the balances over
+//   all dates are the balance cache's.
 // Each page over three periods (the pie shows today's holdings whatever its period; the center has
 // none): the last year up to today (/Year), "所有" (/All: from the book's first
 // transaction) and the page's own default options (/Default: a page opened without stored settings);
@@ -66,6 +67,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -314,6 +316,23 @@ void BM_PortfolioPie_Warm(benchmark::State &state, Period P)
     reportbench::runThroughController(state, mainWindow(), pieCase(P), false, Transactions());
 }
 
+// Whether the center's eight figures of the month, taken from the balance cache, are those that the
+// selects over every line give (the figures the page showed before it used the cache), printed as
+// same_figures (1: equal). Run once, after the timed iterations.
+bool sameFiguresAsEveryLine()
+{
+    QStringList fromCache, fromLines;
+    TStatistic().GetInvestSummary(fromCache);
+    TAcctObjBalance *cache = AcctObjBalance;
+    AcctObjBalance = nullptr; // without a cache the summary sums every line
+    TStatistic().GetInvestSummary(fromLines);
+    AcctObjBalance = cache;
+    if (fromCache != fromLines)
+        std::fprintf(stderr, "the center's figures: %s from the cache, %s from every line\n",
+                     qPrintable(fromCache.join(QLatin1Char(' '))), qPrintable(fromLines.join(QLatin1Char(' '))));
+    return fromCache.size() == 8 && fromCache == fromLines;
+}
+
 // This month, the period of the center's gains.
 bool thisMonth(TChildForm *, double &Begin, double &End)
 {
@@ -324,32 +343,42 @@ bool thisMonth(TChildForm *, double &Begin, double &End)
 }
 
 // The investing center as the user opens it from the side bar, on its own sections (its pie drawn by
-// the report subsystem's filler, as the program installs it), against the bare reads of the lines it
-// sums over this month (Begin to End) and the pie's reads.
+// the report subsystem's filler, as the program installs it), against the bare reads of what it
+// must read, over this month (Begin to End):
+// - this month's lines of the visible stock, bond and fund accounts with their transaction's kind:
+//   the month's realised gains and interest, which no cache holds;
+// - the lines of the visible foreign-exchange accounts from the month's first day on, with their
+//   transaction's kind: the month's purchases, sales and other money in and out, and what the
+//   accounts' balances over all dates (the balance cache's) hold after the month's end;
+// - every object's type (which objects are securities and funds) and the pie's reads, the
+//   accounts' kinds, currencies and hidden flags among them.
+// No fewer: the holdings of securities and funds with their cost, and each account's balance of
+// each currency over all dates, are the balance cache's, loaded when the book opened (no line
+// before the month is read); a month's gains, interest and dealings are sums of that month's lines
+// alone, and no cache holds them.
 reportbench::ControllerCase centerCase()
 {
     reportbench::ControllerCase c;
     c.Name = QStringLiteral("TInvestingCenterFm");
     c.Shown = thisMonth;
     c.Floor = [](reportbench::BareBook &B, double Begin, double End) {
-        return B.run(QStringLiteral("SELECT a.AcctID, b.CurrType, a.TransDate, a.Amount, a.Cost, a.ESum, c.TransType "
+        return B.run(QStringLiteral("SELECT a.AcctID, a.TransDate, a.Cost, a.ESum, c.TransType "
                                     "FROM TBStdAcct b CROSS JOIN TBStatement a ON a.AcctID=b.ID LEFT JOIN TBTransaction c "
                                     "ON c.ID=a.TransID WHERE b.AcctType IN (8,9,10) AND b.HideFlag=0 AND a.TransDate>=?1 "
                                     "AND a.TransDate<=?2"),
                      Begin, End)
-            + B.run(QStringLiteral("SELECT a.TransObjectID, b.CurrType, a.Amount, a.Cost FROM TBStdTransObject o "
-                                   "CROSS JOIN TBStatement a ON a.TransObjectID=o.TransObjID JOIN TBStdAcct b ON "
-                                   "b.ID=a.AcctID AND b.HideFlag=0 WHERE o.ObjectTypeID IN (3,4)"))
             + B.run(QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.Amount, a.TransDate, t.TransType FROM TBStdAcct c "
-                                   "CROSS JOIN TBStatement a ON a.AcctID=c.ID LEFT JOIN TBTransaction t ON "
-                                   "(t.ID=a.TransID AND a.TransDate>=?1) WHERE c.HideFlag=0 AND c.AcctType=12 AND "
-                                   "a.TransDate<=?2"),
+                                   "CROSS JOIN TBStatement a ON a.AcctID=c.ID LEFT JOIN TBTransaction t ON t.ID=a.TransID "
+                                   "WHERE c.HideFlag=0 AND c.AcctType=12 AND a.TransDate>=?1"),
                     Begin, End)
-            + pieFloor(B);
+            + B.run(QStringLiteral("SELECT TransObjID, ObjectTypeID FROM TBStdTransObject")) + pieFloor(B);
     };
     c.Done = [](TChildForm *Page) { return pieShown(Page); };
     c.Refresh = [](TChildForm *Page) { Page->RefreshData(); };
-    c.Counters = pieCounters;
+    c.Counters = [](benchmark::State &State, TChildForm *Page) {
+        pieCounters(State, Page);
+        State.counters["same_figures"] = sameFiguresAsEveryLine() ? 1 : 0;
+    };
     return c;
 }
 

@@ -5,7 +5,11 @@
 // child process that starts the same libraries and the application, sums every statement line per
 // account and object through the C API (what the open's balance load reads), runs the home page's
 // month select bare and paints a window. Beside it, list_ms: from the process start to the home
-// page's account list (an HTML page) shown in its view.
+// page's account list (an HTML page) shown in its view; start_max_ms: the slowest start of the run;
+// and what the start child had used when its home page was painted, all its threads together
+// (system_ms, user_ms, peak_MiB, minor_faults; floor_system_ms the floor child's system time).
+// LARKSPEND_BENCH_SQLITE_DEFAULTS=1 runs both children on SQLite's own default cache and without
+// memory-mapped reads (BenchBook.h), for the comparison with the program's settings.
 //
 // The child is this executable run again ("--start-child" or "--floor-child"): it runs every step
 // the program's main runs (the same hooks and installs, RunStartup, the crash record, the main window
@@ -24,7 +28,8 @@
 // LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown, watched by
 // the parent until it and the processes below it (the web engine's helpers) come to rest (a second
 // under 20 ms of CPU time); idle_ms is the time to the beginning of that second, rss_MiB the
-// program's memory at the end of the rest's window (below), helpers and helpers_MiB the helper
+// program's memory at the end of the rest's window (below; rss_anon_MiB its own part, without the
+// pages of the files it maps, the book's among them), helpers and helpers_MiB the helper
 // processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
 // account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
@@ -97,6 +102,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -106,6 +112,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -117,10 +124,17 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Written once the paint that ended is over.
+// Written once the paint that ended is over: the time, then what the process had used up to then
+// (its system and user time in microseconds, its peak memory in kB and its minor page faults).
 void reportPainted()
 {
-    std::printf("painted %lld\n", static_cast<long long>(nowNs()));
+    const qint64 now = nowNs();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("painted %lld\nusage %lld %lld %ld %ld\n", static_cast<long long>(now),
+                static_cast<long long>(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec,
+                static_cast<long long>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec, usage.ru_maxrss,
+                usage.ru_minflt);
     std::fflush(stdout);
 }
 
@@ -583,6 +597,7 @@ struct ChildIdle
 {
     double idle = -1; // seconds from the start to the last CPU time used before the rest
     double rssMiB = -1, pssMiB = -1, helpersMiB = -1;
+    double anonMiB = -1; // of rssMiB, the process's own memory (not the files it maps)
     int helpers = -1;
     // Over the rest's window: the CPU time of the program and its helpers per second, and how often
     // its main thread woke per second.
@@ -591,10 +606,27 @@ struct ChildIdle
     int blinking = -1;        // whether the reminder panel blinks (1) or not (0)
 };
 
+// A field of /proc/<Pid>/status in MiB (-1 when it cannot be read).
+double statusOf(qint64 Pid, const QByteArray &Field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(Field.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+// What a child had used by its paint: system and user time (ms), peak memory (MiB), minor faults.
+struct ChildUsage
+{
+    double systemMs = -1, userMs = -1, peakMiB = -1, minorFaults = -1;
+};
 // The rest: a second in which the program and its helpers used less CPU time than this; then its
 // window of LARKSPEND_BENCH_REST_SECONDS (default 10) is measured.
 constexpr qint64 RestCpuNs = 20000000;
-double runChild(const char *mode, const Installation &in, double *Listed = nullptr, ChildIdle *Idle = nullptr)
+double runChild(const char *mode, const Installation &in, double *Listed = nullptr, ChildIdle *Idle = nullptr,
+                ChildUsage *Usage = nullptr)
 {
     QFile::remove(in.mark);
     // The shadow copy's work file that a child ended early leaves: a session that ran to its end
@@ -666,6 +698,7 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
             Idle->restCpuMs = double(treeCpuNs(pid, tree.below) - cpuBefore) * 1e-6 / window;
             Idle->wakeups = double(threadSwitches(pid, pid) - switchesBefore) / window;
             Idle->rssMiB = double(tree.ownKb) / 1024;
+            Idle->anonMiB = statusOf(pid, "RssAnon:");
             Idle->pssMiB = double(pssKb(pid)) / 1024;
             Idle->helpersMiB = double(tree.helpersKb) / 1024;
             Idle->helpers = tree.helpers;
@@ -696,6 +729,16 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     };
     if (Listed)
         *Listed = timeOf("listed ");
+    if (const qsizetype at = out.lastIndexOf("usage "); Usage && at >= 0) {
+        const qsizetype end = out.indexOf('\n', at);
+        const QList<QByteArray> fields = out.mid(at + 6, end < 0 ? -1 : end - at - 6).trimmed().split(' ');
+        if (fields.size() == 4) {
+            Usage->systemMs = fields[0].toDouble() / 1e3;
+            Usage->userMs = fields[1].toDouble() / 1e3;
+            Usage->peakMiB = fields[2].toDouble() / 1024;
+            Usage->minorFaults = fields[3].toDouble();
+        }
+    }
     if (Idle && out.contains("blinking "))
         Idle->blinking = out.mid(out.lastIndexOf("blinking ") + 9, 1).toInt();
     return timeOf("painted ");
@@ -706,18 +749,29 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before, bool ToIdle = false)
 {
     std::vector<double> floor, start, list, idle, rss, pss, helpersRss, helpers, restCpu, wakeups, webLibraries, blinking;
+    std::vector<double> anon, system, user, peak, faults, floorSystem;
     const bool toIdle = ToIdle || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
         if (Before)
             Before();
-        const double f = runChild("--floor-child", in);
+        ChildUsage floorUsage, startUsage;
+        const double f = runChild("--floor-child", in, nullptr, nullptr, &floorUsage);
         double l = -1;
         ChildIdle rest;
-        const double s = runChild("--start-child", in, &l, toIdle ? &rest : nullptr);
+        const double s = runChild("--start-child", in, &l, toIdle ? &rest : nullptr, &startUsage);
+        if (startUsage.systemMs >= 0) {
+            system.push_back(startUsage.systemMs);
+            user.push_back(startUsage.userMs);
+            peak.push_back(startUsage.peakMiB);
+            faults.push_back(startUsage.minorFaults);
+        }
+        if (floorUsage.systemMs >= 0)
+            floorSystem.push_back(floorUsage.systemMs);
         if (toIdle && rest.idle > 0) {
             idle.push_back(rest.idle);
             rss.push_back(rest.rssMiB);
             if (rest.restCpuMs >= 0) {
+                anon.push_back(rest.anonMiB);
                 pss.push_back(rest.pssMiB);
                 restCpu.push_back(rest.restCpuMs);
                 wakeups.push_back(rest.wakeups);
@@ -739,11 +793,25 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
     state.counters["floor_ms"] = median(floor) * 1e3;
     state.counters["start_ms"] = median(start) * 1e3;
     state.counters["list_ms"] = median(list) * 1e3;
+    // The slowest start of the run: a first open must stay within its bound every time, not only in
+    // the median.
+    state.counters["start_max_ms"] = start.empty() ? 0 : *std::max_element(start.begin(), start.end()) * 1e3;
+    // Up to the home page painted, all threads of the child (the open's parts and its shadow copy
+    // included): system time, user time, peak memory and minor page faults; the floor's system time.
+    if (!system.empty()) {
+        state.counters["system_ms"] = median(system);
+        state.counters["user_ms"] = median(user);
+        state.counters["peak_MiB"] = median(peak);
+        state.counters["minor_faults"] = median(faults);
+    }
+    if (!floorSystem.empty())
+        state.counters["floor_system_ms"] = median(floorSystem);
     if (!idle.empty()) {
         state.counters["idle_ms"] = median(idle) * 1e3;
         state.counters["rss_MiB"] = median(rss);
         state.counters["helpers_MiB"] = median(helpersRss);
         if (!restCpu.empty()) {
+            state.counters["rss_anon_MiB"] = median(anon);
             state.counters["pss_MiB"] = median(pss);
             state.counters["rest_cpu_ms_per_s"] = median(restCpu);
             state.counters["wakeups_per_s"] = median(wakeups);
@@ -752,6 +820,7 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
         }
         state.counters["helpers"] = median(helpers);
     }
+    state.counters["sqlite_defaults"] = SqliteDefaultsInUse() ? 1 : 0;
     state.counters["transactions"] = Transactions();
 }
 

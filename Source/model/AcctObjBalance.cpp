@@ -169,7 +169,11 @@ TLsQuery *TAcctObjBalance::GetQuery()
     return m_query.get();
 }
 
-void TAcctObjBalance::Clear() { m_items.clear(); }
+void TAcctObjBalance::Clear()
+{
+    m_items.clear();
+    m_leftCosts.clear();
+}
 
 TAcctObjBalanceItem *TAcctObjBalance::FindItem(int AcctID, int ObjectID) const
 {
@@ -230,6 +234,31 @@ TAcctObjBalanceItem *TAcctObjBalance::ChangeLineBalance(int AcctID, int ObjectID
 }
 
 
+void TAcctObjBalance::DropEmptyItem(TAcctObjBalanceItem *Item)
+{
+    const std::pair<int, int> pair{Item->AcctID, Item->TransObjectID};
+    if (Item->Counts && Item->LastCost != 0)
+        m_leftCosts[pair] = Item->LastCost;
+    else
+        m_leftCosts.erase(pair);
+    DeleteItem(pair.first, pair.second);
+}
+
+void TAcctObjBalance::SetHoldingCost(int AcctID, int ObjectID, double Cost)
+{
+    if (!CacheSwitchOn())
+        return;
+    if (TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID)) {
+        item->LastCost = Cost;
+        return;
+    }
+    const double cost = RoundToMoney(Cost);
+    if (cost != 0)
+        m_leftCosts[{AcctID, ObjectID}] = cost;
+    else
+        m_leftCosts.erase({AcctID, ObjectID});
+}
+
 TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost,
                                            bool KeepNewItem)
 {
@@ -241,12 +270,18 @@ TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime D
         TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID);
         if (!item) {
             item = GetOrAddItem(AcctID, ObjectID);
+            // The cost a pair that held nothing had left comes back with its holding.
+            double left = 0;
+            if (const auto it = m_leftCosts.find({AcctID, ObjectID}); it != m_leftCosts.end()) {
+                left = it->second;
+                m_leftCosts.erase(it);
+            }
             item->LastSum = item->Counts ? RoundToMoney(Amount) : 0;
             item->CurrenctSum = item->Counts && upToToday ? RoundToMoney(Amount) : 0;
-            item->LastCost = item->Counts ? RoundToMoney(Cost) : 0;
+            item->LastCost = item->Counts ? RoundToMoney(left + Cost) : 0;
             // A line that leaves a new pair at 0 holds nothing: a load would not list the pair.
             if (!KeepNewItem && item->LastSum == 0 && item->CurrenctSum == 0) {
-                DeleteItem(AcctID, ObjectID);
+                DropEmptyItem(item);
                 return nullptr;
             }
             return item;
@@ -261,7 +296,7 @@ TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime D
             item->LastSum = item->CurrenctSum = item->LastCost = 0;
         }
         if (item->CurrenctSum == 0 && item->LastSum == 0) {
-            DeleteItem(AcctID, ObjectID);
+            DropEmptyItem(item);
             return nullptr;
         }
         return item;
@@ -351,6 +386,12 @@ void TAcctObjBalance::Load(jet::DataSet &Result)
 
     for (Result.First(); !Result.Eof(); Result.Next()) {
         const int acctID = acct ? acct->AsInteger() : -1;
+        // A pair that holds nothing gives no item; the cost its lines leave is kept apart.
+        if (MoneyOf(lastSum) == 0 && MoneyOf(currentSum) == 0 && MoneyOf(lastCost) != 0) {
+            if (!(zero && zero->AsBoolean()))
+                m_leftCosts[{acctID, keyObj->AsInteger()}] = MoneyOf(lastCost);
+            continue;
+        }
         TAcctObjBalanceItem *item = GetOrAddItem(acctID, keyObj->AsInteger());
         item->Counts = !(zero && zero->AsBoolean());
         item->LastSum = MoneyOf(lastSum);
@@ -603,16 +644,21 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     if (overflowed)
         TErrProcess::WriteLog(QStringLiteral("余额缓存：账户余额超出了金额的范围"));
     for (const auto &[key, sum] : sums) {
-        if (sum.All == 0 && sum.UpToToday == 0)
+        if (sum.All == 0 && sum.UpToToday == 0 && sum.Cost == 0)
             continue;
         const int acctID = qint32(quint32(key >> 32));
         const int objectID = qint32(quint32(key));
         const auto acct = accounts.constFind(acctID);
         const auto object = objects.constFind(objectID);
         // Lines of no account (counter-lines, -1 excepted above) or of no object are nobody's
-        // holdings; a non-saving policy holds 0 and a pair at 0 is left out.
+        // holdings; a non-saving policy holds 0 and a pair at 0 is left out, the cost its lines
+        // leave kept apart.
         if (acct == accounts.constEnd() || object == objects.constEnd() || acct->Zero)
             continue;
+        if (sum.All == 0 && sum.UpToToday == 0) {
+            m_leftCosts[{acctID, objectID}] = Currency::fromRaw(sum.Cost).toDouble();
+            continue;
+        }
         TAcctObjBalanceItem *item = GetOrAddItem(acctID, objectID);
         item->Counts = true;
         item->LastSum = Currency::fromRaw(sum.All).toDouble();
@@ -701,7 +747,8 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
     // pair, then the account's and the object's own columns. Lines count when they belong to a
     // header and to an account (the world outside, -1, and counter-lines of accounts are no
     // holdings); the category-23 line of a warrant given up (kind 65) counts 0 in both quantities; a
-    // non-saving insurance policy (Zero) holds 0; pairs whose sums are both 0 are left out.
+    // non-saving insurance policy (Zero) holds 0; pairs whose sums are both 0 are left out (those
+    // whose lines leave a cost are read for their left cost alone).
     // The pair is grouped by "+0" expressions on purpose: grouped by the bare columns, the database
     // walks the lines in the order of the account index and reads the file in random order; grouped
     // by expressions it reads the lines in file order and sorts the few sums, several times faster
@@ -722,7 +769,7 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
         "CCur(Sum(a.Cost)) AS AllCost "
         "FROM TBTransaction AS h, TBStatement AS a WHERE h.ID=a.TransID and a.AcctID<>-1 "
         "GROUP BY a.TransObjectID+0, a.AcctID+0) AS F, TBStdAcct AS b, TbStdTransObject AS e "
-        "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0",
+        "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0 or LastCost<>0",
         qUtf8Printable(CountedAmountSQL("a", "h")), qUtf8Printable(jetdate::formatDate(std::trunc(Today))),
         qUtf8Printable(CountedAmountSQL("a", "h")));
 }

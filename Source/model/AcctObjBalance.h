@@ -7,7 +7,8 @@
 // be told line by line (warrant transactions, deleting or writing off an account).
 //
 // Invariant kept by ChangeLineBalance: after any series of saves and deletes the cache holds what a
-// fresh load would give (the same pairs, quantities and cost). Therefore it follows only the lines
+// fresh load would give (the same pairs, quantities and cost, and the same costs left by pairs that
+// hold nothing, see LeftCosts). Therefore it follows only the lines
 // of accounts (AcctID
 // above 0: the counter-lines of the world outside are nobody's holdings), follows the lines' cost as
 // well as their amounts, keeps non-saving insurance policies at 0 as the load does, and keeps every
@@ -55,6 +56,11 @@ public:
 
 // The items with their keys, as CopyItemsTo hands them out.
 using TAcctObjBalanceItemList = QList<std::pair<QString, TAcctObjBalanceItem *>>;
+
+// The cost that the lines of an (account, object) pair leave when the pair holds nothing (both
+// quantities 0, so the cache has no item for it), in units: a cost-reducing dividend booked after the
+// last sale, a sale booked before the purchase it came from. Keyed by (account, object).
+using TLeftCosts = std::map<std::pair<int, int>, double>;
 
 // One row of the holdings reports and charts: a text with an integer amount (hundredths or whole
 // units, as the operation says).
@@ -111,6 +117,15 @@ public:
     void CopyItemsTo(TAcctObjBalanceItemList &List) const;
     // TransName of every item of ObjectID (nothing while the switch is off).
     void SetObjectName(int ObjectID, const QString &AName);
+    // The costs left by pairs that hold nothing, as a fresh load finds them (each a sum of the cost
+    // of the pair's lines with a transaction, of an account that counts and of an existing object,
+    // not 0): no item stands for such a pair, yet the sum of the cost of an object's lines over all
+    // accounts is the items' LastCost and these together.
+    const TLeftCosts &LeftCosts() const { return m_leftCosts; }
+    // The holding's cost over all dates as a recomputation of its cost found it: its item's LastCost,
+    // or, for a pair that holds nothing, its left cost (none when Cost is 0). Nothing while the
+    // switch is off.
+    void SetHoldingCost(int AcctID, int ObjectID, double Cost);
 
     // The account's balance in its own currency: each cached holding (over all dates, or up to
     // today) at the latest price of its object in the account's currency (a security or fund that
@@ -178,6 +193,8 @@ private:
     using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;
 
     TAcctObjBalanceItem *AddItem(const QString &Key, int AcctID);
+    // Removes the item of a pair that holds nothing; the cost its lines leave stays as its left cost.
+    void DropEmptyItem(TAcctObjBalanceItem *Item);
     TAcctObjBalanceItem *Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost, bool KeepNewItem);
     void Load(jet::DataSet &Result);
     // The standard load for the day Today as one walk of the lines (see WalkStandardLoad).
@@ -186,6 +203,7 @@ private:
     bool ReadAcctCurrType(int AcctID, int &CurrType);
 
     TItems m_items;
+    TLeftCosts m_leftCosts;
     std::unique_ptr<TLsQuery> m_query;
 };
 

@@ -179,9 +179,9 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
     if (AcctObjBalance) {
         for (const TLineDelta &d : deltas)
             AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount);
-        // A holding that no longer exists (its last line deleted) stays out of the cache.
-        if (TAcctObjBalanceItem *item = AcctObjBalance->FindItem(AcctID, ObjectID))
-            item->LastCost = Units(costSum);
+        // A holding that no longer exists (its last line deleted) stays out of the cache; one that
+        // holds nothing keeps the cost its lines leave apart.
+        AcctObjBalance->SetHoldingCost(AcctID, ObjectID, Units(costSum));
     }
     return true;
 }

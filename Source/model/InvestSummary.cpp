@@ -1,12 +1,22 @@
 // The investing center's eight figures of the current month, in the book's base currency.
 #include "Statistic.h"
 
+#include "AcctObjBalance.h"
 #include "Book.h"
 #include "InvestSurvey.h"
 #include "PriceMemory.h"
 #include "StatisticFormat.h"
 
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "JetConnection.h"
+
 #include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -22,6 +32,9 @@ QString moneyText(double Value)
 }
 
 int investSummaryBaseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
+
+// The value of one unit of From in To at the latest cached price, as the statistics convert.
+double investSummaryRate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
 
 // Income (realised gains) and interest of the accounts of one kind in the period, per currency.
 QString incomeSQL(int AcctType, const QString &Begin, const QString &End)
@@ -40,6 +53,50 @@ QString holdingSQL(int ObjectType)
                      "TBStdAcct AS b,TBStdTransObject as c where a.AcctId=b.ID and a.TransObjectID=c.TransObjID and "
                      "c.ObjectTypeID=%d  and hideflag=0  Group By a.TransObjectID,b.CurrType",
                      ObjectType);
+}
+
+// What holdingSQL sums, from the balance cache: per object of the type and currency of the visible
+// accounts holding it, the quantity over all dates and the cost (with the cost left by pairs that
+// hold nothing), in exact ten-thousandths, in the order of the select's groups. Only the accounts'
+// currencies and hidden flags and the objects' types are read from the book. Equal to the select's
+// sums on a book whose lines all belong to a transaction (the book's writers make no other).
+struct THeldSums
+{
+    qint64 Quant = 0, Cost = 0;
+};
+using THeldByObject = std::map<std::pair<int, int>, THeldSums>; // object, account currency
+
+THeldByObject heldFromCache(jet::Connection &Db, int ObjectType)
+{
+    QHash<int, int> currencies; // the visible accounts' currencies
+    {
+        jet::Statement st = Db.prepare(QStringLiteral("SELECT ID, CurrType FROM TBStdAcct WHERE HideFlag=0"));
+        while (st.step())
+            currencies.insert(int(st.columnInt(0)), int(st.columnInt(1)));
+    }
+    QSet<int> objects; // the objects of the type
+    {
+        jet::Statement st = Db.prepare(QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=?1"));
+        st.bindInt(1, ObjectType);
+        while (st.step())
+            objects.insert(int(st.columnInt(0)));
+    }
+    THeldByObject held;
+    const auto add = [&](int Acct, int Object, double Quant, double Cost) {
+        const auto curr = currencies.constFind(Acct);
+        if (curr == currencies.constEnd() || !objects.contains(Object))
+            return;
+        THeldSums &sums = held[{Object, *curr}];
+        sums.Quant += Currency::fromDouble(Quant).raw;
+        sums.Cost += Currency::fromDouble(Cost).raw;
+    };
+    TAcctObjBalanceItemList items;
+    AcctObjBalance->CopyItemsTo(items);
+    for (const auto &[key, item] : items)
+        add(item->AcctID, item->TransObjectID, item->LastSum, item->LastCost);
+    for (const auto &[pair, cost] : AcctObjBalance->LeftCosts())
+        add(pair.first, pair.second, 0, cost);
+    return held;
 }
 
 } // namespace
@@ -67,10 +124,23 @@ void TStatistic::GetInvestSummary(QStringList &Lines)
             Query->Close();
         }
     };
+    // The holdings are the balance cache's, which the book keeps; without one (no book's cache) they
+    // are summed from every line of the type's objects.
     auto floatGain = [&](int ObjectType) {
         double value = 0, cost = 0;
         Query->SetFiltered(false);
-        if (Query->OpenSQL(holdingSQL(ObjectType))) {
+        if (AcctObjBalance && Query->GetConnection()) {
+            const int base = investSummaryBaseCurrency();
+            try {
+                for (const auto &[pair, sums] : heldFromCache(*Query->GetConnection()->GetConnection(), ObjectType)) {
+                    value += investSummaryRate(pair.first, base) * Currency::fromRaw(sums.Quant).toDouble();
+                    cost += investSummaryRate(pair.second, base) * Currency::fromRaw(sums.Cost).toDouble();
+                }
+            } catch (const std::exception &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("the holdings of the investing center"));
+                value = cost = 0;
+            }
+        } else if (Query->OpenSQL(holdingSQL(ObjectType))) {
             SumInBaseCurrency(Query, QStringLiteral("TQuant"), QStringLiteral("TCost"), QStringLiteral("TransObjectID"),
                               QStringLiteral("CurrType"), value, cost);
             Query->Close();
@@ -91,7 +161,9 @@ void TStatistic::GetInvestSummary(QStringList &Lines)
     {
         TCurrencyInvest currencies;
         std::vector<CurrencyRecord> entries;
-        const Currency total = currencies.GetInvestTotal(ReportSet, entries);
+        // The exchange accounts' balances are the cache's too: only the month's lines (and any
+        // later ones) are read.
+        const Currency total = currencies.GetInvestTotal(ReportSet, entries, TCurrencyBalances::FromCache);
         currencyResult = total.toDouble() * (PriceMemory ? PriceMemory->GetRate(2, investSummaryBaseCurrency()) : 1.0);
         FreeCurrencyRecords(entries);
     }

@@ -1,5 +1,6 @@
 #include "InvestSurvey.h"
 
+#include "AcctObjBalance.h"
 #include "BondCalc.h"
 #include "PriceMemory.h"
 #include "DealtPrice.h"
@@ -477,7 +478,123 @@ void TBondInvestSurvey::GetAcctCashFlow(TReportSet &Set, int AcctID, Currency &D
 
 TCurrencyInvest::TCurrencyInvest(TLsQuery *Query) : TStatistic(Query) {}
 
-void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord> &List)
+namespace {
+
+// What an exchange account holds of a currency, in exact ten-thousandths: before the period, at
+// its end, and bought, sold, put in and taken out in it.
+struct TCurrencySums
+{
+    qint64 Begin = 0, Hold = 0, Buy = 0, Sell = 0, In = 0, Out = 0;
+};
+struct TCurrencyAcctSums
+{
+    int ID = 0;
+    QString Name;
+    std::map<int, TCurrencySums> Objects; // by currency ID
+};
+
+// A line of the period into the sums of its kind of transaction (none without its transaction).
+void addPeriodLine(TCurrencySums &Sums, qint64 Amount, bool HasKind, int Kind)
+{
+    if (!HasKind)
+        return; // a line without its transaction is neither bought nor moved
+    const bool exchange = Kind == TTT_CurrExchange;
+    if (Amount > 0)
+        (exchange ? Sums.Buy : Sums.In) += Amount;
+    else if (Amount < 0)
+        (exchange ? Sums.Sell : Sums.Out) += Amount;
+}
+
+// Each account's lines up to the period's end, from its account and date index; a line's kind of
+// transaction only matters in the period, so the headers of the lines before it are not looked up.
+const char CurrencyLinesSQL[] =
+    "SELECT a.TransObjectID, a.Amount, a.TransDate, b.TransType FROM TBStatement AS a LEFT JOIN TBTransaction AS b ON "
+    "(b.ID=a.TransID AND a.TransDate>=?2) WHERE a.AcctID=?1 AND a.TransDate<=?3 ORDER BY a.TransDate";
+
+void readCurrencyLines(jet::Connection &Db, double Begin, double End, std::vector<TCurrencyAcctSums> &Accounts)
+{
+    for (TCurrencyAcctSums &acct : Accounts) {
+        jet::Statement st = Db.prepare(QString::fromLatin1(CurrencyLinesSQL));
+        st.bindInt(1, acct.ID);
+        st.bindDouble(2, Begin);
+        st.bindDouble(3, End);
+        int lastObject = 0;
+        TCurrencySums *sums = nullptr;
+        while (st.step()) {
+            if (st.columnIsNull(0))
+                continue; // no currency joins a line without an object
+            const int object = int(st.columnInt(0));
+            if (!sums || object != lastObject) {
+                sums = &acct.Objects[object];
+                lastObject = object;
+            }
+            if (st.columnIsNull(1))
+                continue; // adds to no sum
+            const qint64 amount = Currency::fromDouble(st.columnDouble(1)).raw;
+            sums->Hold += amount;
+            if (st.columnDouble(2) < Begin) {
+                sums->Begin += amount;
+                continue;
+            }
+            addPeriodLine(*sums, amount, !st.columnIsNull(3), int(st.columnInt(3)));
+        }
+    }
+}
+
+// The same sums from the balance cache and the lines from the period's first day on: an account's
+// balance of a currency over all dates is the cache's (the sum of its lines that have a transaction,
+// the right's line of a warrant given up counted 0); the balance at the period's end is that, less
+// the lines after the period that the cache counts and with the period's lines it does not count;
+// the balance before the period is the one at its end less the period's lines. Each account's lines
+// from the period's first day on, with whether they fall in the period (a date SQL finds after it,
+// text among them, does not) and whether the cache counts them.
+const char CurrencyPeriodLinesSQL[] =
+    "SELECT a.TransObjectID, a.Amount, a.TransDate<=?3, b.TransType, b.ID IS NOT NULL AND NOT (typeof(b.TransType)='integer' "
+    "AND b.TransType=65 AND typeof(a.CategoryID)='integer' AND a.CategoryID=23) FROM TBStatement AS a LEFT JOIN "
+    "TBTransaction AS b ON b.ID=a.TransID WHERE a.AcctID=?1 AND a.TransDate>=?2";
+
+void readCurrencyFromCache(jet::Connection &Db, double Begin, double End, std::vector<TCurrencyAcctSums> &Accounts)
+{
+    std::map<int, std::map<int, qint64>> held; // account, currency: over all dates
+    {
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &[key, item] : items)
+            held[item->AcctID][item->TransObjectID] = Currency::fromDouble(item->LastSum).raw;
+    }
+    for (TCurrencyAcctSums &acct : Accounts) {
+        std::map<int, qint64> period; // the period's lines, by currency
+        for (const auto &[object, sum] : held[acct.ID])
+            acct.Objects[object].Hold = sum;
+        jet::Statement st = Db.prepare(QString::fromLatin1(CurrencyPeriodLinesSQL));
+        st.bindInt(1, acct.ID);
+        st.bindDouble(2, Begin);
+        st.bindDouble(3, End);
+        while (st.step()) {
+            if (st.columnIsNull(0) || st.columnIsNull(1))
+                continue; // no currency joins a line without an object; no amount adds to no sum
+            const int object = int(st.columnInt(0));
+            const qint64 amount = Currency::fromDouble(st.columnDouble(1)).raw;
+            const bool counted = st.columnInt(4) != 0; // in the cache's balance
+            TCurrencySums &sums = acct.Objects[object];
+            if (st.columnInt(2) == 0) { // after the period
+                if (counted)
+                    sums.Hold -= amount;
+                continue;
+            }
+            if (!counted)
+                sums.Hold += amount;
+            period[object] += amount;
+            addPeriodLine(sums, amount, !st.columnIsNull(3), int(st.columnInt(3)));
+        }
+        for (auto &[object, sums] : acct.Objects)
+            sums.Begin = sums.Hold - period[object];
+    }
+}
+
+} // namespace
+
+void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord> &List, TCurrencyBalances Balances)
 {
     FreeCurrencyRecords(List);
     Query->Close();
@@ -489,18 +606,7 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
         return;
     jet::Connection *db = connection->GetConnection();
 
-    // What an account holds of a currency, in exact ten-thousandths.
-    struct TSums
-    {
-        qint64 Begin = 0, Hold = 0, Buy = 0, Sell = 0, In = 0, Out = 0;
-    };
-    struct TAcctSums
-    {
-        int ID = 0;
-        QString Name;
-        std::map<int, TSums> Objects; // by currency ID, the select's order within an account
-    };
-    std::vector<TAcctSums> accounts;
+    std::vector<TCurrencyAcctSums> accounts;
     QString sql;
     try {
         sql = QStringLiteral("SELECT ID, Name FROM TBStdAcct WHERE AcctType=12 AND HideFlag=0 AND ID %1 IN (%2) ORDER BY ID")
@@ -510,42 +616,12 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
             while (st.step())
                 accounts.push_back({int(st.columnInt(0)), st.columnText(1), {}});
         }
-        // Each account's lines from its account and date index; a line's kind of transaction only
-        // matters in the period, so the headers of the lines before it are not looked up.
-        sql = QStringLiteral("SELECT a.TransObjectID, a.Amount, a.TransDate, b.TransType FROM TBStatement AS a LEFT JOIN "
-                             "TBTransaction AS b ON (b.ID=a.TransID AND a.TransDate>=?2) WHERE a.AcctID=?1 AND "
-                             "a.TransDate<=?3 ORDER BY a.TransDate");
-        for (TAcctSums &acct : accounts) {
-            jet::Statement st = db->prepare(sql);
-            st.bindInt(1, acct.ID);
-            st.bindDouble(2, begin);
-            st.bindDouble(3, end);
-            int lastObject = 0;
-            TSums *sums = nullptr;
-            while (st.step()) {
-                if (st.columnIsNull(0))
-                    continue; // no currency joins a line without an object
-                const int object = int(st.columnInt(0));
-                if (!sums || object != lastObject) {
-                    sums = &acct.Objects[object];
-                    lastObject = object;
-                }
-                if (st.columnIsNull(1))
-                    continue; // adds to no sum
-                const qint64 amount = Currency::fromDouble(st.columnDouble(1)).raw;
-                sums->Hold += amount;
-                if (st.columnDouble(2) < begin) {
-                    sums->Begin += amount;
-                    continue;
-                }
-                if (st.columnIsNull(3))
-                    continue; // a line without its transaction is neither bought nor moved
-                const bool exchange = st.columnInt(3) == TTT_CurrExchange;
-                if (amount > 0)
-                    (exchange ? sums->Buy : sums->In) += amount;
-                else if (amount < 0)
-                    (exchange ? sums->Sell : sums->Out) += amount;
-            }
+        if (Balances == TCurrencyBalances::FromCache && AcctObjBalance) {
+            sql = QString::fromLatin1(CurrencyPeriodLinesSQL);
+            readCurrencyFromCache(*db, begin, end, accounts);
+        } else {
+            sql = QString::fromLatin1(CurrencyLinesSQL);
+            readCurrencyLines(*db, begin, end, accounts);
         }
         // The names of the currencies met, each once; an object outside the set or without its
         // row gives no entry.
@@ -560,7 +636,7 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
             }
             return *it;
         };
-        for (const TAcctSums &acct : accounts) {
+        for (const TCurrencyAcctSums &acct : accounts) {
             for (const auto &[object, sums] : acct.Objects) {
                 if (sums.Hold == 0 && sums.In == 0 && sums.Out == 0 && sums.Buy == 0 && sums.Sell == 0)
                     continue;
@@ -594,9 +670,9 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
     }
 }
 
-Currency TCurrencyInvest::GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List)
+Currency TCurrencyInvest::GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List, TCurrencyBalances Balances)
 {
-    GetInvestItems(Set, List);
+    GetInvestItems(Set, List, Balances);
     Currency total;
     for (const CurrencyRecord &e : List)
         total += Currency::fromDouble(e.Result);

@@ -125,17 +125,27 @@ private:
     TBondCalc *m_ownBondCalc = nullptr;
 };
 
+// Where the exchange survey takes each account's balances of a currency from: the account's lines up
+// to the period's end, or the balance over all dates that the balance cache holds, less the lines
+// after the period; then only the lines from the period's first day on are read. Both give the same
+// entries on a book whose lines all belong to a transaction and carry a date (the book's writers
+// make no other).
+enum class TCurrencyBalances { FromLines, FromCache };
+
 class TCurrencyInvest : public TStatistic
 {
 public:
     explicit TCurrencyInvest(TLsQuery *Query = nullptr);
 
     // The list refilled with one entry per exchange account and currency that holds or moved
-    // something.
-    void GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord> &List);
+    // something. FromCache: the balances over all dates are the balance cache's and only the lines
+    // from the period's first day on are read (as FromLines when the book has no cache).
+    void GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord> &List,
+                        TCurrencyBalances Balances = TCurrencyBalances::FromLines);
     // Lines cleared, filled with one comma line per entry and sorted byte-wise.
     void GetInvestLines(TReportSet &Set, QStringList &Lines);
     // As GetInvestItems, answering the sum of the entries' Result, rounded to ten-thousandths at
     // each addition.
-    Currency GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List);
+    Currency GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List,
+                            TCurrencyBalances Balances = TCurrencyBalances::FromLines);
 };

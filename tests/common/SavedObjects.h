@@ -21,4 +21,15 @@ inline int saveSecurity(const QString &Code, const QString &Name, int SecuType, 
     return s.ID;
 }
 
+// An open-end fund as its editor saves it; its ID.
+inline int saveFund(const QString &Code, const QString &ShortName, const QString &FullName)
+{
+    TOpenFundObj f;
+    f.Code = Code;
+    f.ShortName = ShortName;
+    f.FullName = FullName;
+    EXPECT_TRUE(f.Save()) << Code.toStdString();
+    return f.ID;
+}
+
 } // namespace testenv

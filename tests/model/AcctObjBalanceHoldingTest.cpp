@@ -82,5 +82,57 @@ TEST_F(AcctObjBalanceHoldingTest, SoldToZeroAndBoughtAgainOnBothSidesOfToday)
     EXPECT_EQ(held(), QStringLiteral("0|0|0"));
 }
 
+// A holding that holds nothing but whose lines leave a cost keeps that cost apart from the items, as
+// a load finds it: a cost-reducing dividend booked after the last sale, a sale booked before the
+// purchase; the cost comes back into the item with the next purchase and goes with its lines.
+TEST_F(AcctObjBalanceHoldingTest, ACostLeftOnAHoldingThatHoldsNothingStaysApart)
+{
+    balances.Refresh(nullptr);
+    const auto left = [this] {
+        const auto it = balances.LeftCosts().find({Stocks, Share});
+        return it == balances.LeftCosts().end() ? QStringLiteral("none") : fmt(units(it->second));
+    };
+    auto bought = deal(TTT_StockBuy, 300, 3000.03, -10);
+    auto sold = deal(TTT_StockSell, 300, 3300, -8);
+    EXPECT_EQ(held(), QStringLiteral("0|0|0"));
+    EXPECT_EQ(left(), QStringLiteral("none"));
+
+    TStockInterest dividend;
+    dividend.SetSecuAcct(Stocks);
+    dividend.ObjectID = Share;
+    dividend.CashAcct = Capital;
+    dividend.SetAmount(units(45.6));
+    dividend.ReduceCost = true;
+    dividend.SetTransDate(jetdate::today() - 5);
+    ASSERT_TRUE(dividend.Save());
+    EXPECT_EQ(held(), QStringLiteral("0|0|0"));
+    EXPECT_EQ(left(), QStringLiteral("-45.6"));
+    expectCacheMatchesBook();
+
+    auto again = deal(TTT_StockBuy, 100, 1000, -3);
+    EXPECT_EQ(held(), QStringLiteral("100|100|954.4"));
+    EXPECT_EQ(left(), QStringLiteral("none"));
+    expectCacheMatchesBook();
+
+    ASSERT_TRUE(again->Delete());
+    EXPECT_EQ(left(), QStringLiteral("-45.6"));
+    expectCacheMatchesBook();
+    ASSERT_TRUE(dividend.Delete());
+    EXPECT_EQ(left(), QStringLiteral("none"));
+    expectCacheMatchesBook();
+
+    // Sold before it was bought: the sale takes no cost, the purchase's stays on nothing.
+    ASSERT_TRUE(bought->Delete());
+    EXPECT_EQ(held(), QStringLiteral("-300|-300|0"));
+    auto late = deal(TTT_StockBuy, 300, 2999.97, -1);
+    EXPECT_EQ(held(), QStringLiteral("0|0|0"));
+    EXPECT_EQ(left(), QStringLiteral("2999.97"));
+    expectCacheMatchesBook();
+    ASSERT_TRUE(sold->Delete());
+    EXPECT_EQ(held(), QStringLiteral("300|300|2999.97"));
+    EXPECT_EQ(left(), QStringLiteral("none"));
+    expectCacheMatchesBook();
+}
+
 } // namespace
 } // namespace acct_obj_balance_holding_test

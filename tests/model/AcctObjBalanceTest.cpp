@@ -105,6 +105,10 @@ protected:
         // Every item counts: a pair left at 0 in both sums must not linger, as the load leaves it out.
         for (const auto &[key, item] : items)
             out[{item->AcctID, item->TransObjectID}] = {item->LastSum, item->CurrenctSum, item->LastCost, item->Counts};
+        // A pair that holds nothing but whose lines leave a cost: (0, 0, its cost, not counted), apart
+        // from any item (an item that does not count holds no cost).
+        for (const auto &[pair, cost] : c.LeftCosts())
+            out[pair] = {0, 0, cost, false};
         return out;
     }
     // A fresh load of the book, by the walk of the lines; the select run as written must give the
@@ -138,6 +142,8 @@ protected:
                         .arg(item->CurrType)
                         .arg(item->TransName)
                         .toStdString();
+        for (const auto &[pair, cost] : c.LeftCosts())
+            text += QStringLiteral("[left %1/%2] %3\n").arg(pair.first).arg(pair.second).arg(cost, 0, 'f', 6).toStdString();
         return text;
     }
     // The sums of the recorded lines, read through SQLite itself and added up in ten-thousandths:
@@ -171,6 +177,8 @@ protected:
             if (r.all != 0 || r.upToToday != 0)
                 out[pair] = {Currency::fromRaw(r.all).toDouble(), Currency::fromRaw(r.upToToday).toDouble(),
                              Currency::fromRaw(r.cost).toDouble(), true};
+            else if (r.cost != 0)
+                out[pair] = {0, 0, Currency::fromRaw(r.cost).toDouble(), false}; // a cost left, as sumsOf shows it
         return out;
     }
 
@@ -345,6 +353,15 @@ std::vector<WalkCase> WalkCases()
          {{TTT_StockBuy, -5, {makeLine(Stocks, 20, Share, 300, 3600), makeLine(Stocks, 20, Rmb, -3600)}},
           {TTT_StockSell, 1, {makeLine(Stocks, 20, Share, -300, -3600), makeLine(Stocks, 20, Rmb, 4000)}},
           {TTT_ExertionRightNo, -1, {makeLine(Stocks, 23, Share, 40, 7), makeLine(Stocks, 20, Rmb, 9)}}},
+         {}},
+        {"holdings that hold nothing but leave a cost: sold out, then a cost-reducing dividend; sold before bought; "
+         "a non-saving policy's cost is nobody's",
+         {{TTT_StockBuy, -5, {makeLine(Stocks, 20, Share, 300, 3600), makeLine(Stocks, 20, Rmb, -3600)}},
+          {TTT_StockSell, -3, {makeLine(Stocks, 20, Share, -300, -3600), makeLine(Stocks, 20, Rmb, 4000)}},
+          {TTT_StockInterest, -1, {makeLine(Stocks, 24, Share, 0, -45.6), makeLine(Stocks, 0, Rmb, 45.6)}},
+          {TTT_StockSell, -4, {makeLine(Cash, 20, Share, -10, 0), makeLine(Cash, 20, Rmb, 130)}},
+          {TTT_StockBuy, 2, {makeLine(Cash, 20, Share, 10, 120.5), makeLine(Cash, 20, Rmb, -120.5)}},
+          {TTT_InsurePayFee, -1, {makeLine(Policy, 60, Rmb, 0, 300)}}},
          {}},
         {"policies: one that saves, one that does not",
          {{TTT_InsurePayFee, -1, {makeLine(Policy, 60, Rmb, 300, 300), makeLine(Saving, 60, Rmb, 200, 200)}}},

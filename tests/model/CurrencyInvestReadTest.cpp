@@ -85,14 +85,7 @@ protected:
     }
     void exchange(int Acct, int From, double Given, int To, double Got, TDateTime When)
     {
-        TCurrExchange t;
-        t.SetTransDate(When);
-        t.SetAcct(Acct);
-        t.FromObject = From;
-        t.ToObject = To;
-        t.SetOutAmount(money(Given));
-        t.InAmount = money(Got);
-        ASSERT_TRUE(t.Save());
+        readcases::saveExchange(Acct, From, Given, To, Got, When);
     }
     void income(int Acct, int Object, double Amount, TDateTime When)
     {
@@ -172,11 +165,24 @@ TEST_F(CurrencyInvestRead, EveryEntryIsTheGroupingSelectsInItsOrder)
         TCurrencyInvest invest;
         std::vector<CurrencyRecord> got{CurrencyRecord{}};
         invest.GetInvestItems(set, got);
+        // The balances taken from the cache that followed every save, and from one loaded afresh,
+        // reading only the lines from the period's start on: the same entries, to the last bit.
+        std::vector<CurrencyRecord> fromCache, fromLoad;
+        invest.GetInvestItems(set, fromCache, TCurrencyBalances::FromCache);
+        TAcctObjBalance loaded;
+        loaded.SQLText = AcctObjBalanceLoadSQL(jetdate::today());
+        loaded.Refresh();
+        AcctObjBalance = &loaded;
+        invest.GetInvestItems(set, fromLoad, TCurrencyBalances::FromCache);
+        AcctObjBalance = &cache;
         ASSERT_EQ(got.size(), want.size());
+        ASSERT_EQ(fromCache.size(), want.size());
+        ASSERT_EQ(fromLoad.size(), want.size());
         EXPECT_EQ(got.size(), c.rows);
-        for (size_t i = 0; i < want.size(); ++i) {
+        for (size_t i = 0; i < want.size() * 3; ++i) {
             SCOPED_TRACE(i);
-            const CurrencyRecord &g = got[i], &w = want[i];
+            const CurrencyRecord &g = (i < want.size() ? got : i < 2 * want.size() ? fromCache : fromLoad)[i % want.size()];
+            const CurrencyRecord &w = want[i % want.size()];
             EXPECT_EQ(g.AcctID, w.AcctID);
             EXPECT_EQ(g.AcctName, w.AcctName);
             EXPECT_EQ(g.TransObjectID, w.TransObjectID);

@@ -52,12 +52,7 @@ protected:
         Warrant = security(QStringLiteral("580001"), QStringLiteral("认沽权证"), 2);
         ListedBond = security(QStringLiteral("010107"), QStringLiteral("国债0107"), 4);
         security(QStringLiteral("000002"), QStringLiteral("万科A"), 1); // never traded
-        TOpenFundObj fund;
-        fund.Code = QStringLiteral("519001");
-        fund.ShortName = QStringLiteral("成长基金");
-        fund.FullName = QStringLiteral("某某成长混合型基金");
-        ASSERT_TRUE(fund.Save());
-        Fund = fund.ID;
+        Fund = testenv::saveFund(QStringLiteral("519001"), QStringLiteral("成长基金"), QStringLiteral("某某成长混合型基金"));
         // Two treasury bonds of one name: by object ID.
         Treasury = bond(QStringLiteral("凭证式国债"));
         Treasury2 = bond(QStringLiteral("凭证式国债"));

@@ -141,7 +141,8 @@ protected:
             .arg(fmt(units(item ? item->LastSum : 0)), fmt(units(item ? item->LastCost : 0)));
     }
     // The live cache against a fresh load of the book: the same pairs (a pair a load leaves out must
-    // not linger, even at 0), each with the same sums and cost, and the same held objects per account.
+    // not linger, even at 0), each with the same sums and cost, the same costs left by pairs that hold
+    // nothing, and the same held objects per account.
     void expectCacheMatchesBook()
     {
         TAcctObjBalance fresh;
@@ -160,6 +161,17 @@ protected:
         };
         add(balances, true);
         add(fresh, false);
+        // The costs left by pairs that hold nothing, as a load finds them.
+        auto addLeft = [&pairs](const TAcctObjBalance &cache, bool first) {
+            for (const auto &[pair, cost] : cache.LeftCosts()) {
+                QString key;
+                TAcctObjBalance::MakeKey(pair.first, pair.second, key);
+                (first ? pairs[QStringLiteral("left ") + key].first : pairs[QStringLiteral("left ") + key].second) =
+                    fmt(units(cost));
+            }
+        };
+        addLeft(balances, true);
+        addLeft(fresh, false);
         for (auto &[key, texts] : pairs) {
             for (QString *text : {&texts.first, &texts.second})
                 if (text->isEmpty())

@@ -43,6 +43,19 @@ inline void saveTransfer(int From, int To, int Object, double Quantity, TDateTim
     ASSERT_TRUE(t.Save());
 }
 
+// Given of currency From changed into Got of currency To inside Acct, as the exchange dialog saves it.
+inline void saveExchange(int Acct, int From, double Given, int To, double Got, TDateTime When)
+{
+    TCurrExchange t;
+    t.SetTransDate(When);
+    t.SetAcct(Acct);
+    t.FromObject = From;
+    t.ToObject = To;
+    t.SetOutAmount(Currency::fromDouble(Given));
+    t.InAmount = Currency::fromDouble(Got);
+    ASSERT_TRUE(t.Save());
+}
+
 struct ReadCase
 {
     const char *name;

@@ -54,4 +54,6 @@ void TNewAcctConfirmDlg::AddLine(bool Existing, const QString &Name, const QStri
     const QStringList cells = {Name, Currency, Kind, Balance};
     for (int c = 0; c < cells.size(); ++c)
         grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    // A bank's account names are long ("工行" and the card number): the columns show them whole.
+    grid->resizeColumnsToContents();
 }

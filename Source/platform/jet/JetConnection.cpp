@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/vfs.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +18,12 @@ namespace jet {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
-constexpr int PageCacheKiB = 64 * 1024; // the most each open book keeps of its pages in memory
+// The most each open book keeps of its pages in memory: those that are not read through the map
+// (pages of a write, pages of the write-ahead log) and the in-memory budget of its sorts.
+constexpr int PageCacheKiB = 64 * 1024;
+// The part of a database file read through a map: all of any book (SQLite keeps to the most its
+// build allows, 2 GiB in the system's; a file beyond that is read through the cache from there on).
+constexpr qint64 MappedBytes = qint64(4) << 30;
 constexpr qsizetype TranslationCacheSize = 512;
 constexpr qsizetype StatementCacheSize = 64;
 constexpr qsizetype ExpressionTypeCacheSize = 256;
@@ -246,9 +253,13 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Readings that walk a large book through an index visit its table pages out of order; with
-        // the default 2 MiB page cache each of those is read from the file again on every pass.
-        // The cache grows only as pages are used.
+        // the default 2 MiB page cache each of those is read from the file again on every pass. A
+        // book open for writing reads its pages through a map (useMappedReads), so that such a walk
+        // neither reads a page twice nor fills the cache with new memory; what the cache still takes
+        // (a file only looked at, the pages of a write and of the log) grows only as it is used.
         executeNative(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
+        if (!options.readOnly)
+            useMappedReads(db);
         if (!registerFunctions(db))
             throw EOleException(QStringLiteral("The Jet functions could not be registered: ") + lastError(db));
         for (const auto &[alias, file] : std::as_const(m_attachments))
@@ -484,6 +495,45 @@ void Connection::copyInto(const WorkFile &work)
 {
     checkOpen();
     work.copyPagesFrom(m_db);
+}
+
+namespace {
+
+// A share that drops, or a file system served by a program, fails reads that a map would turn into
+// SIGBUS: their books are read through the page cache, where such a read stays an error to report.
+bool onRemoteFileSystem(const char *fileName)
+{
+    struct statfs fs {};
+    if (!fileName || !*fileName || ::statfs(fileName, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x5346414FUL: // AFS
+    case 0x00C36400UL: // Ceph
+    case 0x73757245UL: // Coda
+    case 0x564CUL:     // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void useMappedReads(sqlite3 *Db)
+{
+    static const bool readOnlyMaps = sqlite3_compileoption_used("SQLITE_MMAP_READWRITE") == 0;
+    if (!readOnlyMaps || !Db || onRemoteFileSystem(sqlite3_db_filename(Db, "main")))
+        return;
+    // Without a schema the limit holds for every database of the connection, attached ones
+    // included, and for those attached later.
+    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(MappedBytes);
+    sqlite3_exec(Db, pragma.constData(), nullptr, nullptr, nullptr); // a refusal leaves reads as they were
 }
 
 void settleJournals(const QString &fileName)

@@ -440,3 +440,21 @@ TEST(PluginMessageTitle, AShortMessageIsWideEnoughForItsWholeCaption)
 }
 
 } // namespace plugmsg_title_test
+
+namespace confirm_columns_test {
+
+TEST(NewAccountConfirmation, ShowsABanksLongAccountNamesWhole)
+{
+    TNewAcctConfirmDlg dlg(nullptr);
+    const QString name = QStringLiteral("工行0000111122223333-00001");
+    dlg.AddLine(false, name, QStringLiteral("人民币"), QStringLiteral("活期账户"), QStringLiteral("8,325.47"));
+    dlg.AddLine(true, name, QStringLiteral("人民币"), QStringLiteral("信用卡"), QStringLiteral("-1,050.00"));
+    dlg.show();
+    for (QTableWidget *grid : {dlg.lstAcctNew, dlg.lstAcctModify}) {
+        const QFontMetrics metrics(grid->font());
+        EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(name)) << grid->objectName().toStdString();
+        EXPECT_GE(grid->columnWidth(2), metrics.horizontalAdvance(grid->item(0, 2)->text()));
+    }
+}
+
+} // namespace confirm_columns_test
