@@ -373,6 +373,15 @@ bool TEarlyInput::notReadYet(QObject *Watched, const QEvent *Event) const
     return typed < onScreen + QuestionReadingMs;
 }
 
+bool TEarlyInput::TakesAnswerNow(QWidget *Window)
+{
+    const QWidget *box = questionOf(Window);
+    if (!box)
+        return true;
+    const qint64 onScreen = box->property(OnScreenSince).toLongLong();
+    return onScreen != 0 && monotonicMs() >= onScreen + QuestionReadingMs;
+}
+
 void TEarlyInput::noteOnScreen(QObject *Watched)
 {
     if (!Watched->isWindowType() || !static_cast<QWindow *>(Watched)->isExposed())

@@ -77,6 +77,9 @@ public:
     // How long a question must have been on screen before a key typed can be its answer: no one
     // reacts to a box sooner.
     static constexpr int QuestionReadingMs = 250;
+    // Whether a key typed now could answer Window: it is no question, or one that has been on
+    // screen long enough to be read.
+    static bool TakesAnswerNow(QWidget *Window);
     // Box answers only keys typed after it was shown (call it before showing the box).
     static void AnswersOnlyLaterKeys(QWidget *Box);
     // The window system's input clock now, in the unit of QInputEvent::timestamp, as far as the input
