@@ -443,6 +443,9 @@ void TEarlyInput::noteShown(QObject *Watched)
             if (!m_openers.contains(widget))
                 connect(widget, &QObject::destroyed, this, [this, widget] { m_openers.remove(widget); });
             m_openers.insert(widget, QPointer<QWidget>(active));
+            // A popup of its own hands on what comes for it once closed; so does any other (a menu).
+            if (!qobject_cast<TPopupWindow *>(widget))
+                TPopupWindow::HandOnClosedInput(widget, active, true);
         }
     }
     if (widget->property(LaterKeysOnly).toBool()) {
@@ -486,6 +489,8 @@ void TEarlyInput::notePopupHidden(QObject *Watched, const QEvent *Event)
     // A popup that closed: what comes waits until its choice is taken and what that left to do has run.
     if (widget->isWindow() && widget->windowType() == Qt::Popup) {
         HoldForQueuedWork(widget);
+        if (!qobject_cast<TPopupWindow *>(widget))
+            TPopupWindow::HandOnClosedInput(widget, nullptr, false);
     }
 }
 
