@@ -1291,18 +1291,18 @@ bool TDealFm::escapeInGrid()
         // what the book holds (a new one is dropped): its box has said why once, and Esc gives up.
         DBGrid->CancelEditor();
         if (editing && m_rowRefused)
-            CancelClick();
+            dropTypedRow();
         return true;
     }
     if (!editing || (Rows.State() == TDealRowState::Insert && !Rows.Modified() && !m_rowRefused))
         return false; // nothing typed: Esc leaves the page
     if (m_rowRefused || !Rows.Changed()) {
-        CancelClick();
+        dropTypedRow();
         return true;
     }
     // A row that really changed: kept only when the user says so (a stored row's post asks itself).
     if (Rows.State() == TDealRowState::Insert && AppMessageBox(ChangedQuestion, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        CancelClick();
+        dropTypedRow();
         return true;
     }
     const bool inserting = Rows.State() == TDealRowState::Insert;
@@ -1310,6 +1310,21 @@ bool TDealFm::escapeInGrid()
         Rows.Append(); // the grid offers its empty row again, as after Enter
     DBGrid->ShowCurrentRow();
     return true;
+}
+
+void TDealFm::dropTypedRow()
+{
+    // A stored row goes back to what the book holds. A new row is dropped and the grid offers its
+    // empty row again in the same place, the rows in sight staying where they were: a click then
+    // edits what lies under the pointer.
+    const bool inserting = Rows.State() == TDealRowState::Insert;
+    QScrollBar *bar = DBGrid->verticalScrollBar();
+    const int top = bar->value();
+    CancelClick();
+    if (inserting && DBGrid->IsEditGrid() && Rows.State() == TDealRowState::Browse)
+        Rows.Append();
+    bar->setValue(top);
+    DBGrid->ShowCurrentRow();
 }
 
 int TDealFm::pendingEditKind()

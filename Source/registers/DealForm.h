@@ -281,6 +281,8 @@ private:
     int pendingEditKind();
     // Esc in the grid: true when it ended an edit there (the page stays).
     bool escapeInGrid();
+    // Esc gives up the row being typed (see escapeInGrid).
+    void dropTypedRow();
     bool askAttrSave();
     void writeIni(const QString &Key, const QString &Value);
     void chooseCustomDay(bool First, TDateTime Day);

@@ -429,6 +429,16 @@ void TDealGrid::ShowCurrentRow()
     m_moving = false;
 }
 
+void TDealGrid::ShowCurrentRecord()
+{
+    m_rowModel->SyncRows();
+    const jet::DataSet *set = DataSet();
+    const int row = set && set->Active() ? Rows()->RowOfSource(set->CurrentRow()) : -1;
+    if (row >= 0 && row != Rows()->CurrentRow() && !RefusalPending())
+        Rows()->MoveTo(row);
+    ShowCurrentRow();
+}
+
 void TDealGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

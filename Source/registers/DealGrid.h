@@ -35,6 +35,9 @@ public:
 
     // The view to the row set's current row.
     void ShowCurrentRow();
+    // The row that holds the data set's current record (a find moved it) becomes current, the
+    // pending row posted first as when the user moves there.
+    void ShowCurrentRecord() override;
     // Posts an open cell editor into the row and closes it; false when the row refused its text (or
     // an earlier refusal is still to be answered): the editor opens again once it is answered.
     bool CommitEditor();

@@ -107,4 +107,11 @@ void TDealRowModel::fetchMore(const QModelIndex &parent)
         m_rows->FetchMore(FetchBatch);
 }
 
+void TDealRowModel::SyncRows()
+{
+    m_rows->SyncSource();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 } // namespace registers

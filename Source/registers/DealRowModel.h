@@ -39,6 +39,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // The rows the set read by itself come in through the row set, told as they come; the data
+    // set's own count is not the grid's (rows posted or deleted here are not in it).
+    void SyncRows() override;
+    int RecordRows() const override { return m_rows->StoredCount(); }
 
     // A button column's cell of the row being typed whose value comes from its selection box
     // only: its editor shows the text read-only, with the button that opens the box.

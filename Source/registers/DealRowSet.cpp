@@ -452,6 +452,16 @@ bool TDealRowSet::MoveTo(int Row)
     return true;
 }
 
+int TDealRowSet::RowOfSource(int SourceRow) const
+{
+    if (SourceRow < 0)
+        return -1;
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        if (m_rows[size_t(r)].source == SourceRow)
+            return r;
+    return -1;
+}
+
 bool TDealRowSet::Locate(const QString &FieldName, const QVariant &Value)
 {
     if (!Active() || !m_source->FindField(FieldName))

@@ -54,6 +54,8 @@ public:
     // pending edit could not be left (its post was refused).
     bool MoveTo(int Row);
     bool Locate(const QString &FieldName, const QVariant &Value);
+    // The row that shows row SourceRow of the source set; -1 when none does (deleted here).
+    int RowOfSource(int SourceRow) const;
     TDealRowState State() const { return m_state; }
     // Rows are being inserted or removed (views then move by themselves).
     bool Changing() const { return m_changing > 0; }

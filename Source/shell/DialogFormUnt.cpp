@@ -9,6 +9,7 @@
 #include "LsBmpButton.h"
 #include "LsImage.h"
 #include "PageHost.h"
+#include "PopupOwners.h"
 #include "SettingUT.h"
 #include "SystemSizing.h"
 #include "WindowRegion.h"
@@ -39,6 +40,7 @@ QString dialogFormColorName(TColor Color) { return ToQColor(Color).name(); }
 TDialogForm::TDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TDialogForm>())
 {
     TEarlyInput::Instance(); // keys typed ahead wait for the work the dialog has under way
+    ui::FollowPopupOwners(); // its lists and menus go with it, however it closes
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Frame.Top = ui->pnlTopBorder;

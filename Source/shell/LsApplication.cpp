@@ -2,6 +2,7 @@
 
 #include "BusinessUT.h"
 #include "ErrProcess.h"
+#include "PopupOwners.h"
 #include "tvUtils.h"
 
 #include <QEvent>
@@ -9,7 +10,11 @@
 
 #include <exception>
 
-TLsApplication::TLsApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TLsApplication::TLsApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Menus and lists go with the dialog or page they were opened from, from the first one on.
+    ui::FollowPopupOwners();
+}
 
 bool TLsApplication::notify(QObject *receiver, QEvent *e) { return NotifyGuarded(receiver, e); }
 

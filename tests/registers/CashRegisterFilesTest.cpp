@@ -5,10 +5,13 @@
 #include "XlsxSheet.h"
 
 #include "FileChooser.h"
+#include "FindDlg.h"
 #include "IncExp.h"
 #include "PageHost.h"
 #include "PrintGR.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -184,6 +187,53 @@ TEST_F(CashPrintTest, WithoutAnyPrinterTheRegisterPrintsIntoAPdfFile)
     EXPECT_FALSE(QFile::exists(pdf)) << "the program's printer wrote nothing";
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + written);
+}
+
+// The register prints the rows it shows: a row posted in the grid since the page opened is
+// printed, a row deleted since is not. A find shows the row that holds the text found (the register
+// reads its rows from the newest back, so the data set's record number is not the grid's row).
+TEST_F(CashPrintTest, APrintAndAFindGoOverTheRowsTheGridShows)
+{
+    fill();
+    openCash();
+    for (const auto &[amount, description] : {std::pair{"33.30", "午饭"}, std::pair{"44.40", "晚饭"}}) {
+        cash->CancelClick();
+        cash->AppendClick();
+        cash->Rows.SetValue(QStringLiteral("CategoryID"), Meals);
+        cash->Rows.SetValue(QStringLiteral("TransType"), 2);
+        ASSERT_TRUE(cash->Rows.SetText(QStringLiteral("Exp"), QLatin1String(amount)));
+        ASSERT_TRUE(cash->Rows.SetText(QStringLiteral("Description"), QString::fromUtf8(description)));
+        ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    }
+    ASSERT_TRUE(cash->Rows.Locate(QStringLiteral("Description"), QStringLiteral("-0")));
+    cash->DeleteCurrentRow();
+    ASSERT_EQ(cash->Rows.StoredCount(), 4);
+    cash->AppendClick();
+
+    const QString text = printed();
+    for (const char *shown : {"年终奖", "007", "午饭", "33.30", "晚饭", "44.40"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("25.50"))) << "the deleted row\n" << text.toStdString();
+
+    const int description = cash->DBGrid->ColumnOf(QStringLiteral("Description"));
+    for (const char *sought : {"007", "年终奖"}) {
+        SCOPED_TRACE(sought);
+        cash->CancelClick();
+        cash->sbSearch->click();
+        QPointer<TFindDlgFM> find = FindDlgFM;
+        ASSERT_TRUE(find);
+        QComboBox *column = find->ComboBox1();
+        column->setCurrentIndex(column->findData(QStringLiteral("Description"), Qt::UserRole, Qt::MatchFixedString));
+        ASSERT_GE(column->currentIndex(), 0);
+        find->Edit1()->setText(QString::fromUtf8(sought));
+        find->RzButtonOk()->click();
+        EXPECT_TRUE(boxes.empty()) << lastBox();
+        EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QString::fromUtf8(sought));
+        EXPECT_EQ(cash->DBGrid->currentIndex().row(), cash->Rows.CurrentRow());
+        EXPECT_EQ(cash->DBGrid->RowModel()->CellText(cash->DBGrid->currentIndex().row(), description), QString::fromUtf8(sought));
+        find->close();
+        pump();
+    }
 }
 
 } // namespace

@@ -10,8 +10,18 @@
 #include "RegisterRows.h"
 #include "UserScript.h"
 
+#include "EventWait.h"
+#include "FileChooser.h"
+#include "FindDlg.h"
+#include "PageHost.h"
+#include "PrintGR.h"
+#include "WindowMessages.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QMenu>
+#include <QPrinter>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +43,33 @@ struct TRegisterCase
 };
 
 void PrintTo(const TRegisterCase &C, std::ostream *Os) { *Os << C.name; }
+
+// Closes, as soon as they show, the windows a register's button opens beside the program's own
+// message boxes (which the test answers): a dialog is cancelled, a menu or a list closed.
+class TOtherWindowsCloser : public QObject
+{
+public:
+    TOtherWindowsCloser() { qApp->installEventFilter(this); }
+    ~TOtherWindowsCloser() override { qApp->removeEventFilter(this); }
+    // Runs the events until nothing it closes is up.
+    void Settle()
+    {
+        testwait::waitFor([] { return !QApplication::activePopupWidget() && !TPopupWindow::Current() && !QApplication::activeModalWidget(); });
+    }
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::Show || !Watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(Watched);
+        if (!w->isWindow() || qobject_cast<QMessageBox *>(w) || qobject_cast<TFindDlgFM *>(w))
+            return false;
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        else if (w->windowType() == Qt::Popup)
+            QTimer::singleShot(0, w, &QWidget::close);
+        return false;
+    }
+};
 
 int envNumber(const char *Name, int Default)
 {
@@ -461,6 +498,80 @@ TEST_P(GridRandomWalk, EveryRowThatComesOrGoesIsAnnouncedFirst)
     m_page->AppendClick();
     m_page->CancelClick();
     pump();
+    // Between typed rows: the toolbar's 打印 and every button of the register's own toolbar, each
+    // pressed while a new row is half typed: after nothing else, after a row was posted, and after a
+    // stored row was deleted. A dialog a button opens saves a row of its own and closes (the page
+    // reads its rows again); any other window it opens is closed unanswered, and the find dialog
+    // searches once.
+    const QString pdf = folder.file(QStringLiteral("walk.pdf"));
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(pdf);
+    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+    SetPrintDialogHook([](QPrinter *) { return true; });
+    SetFileChooser([this](const TFileChoice &) { return folder.file(QStringLiteral("walk.xlsx")); });
+    const auto savedNew = TDealFm::NewTransactionHook();
+    const auto savedEdit = TDealFm::EditTransactionHook();
+    const auto savedAndClosed = [this](int) {
+        addTrans(CashAcct, -3, day(2026, 12, 3));
+        win::PostMessageToWindow(m_page, UM_DATACHANGED);
+        return 1;
+    };
+    TDealFm::NewTransactionHook() = [savedAndClosed](int Kind, int, int, quint8) { return savedAndClosed(Kind); };
+    TDealFm::EditTransactionHook() = [savedAndClosed](int Id, quint8) { return savedAndClosed(Id); };
+    TOtherWindowsCloser closer;
+    const auto typeHalfARow = [&] {
+        m_page->CancelClick();
+        m_page->AppendClick();
+        if (m_page->Rows.State() == TDealRowState::Insert)
+            m_page->Rows.SetText(amountField(), QStringLiteral("7"));
+    };
+    const auto postARow = [&] {
+        if (cashBook) {
+            m_page->CancelClick();
+            m_page->AppendClick();
+            m_page->Rows.SetValue(QStringLiteral("CategoryID"), Meals);
+            m_page->Rows.SetValue(QStringLiteral("TransType"), 2);
+            m_page->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("5"));
+            m_page->Rows.Post();
+        }
+        typeHalfARow();
+    };
+    const auto deleteARow = [&] {
+        m_page->CancelClick();
+        if (m_page->Rows.StoredCount() > 1 && m_page->Rows.MoveTo(0))
+            m_page->DeleteCurrentRow();
+        typeHalfARow();
+    };
+    for (const auto &before : {std::function<void()>(typeHalfARow), std::function<void()>(postARow),
+                               std::function<void()>(deleteARow)}) {
+        step = QStringLiteral("print");
+        before();
+        m_page->Print();
+        pump();
+        for (QToolButton *button : m_page->ToolBar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (!button->isVisible() || button->objectName() == QLatin1String("sbHowTo"))
+                continue;
+            step = button->objectName() + QLatin1Char(' ') + button->text();
+            before();
+            if (!button->isEnabled())
+                continue;
+            button->click();
+            // The find dialog stays over the page: it searches once and goes.
+            if (QPointer<TFindDlgFM> find = FindDlgFM) {
+                find->RzButtonOk()->click();
+                closer.Settle();
+                if (find)
+                    find->close();
+            }
+            closer.Settle();
+            pump();
+        }
+    }
+    TDealFm::NewTransactionHook() = savedNew;
+    TDealFm::EditTransactionHook() = savedEdit;
+    SetFileChooser({});
+    SetPrintDialogHook({});
+    SetPrinterListSource({});
     m_page->Rows.StateChanged = inner;
     EXPECT_TRUE(unannounced.isEmpty()) << unannounced.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(announced, model->rowCount());

@@ -11,7 +11,10 @@
 #include "EarlyInput.h"
 #include "DicTable.h"
 #include "GridKeys.h"
+#include "Transfer.h"
+#include "IncExp.h"
 #include "InsureAcct.h"
+#include "InsureTrans.h"
 #include "JetDate.h"
 #include "RegisterDialogs.h"
 #include "TemplateBook.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -104,6 +108,41 @@ protected:
         acct->Name = QStringLiteral("试验账户");
         acct->CurrType = 1;
         return acct->Save() ? acct->ID : 0;
+    }
+
+    // A stored row of the register's kind, made through the program's own writers.
+    int storeRow(int N) const
+    {
+        const TDateTime day = jetdate::encodeDate(2026, 1 + N % 12, 1 + N % 28);
+        switch (GetParam().kind) {
+        case TKind::Exchange: {
+            TCurrExchange t;
+            t.SetAcct(m_acct);
+            t.FromObject = 2; // dollars sold for yuan
+            t.ToObject = 1;
+            t.SetOutAmount(Currency::fromDouble(10 + N));
+            t.InAmount = Currency::fromDouble(70 + 7 * N);
+            t.Price = 7;
+            t.SetTransDate(day);
+            return t.Save() ? t.ID : 0;
+        }
+        case TKind::Insurance: {
+            TInsurePayFee t;
+            t.Clear();
+            t.InsureAcct = m_acct;
+            t.SetAmount(Currency::fromDouble(10 + N));
+            t.SetTransDate(day);
+            return t.Save() ? t.ID : 0;
+        }
+        default: {
+            TIncExp t;
+            t.SetCategory(111); // 早午晚餐, an expense category of the template
+            t.SetAcctID(m_acct);
+            t.SetSum(Currency::fromDouble(10 + N));
+            t.SetTransDate(day);
+            return t.Save() ? t.ID : 0;
+        }
+        }
     }
 
     static void settle()
@@ -334,6 +373,71 @@ TEST_P(RegisterWindowEsc, EscAfterARefusedRowDropsItWithoutASecondBox)
         EXPECT_FALSE(page->Rows.Modified()) << "the refused new row is dropped";
         EXPECT_EQ(page->Rows.StoredCount(), 0);
         EXPECT_EQ(transactions(), before);
+    }
+}
+
+// A register with more rows than it shows, scrolled to its new row: a new row refused and dropped
+// with Esc leaves the grid's empty new row where it was, the rows in sight where they were, and the
+// next click edits the cell under the pointer (the new row's, or a stored row's above it).
+TEST_P(RegisterWindowEsc, EscAfterARefusedRowLeavesTheEmptyRowWhereItWas)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_GT(storeRow(i), 0) << i;
+    RebuildDicTables();
+    FreeAcctObjBalance();
+    InitAcctObjBalance();
+    TDealFm *page = openRegister();
+    ASSERT_NE(page, nullptr);
+    registers::TDealGrid *grid = page->DBGrid;
+    ASSERT_EQ(page->Rows.StoredCount(), 60);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "more rows than the grid shows";
+    const int column = grid->ColumnOf(QLatin1String(GetParam().amount));
+    for (const bool clickNewRow : {true, false}) {
+        SCOPED_TRACE(clickNewRow ? "then a click on the new row" : "then a click on a stored row");
+        const int newRow = page->Rows.CurrentRow();
+        ASSERT_EQ(newRow, page->Rows.StoredCount());
+        auto *editor = qobject_cast<QLineEdit *>(openEditor(page, column));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("12"));
+        boxes.clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(boxTexts(), QStringList{QString::fromUtf8(GetParam().refusal)});
+        QApplication::setActiveWindow(form.get());
+        if (QWidget *reopened = grid->indexWidget(grid->currentIndex()))
+            reopened->setFocus();
+        else
+            grid->setFocus();
+        const int top = grid->verticalScrollBar()->value();
+        const QRect shown = grid->visualRect(grid->RowModel()->index(newRow, column));
+        ASSERT_TRUE(grid->viewport()->rect().contains(shown.center())) << "the new row is in sight";
+        esc();
+        ASSERT_TRUE(stillShown(page)) << "the register was closed";
+        EXPECT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(page->Rows.State(), TDealRowState::Insert) << "the grid offers its empty new row";
+        EXPECT_EQ(page->Rows.CurrentRow(), newRow);
+        EXPECT_FALSE(page->Rows.Modified());
+        EXPECT_EQ(grid->RowModel()->CellText(newRow, column), QString());
+        EXPECT_EQ(grid->verticalScrollBar()->value(), top) << "the rows in sight stay where they were";
+        EXPECT_EQ(grid->visualRect(grid->RowModel()->index(newRow, column)), shown);
+        EXPECT_EQ(grid->currentIndex().row(), newRow);
+        // The user clicks where the pointer sees a cell now: that cell is the one edited.
+        const int row = clickNewRow ? newRow : newRow - 1;
+        const QModelIndex under = grid->RowModel()->index(row, column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(under).center());
+        settle();
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(page->Rows.CurrentRow(), row);
+        if (clickNewRow) {
+            // A second click on the current cell opens its editor.
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(under).center());
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->Editing(); }, 5000));
+            EXPECT_EQ(grid->currentIndex(), under);
+            grid->CancelEditor();
+        }
+        page->CancelClick();
+        page->AppendClick();
+        settle();
     }
 }
 

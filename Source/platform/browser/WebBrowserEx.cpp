@@ -304,12 +304,12 @@ void TWebBrowserEx::installKeyWatch()
     // moves while a real mouse press or Tab is handled, and (for a press) onto the pressed element or
     // one around it; any other move, such as a page's focus() from a timer or from another key's
     // handler, takes that away. A real Enter or space (no repeat) remembers the element it reached,
-    // unless a key that writes text (or a space or Enter taken as such) reached the same element less
-    // than two seconds before: that is typing, whatever the element looks like. The question at the
-    // navigation takes that answer once.
+    // unless a key that writes text reached the same element since the user last put the focus there
+    // (a click on it, Tab onto it): that is typing, whatever the element looks like and however long
+    // the pause. The question at the navigation takes that answer once.
     static const QString script = QStringLiteral(
         "(function(){if(window.__larkspendKeyTarget)return;"
-        "var pending=null,byUser=false,keyEl=null,typedEl=null,typedAt=0;"
+        "var pending=null,byUser=false,keyEl=null,typedEl=null;"
         "function deep(){var e=document.activeElement;"
         "while(e&&e.shadowRoot&&e.shadowRoot.activeElement)e=e.shadowRoot.activeElement;return e;}"
         "function acts(e){if(!e||e.namespaceURI!=='http://www.w3.org/1999/xhtml')return false;var t=e.localName;"
@@ -317,12 +317,12 @@ void TWebBrowserEx::installKeyWatch()
         "if(t!=='input')return false;"
         "return ['button','submit','reset','image'].indexOf((e.getAttribute('type')||'').toLowerCase())>=0;}"
         "function user(path){var p={path:path};pending=p;setTimeout(function(){if(pending===p)pending=null;},0);}"
-        "function moved(){var e=deep();byUser=!!pending&&(!pending.path||pending.path.indexOf(e)>=0);}"
-        "addEventListener('mousedown',function(ev){if(ev.isTrusted)user(ev.composedPath());},true);"
+        "function moved(){var e=deep();byUser=!!pending&&(!pending.path||pending.path.indexOf(e)>=0);"
+        "if(byUser)typedEl=null;}"
+        "addEventListener('mousedown',function(ev){if(ev.isTrusted){typedEl=null;user(ev.composedPath());}},true);"
         "addEventListener('keydown',function(ev){if(!ev.isTrusted||ev.repeat)return;"
-        "var e=deep(),now=performance.now(),press=ev.key===' '||ev.key==='Enter';"
-        "var typing=!!e&&e===typedEl&&now-typedAt<2000;"
-        "if(typing||(!press&&ev.key.length===1&&!ev.ctrlKey&&!ev.metaKey&&!ev.altKey)){typedEl=e;typedAt=now;}"
+        "var e=deep(),press=ev.key===' '||ev.key==='Enter',typing=!!e&&e===typedEl;"
+        "if(!press&&ev.key.length===1&&!ev.ctrlKey&&!ev.metaKey&&!ev.altKey)typedEl=e;"
         "keyEl=press&&byUser&&!typing?e:null;if(ev.key==='Tab')user(null);},true);"
         "addEventListener('focusin',moved,true);"
         "addEventListener('focusout',function(){if(!pending)byUser=false;},true);"

@@ -183,9 +183,10 @@ public:
     // key reached is still the focused one, got its focus from the user (a click on it or Tab, never
     // from the page's own script), and is a link with an address, a button, or an input of type
     // button, submit, reset or image (looked for into open shadow roots; the host of a closed one is
-    // none of these); and only when no key that writes text reached the same element moments before
-    // (typing into a button drawn as a field). A script's own moves find no action. Done gets the answer, at once or when the
-    // page gave it (never when the browser is gone by then).
+    // none of these); and only when no key that writes text reached the same element since the user
+    // last gave it the focus, however long ago (typing into a button drawn as a field). A script's
+    // own moves find no action. Done gets the answer, at once or when the page gave it (never when
+    // the browser is gone by then).
     void TakeUserAction(std::function<void(bool Taken)> Done);
     // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
     // a frame without one of its own, such as a data: address).

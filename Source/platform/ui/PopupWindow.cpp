@@ -1,6 +1,7 @@
 #include "PopupWindow.h"
 
 #include "EarlyInput.h"
+#include "PopupOwners.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -124,6 +125,7 @@ TPopupWindow::TPopupWindow(QWidget *parent) : QFrame(parent, Qt::Popup | Qt::Fra
 {
     // What is given while it closes waits for its choice to be taken.
     TEarlyInput::Instance();
+    ui::FollowPopupOwners(); // it goes with what it was opened from
 }
 
 TPopupWindow::~TPopupWindow()

@@ -1,7 +1,9 @@
 #pragma once
 // A popup that its caller shows and then reads, as a modal form is used: Exec shows it as a
 // Qt::Popup window and runs a local event loop until it closes. A press outside the popup closes it
-// as cancelled (the window system swallows that press); Esc cancels too.
+// as cancelled (the window system swallows that press); Esc cancels too, and so does the going of
+// what it was opened from (PopupOwners.h). A popup destroyed meanwhile (with its parent) gives
+// mrCancel, and its caller must not touch it, nor a parent that went with it.
 #include <QFrame>
 #include <QPointer>
 #include <QRect>

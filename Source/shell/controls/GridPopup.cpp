@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -190,9 +191,11 @@ void ShowColumnChooser(TLsBrowseGrid *Grid, const QPoint &ScreenPoint)
     auto *form = new TCustColumnFm(Grid);
     CustColumnFm = form;
     form->Fill(Grid);
+    const QPointer<TCustColumnFm> shown(form);
     form->ExecAt(TCustColumnFm::PlaceAt(ScreenPoint, form->size(), TPopupWindow::WorkAreaAt(ScreenPoint)));
     CustColumnFm = nullptr;
-    TPopupWindow::Retire(form);
+    if (shown) // else gone with its grid
+        TPopupWindow::Retire(form);
 }
 
 } // namespace shell

@@ -90,8 +90,9 @@ public:
     // Whether SortStr is a list of the set's field names, each with ASC or DESC.
     static bool IsSafeSortText(const QString &SortStr, const QStringList &FieldNames);
 
-    // Moves the view to the data set's current record.
-    void ShowCurrentRecord();
+    // Moves the view to the data set's current record (a grid over rows of its own shows the row
+    // that holds it).
+    virtual void ShowCurrentRecord();
 
 protected:
     void showEvent(QShowEvent *event) override;

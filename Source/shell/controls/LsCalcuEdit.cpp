@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 #include <QValidator>
 
@@ -124,6 +125,7 @@ void TLsCalcuEdit::DropDown()
     // The calculator's work fires no change events; the handler runs once at the end.
     m_holdChange = true;
     setText(QString(text()).remove(QLatin1Char(',')));
+    const QPointer<TLsCalcuEdit> self(this);
     do {
         // Kept a while after it closes: see TPopupWindow::Retire.
         auto *form = new TCalcuFm(this);
@@ -134,6 +136,8 @@ void TLsCalcuEdit::DropDown()
         form->Calculator()->Associate(this);
         form->Error = false;
         const int result = ShowFormBelow(form, QRect(mapToGlobal(QPoint(0, 0)), size()));
+        if (!self)
+            return; // gone with its dialog or page (the calculator with it) while it was open
         const bool error = form->Error;
         form->Calculator()->Associate(nullptr); // a late key is handed on, never typed into the edit by it
         TPopupWindow::Retire(form);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 
 namespace {
@@ -77,7 +78,10 @@ TDropRun runPopup(QWidget *Owner, const TLsStrings *Items, int Key, bool AddNew,
     if (Typed && popup->RowCount() > 0)
         popup->TypeAhead(TypedChar);
     TDropRun run;
+    const QPointer<TDropFM> shown(popup);
     run.ModalResult = popup->ShowBelow(ScreenRect);
+    if (!shown)
+        return {}; // gone with what it was opened from: cancelled
     run.Tag = popup->Tag;
     run.ChosenKey = popup->ChosenKey();
     popup->SetItems(nullptr);
@@ -165,8 +169,11 @@ void TLsDropDownList::DropDown(QChar TypedChar, bool Typed)
     if (OnDropDown)
         OnDropDown(this);
     EnsureNoneItem();
+    const QPointer<TLsDropDownList> self(this);
     const TDropRun run = runPopup(this, Items(), m_key, bool(OnAddNew), TypedChar, Typed,
                                   QRect(mapToGlobal(QPoint(0, 0)), size()));
+    if (!self)
+        return; // gone with its dialog or page while the list was open
     if (run.ModalResult == TPopupWindow::mrOk) {
         if (OnAddNew && run.Tag == 100) {
             int newId = 0;
@@ -245,7 +252,10 @@ void TLsTreeCloumDropDownList::DropDownAt(QWidget *ParentWnd, const QRect &CellR
         OnDropDown(this);
     EnsureNoneItem();
     const QPoint origin = ParentWnd ? ParentWnd->mapToGlobal(QPoint(0, 0)) : QPoint();
+    const QPointer<TLsTreeCloumDropDownList> self(this);
     const TDropRun run = runPopup(ParentWnd, Items(), Key, bool(OnAddNew), QChar(), false, CellRect.translated(origin));
+    if (!self)
+        return; // gone with its page while the list was open
     if (run.ModalResult == TPopupWindow::mrOk) {
         if (OnAddNew && run.Tag == 100) {
             int newId = 0;

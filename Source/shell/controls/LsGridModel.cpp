@@ -69,6 +69,8 @@ void TLsGridModel::SyncRows()
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
 }
 
+int TLsGridModel::RecordRows() const { return m_set && m_set->Active() ? m_set->RowsHeld() : 0; }
+
 int TLsGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int TLsGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }

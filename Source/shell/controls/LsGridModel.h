@@ -54,7 +54,10 @@ public:
     // Reads the data set afresh (after it was opened again or changed).
     void Reload();
     // Catches up with rows the data set read, or a new row it appends, since the last look.
-    void SyncRows();
+    // A model whose rows are not the data set's own (a register's) catches up in its own way.
+    virtual void SyncRows();
+    // The rows of records, without a row being appended (what a print or a find goes over).
+    virtual int RecordRows() const;
 
     QColor ColorOdd = QColor(0xE9, 0xE8, 0xD1);  // $00D1E8E9
     QColor Coloreven = QColor(0xE7, 0xFA, 0xF1); // $00F1FAE7

@@ -158,7 +158,7 @@ public:
             // The rows are read where they are: the current record never moves.
             set->FetchAll();
             browse->GridModel()->SyncRows();
-            for (int r = 0; r < set->RowsHeld(); ++r)
+            for (int r = 0, rows = browse->GridModel()->RecordRows(); r < rows; ++r)
                 m_rows << PrintRow{browse->model(), browse->model()->index(r, 0), browse};
         } else {
             addTreeRows(m_grid, m_grid->model(), {}, m_rows);

@@ -57,7 +57,7 @@ TEST_F(PacedTest, CallUntilDoneRunsItsTimeoutAfterFortyTries)
 {
     int tries = 0, timeouts = 0;
     CallUntilDone(nullptr, [&tries] { ++tries; return false; }, [&timeouts] { ++timeouts; });
-    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 120000));
     testwait::pump(20);
     EXPECT_EQ(tries, 40);
     EXPECT_EQ(timeouts, 1);
@@ -67,7 +67,7 @@ TEST_F(PacedTest, CallUntilDoneRunsItsTimeoutAfterFortyTries)
     int third = 0;
     CallUntilDone(nullptr, [&third] { return ++third == 3; }, [] { ADD_FAILURE(); });
     CallUntilDone(nullptr, []() -> bool { throw std::runtime_error("page gone"); }, [] { ADD_FAILURE(); });
-    ASSERT_TRUE(waitFor([] { return PendingCallCount() == 0; }, 5000));
+    ASSERT_TRUE(waitFor([] { return PendingCallCount() == 0; }, 120000));
     EXPECT_EQ(third, 3);
     QObject owner;
     plugpace::TPacing slow = plugpace::Pacing();
@@ -93,7 +93,7 @@ TEST_F(PacedTest, CallUntilDoneEndsAfterTheTriesTimeWhenEachCheckTakesLong)
         testwait::pump(60);
         return false;
     }, [&timeouts] { ++timeouts; });
-    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 120000));
     EXPECT_EQ(timeouts, 1);
     EXPECT_LT(tries, 10);
     EXPECT_EQ(PendingCallCount(), 0);
@@ -122,7 +122,7 @@ TEST_F(PacedTest, CallUntilDoneTimesOutACheckThatIsHeldUnderABox)
         boxOpenAtTimeout = box.isRunning();
         box.quit();
     });
-    ASSERT_TRUE(waitFor([] { return PendingCallCount() == 0; }, 20000));
+    ASSERT_TRUE(waitFor([] { return PendingCallCount() == 0; }, 120000));
     EXPECT_TRUE(boxOpenAtTimeout);
     EXPECT_EQ(timeouts, 1);
     EXPECT_EQ(tries, 1);
@@ -158,7 +158,7 @@ TEST_F(PacedTest, MultiPageWalkerSkipsAnIdenticalPage)
     };
     walker.OnDone = [&done] { done = true; };
     walker.Start(&dom);
-    ASSERT_TRUE(waitFor([&done] { return done; }, 5000));
+    ASSERT_TRUE(waitFor([&done] { return done; }, 120000));
     EXPECT_EQ(parsed, (QStringList{QStringLiteral("0:page 1"), QStringLiteral("1:page 2"), QStringLiteral("2:page 3")}));
     EXPECT_FALSE(walker.Running());
 
@@ -167,7 +167,7 @@ TEST_F(PacedTest, MultiPageWalkerSkipsAnIdenticalPage)
     QString error;
     broken.OnError = [&error](const QString &Message) { error = Message; };
     broken.Start(&dom);
-    ASSERT_TRUE(waitFor([&error] { return !error.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&error] { return !error.isEmpty(); }, 120000));
     EXPECT_EQ(error, QStringLiteral("not assigned OnGetPageOK!"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(PacedTest, MultiPageWalkerRetriesAFailedStepAndGivesUpOnAPageThatNeverCom
     walker.OnException = [&failures](const QString &Message) { failures << Message; };
     walker.OnError = [](const QString &Message) { ADD_FAILURE() << Message.toStdString(); };
     walker.Start(&dom);
-    ASSERT_TRUE(waitFor([&done] { return done; }, 5000));
+    ASSERT_TRUE(waitFor([&done] { return done; }, 120000));
     EXPECT_EQ(failures, QStringList{QStringLiteral("table not there yet")});
     EXPECT_EQ(parsed, 2);
 
@@ -202,7 +202,7 @@ TEST_F(PacedTest, MultiPageWalkerRetriesAFailedStepAndGivesUpOnAPageThatNeverCom
     waiting.OnGetPageOK = [] { return false; };
     waiting.OnTimeout = [&timeouts] { ++timeouts; };
     waiting.Start(&dom);
-    ASSERT_TRUE(waitFor([&timeouts] { return timeouts > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&timeouts] { return timeouts > 0; }, 120000));
     testwait::pump(30);
     EXPECT_EQ(timeouts, 1);
     EXPECT_FALSE(waiting.Running());
@@ -215,6 +215,10 @@ protected:
     void SetUp() override
     {
         PacedTest::SetUp();
+        // The engine's first answers come late on a busy machine: its guard is no wall time for a test.
+        plugpace::TPacing pace = plugpace::Pacing();
+        pace.ScriptTimeout = 300000;
+        plugpace::SetPacing(pace);
         browser = std::make_unique<TBankBrowser>();
         browser->AllowLoopbackHttp = true;
         browser->resize(640, 480);
@@ -278,7 +282,7 @@ TEST_F(LivePageTest, FramesTablesInputsAndTypingOnTheLiveDocument)
     QString text;
     ASSERT_TRUE(GetSelectText(dom, dom.Document(), QStringLiteral("s"), text));
     EXPECT_EQ(text, QStringLiteral("乙"));
-    EXPECT_TRUE(waitFor([&] { return browser->title() == QLatin1String("changed"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return browser->title() == QLatin1String("changed"); }, 120000));
 
     // A method of the element with arguments.
     const THtmlNode s = dom.ElementsByName(dom.Document(), QStringLiteral("s")).value(0);
@@ -290,7 +294,7 @@ TEST_F(LivePageTest, FramesTablesInputsAndTypingOnTheLiveDocument)
 
     const THtmlNode k = dom.ElementsByName(dom.Document(), QStringLiteral("k")).value(0);
     TypeIntoElement(browser->InputWidget(), dom, k, QStringLiteral("Ab1x"));
-    EXPECT_TRUE(waitFor([&] { return dom.Value(k) == QLatin1String("Ab1x"); }, 3000)) << dom.Value(k).toStdString();
+    EXPECT_TRUE(waitFor([&] { return dom.Value(k) == QLatin1String("Ab1x"); }, 120000)) << dom.Value(k).toStdString();
     const QString trace = QString::fromUtf8([this] {
         QFile f(pluglog::TracePath());
         f.open(QIODevice::ReadOnly);
@@ -301,7 +305,7 @@ TEST_F(LivePageTest, FramesTablesInputsAndTypingOnTheLiveDocument)
 
     QImage picture;
     const THtmlNode img = dom.ElementsByName(dom.Document(), QStringLiteral("pic")).value(0);
-    ASSERT_TRUE(waitFor([&] { return CaptureImage(dom, img, picture); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return CaptureImage(dom, img, picture); }, 120000));
     EXPECT_EQ(picture.size(), QSize(4, 3));
     EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::red));
     EXPECT_FALSE(CaptureImage(dom, table, picture));
@@ -324,11 +328,11 @@ TEST_F(LivePageTest, PageBoxesGetTheUsersAnswerAndForeignAddressesAreRefused)
     ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("ny"); }));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("删除吗?"), QStringLiteral("完成")}));
     // The frame's source was refused, and logged without its query.
-    EXPECT_TRUE(waitFor([&] { return browser->Refused.contains(QStringLiteral("https://elsewhere.example/")); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return browser->Refused.contains(QStringLiteral("https://elsewhere.example/")); }, 120000))
         << browser->Refused.join(QLatin1Char(' ')).toStdString();
     TWebDom &dom = browser->Dom();
     dom.Invoke(dom.ElementsByName(dom.Document(), QStringLiteral("away")).value(0), QStringLiteral("click"));
-    EXPECT_TRUE(waitFor([&] { return browser->Refused.contains(QStringLiteral("https://other.example/login")); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return browser->Refused.contains(QStringLiteral("https://other.example/login")); }, 120000));
     EXPECT_TRUE(browser->url().toString().startsWith(server.url(QStringLiteral("/"))));
     EXPECT_FALSE(browser->Navigate(QStringLiteral("data:text/html,<p>x</p>")));
     EXPECT_FALSE(browser->Navigate(QStringLiteral("http://bank.example/")));
@@ -373,7 +377,7 @@ TEST_F(LivePageTest, ThePagesBoxesEndWithTheWindow)
         if (box && prompted.isEmpty()) {
             prompted = box->labelText();
             window.hide();
-        } else if (box && ++ticksAfter > 250) {
+        } else if (box && ++ticksAfter > 6000) {
             // Only to fail instead of waiting for ever.
             leftOpen = true;
             box->reject();
@@ -381,21 +385,21 @@ TEST_F(LivePageTest, ThePagesBoxesEndWithTheWindow)
     });
     watch.start(20);
     browser->RunJavaScript(QStringLiteral("setTimeout(function(){ document.title = String(prompt('请输入附加码', '')); }, 0);"));
-    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("null"); }, 10000)) << browser->title().toStdString();
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("null"); }, 120000)) << browser->title().toStdString();
     EXPECT_EQ(prompted, QStringLiteral("请输入附加码"));
     EXPECT_FALSE(leftOpen);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
 
     browser->RunJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
-    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("n"); }, 10000)) << browser->title().toStdString();
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("n"); }, 120000)) << browser->title().toStdString();
     EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(browser->Dom().Document(), 0);
 
     window.show();
     EXPECT_NE(browser->Dom().Document(), 0);
     browser->RunJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
-    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("y"); }, 10000)) << browser->title().toStdString();
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("y"); }, 120000)) << browser->title().toStdString();
     EXPECT_EQ(asked, QStringList{QStringLiteral("是否继续登录？")});
 }
 

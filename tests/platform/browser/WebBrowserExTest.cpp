@@ -288,6 +288,8 @@ struct KeyRow
     Qt::Key last;
     int waitMs;            // time the page's own script takes before the user starts
     bool taken;
+    int pauseMs = 0;       // the user's pause before the last key
+    bool clickAgain = false; // the user clicks the first spot again before the last key
 };
 
 TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
@@ -331,6 +333,14 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
          Qt::Key_Space, 0, false},
         {"a button drawn as a field, Enter after a letter", fieldButton, {QPoint(100, 25)}, {Qt::Key_A}, Qt::Key_Return, 0, false},
         {"a button drawn as a field, clicked and pressed", fieldButton, {QPoint(100, 25)}, {}, Qt::Key_Space, 0, true},
+        // Typing goes on after a pause: a space or Enter two seconds and more after the last
+        // letter is typing still, until the user gives the button the focus again.
+        {"a button drawn as a field, a space after a pause", fieldButton, {QPoint(100, 25)}, {Qt::Key_A}, Qt::Key_Space, 0,
+         false, 2200},
+        {"a button drawn as a field, Enter after a pause", fieldButton, {QPoint(100, 25)}, {Qt::Key_A, Qt::Key_Space},
+         Qt::Key_Return, 0, false, 2200},
+        {"a button drawn as a field, typed into, clicked again and pressed", fieldButton, {QPoint(100, 25)}, {Qt::Key_A},
+         Qt::Key_Space, 0, true, 2200, true},
         {"a button reached with Tab from a field typed into",
          QStringLiteral("<input id=\"f\" %1><button id=\"b\" style=\"position:absolute;left:10px;top:80px\">go</button>").arg(box),
          {QPoint(100, 25)}, {Qt::Key_A, Qt::Key_Tab}, Qt::Key_Space, 0, true},
@@ -389,6 +399,11 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
         pump(200);
         for (Qt::Key key : row.typed) {
             press(key);
+            pump(200);
+        }
+        pump(row.pauseMs); // at least this long: a busier machine only makes the pause longer
+        if (row.clickAgain) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, row.clicks.value(0));
             pump(200);
         }
         press(row.last);
