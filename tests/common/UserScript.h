@@ -664,6 +664,9 @@ private:
                 modal->activateWindow();
             return false;
         }
+        // A question is answered once it could be read, as a user does.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !TEarlyInput::TakesAnswerNow(modal))
+            return false;
         TPopupWindow *box = TPopupWindow::Current();
         if (!box)
             return true;

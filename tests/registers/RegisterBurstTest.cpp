@@ -5,6 +5,7 @@
 // pace, leave in it: each row with its own kind, figures and money account, nothing on no account.
 #include "RegisterRows.h"
 #include "EarlyInput.h"
+#include "EventWait.h"
 #include "UserScript.h"
 
 #include <QApplication>
@@ -139,15 +140,21 @@ void keyStampedAt(QWindow *To, char Key, quint64 Stamp)
     }
 }
 
-// "pfyh" typed right after 删除, read once its question is up: the question answers only keys typed
-// once it was up, so its "y" is no 是 and the row stays; a "y" typed then answers it.
+// "pfyh" typed right after 删除: read once its question is up, stamped before it came up or right
+// after (the window system stamps keys typed ahead a little after the box was shown), the question
+// takes none of them, so its "y" is no 是 and the row stays; a "y" typed once the question could be
+// read answers it.
 TEST_F(QuestionTypedAhead, KeysTypedBeforeTheQuestionDoNotAnswerIt)
 {
     ASSERT_TRUE(SetUpKind(TKind::Cash));
     Settings->SetDelConf(true);
     UseProgramBoxes([this] { return m_page.data(); });
-    for (const bool typedAfter : {false, true}) {
-        SCOPED_TRACE(typedAfter ? "y typed once it is up" : "pfyh typed before it was up");
+    enum TWhen { Before, RightAfter, OnceRead };
+    const std::pair<TWhen, const char *> cases[] = {{Before, "pfyh typed before it was up"},
+                                                    {RightAfter, "pfyh typed right after it came up"},
+                                                    {OnceRead, "y typed once it could be read"}};
+    for (const auto &[when, name] : cases) {
+        SCOPED_TRACE(name);
         delete m_page.data();
         openFocused();
         const int before = bookCount();
@@ -158,14 +165,21 @@ TEST_F(QuestionTypedAhead, KeysTypedBeforeTheQuestionDoNotAnswerIt)
         // Typed a few milliseconds before the question came up.
         const quint64 typed = TEarlyInput::InputClockNow() - 3;
         bool stillAsking = false;
-        QTimer::singleShot(0, m_page, [&] {
+        QTimer::singleShot(0, m_page, [&, when = when] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            if (typedAfter) {
-                QTest::keyClick(box->windowHandle(), 'y');
-            } else {
+            if (when == Before) {
                 for (const char c : {'p', 'f', 'y', 'h'})
                     keyStampedAt(box->windowHandle(), c, typed);
+            } else {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+                if (when == OnceRead) {
+                    testwait::pump(TEarlyInput::QuestionReadingMs + 50);
+                    QTest::keyClick(box->windowHandle(), 'y');
+                } else {
+                    for (const char c : {'p', 'f', 'y', 'h'})
+                        QTest::keyClick(box->windowHandle(), c);
+                }
             }
             // The box presses 是 at once when it takes a key for it.
             stillAsking = !box->button(QMessageBox::Yes)->isDown() && box->isVisible();
@@ -174,8 +188,8 @@ TEST_F(QuestionTypedAhead, KeysTypedBeforeTheQuestionDoNotAnswerIt)
         });
         m_page->sbDelete->click();
         pump();
-        EXPECT_EQ(stillAsking, !typedAfter);
-        EXPECT_EQ(bookCount(), typedAfter ? before - 1 : before);
+        EXPECT_EQ(stillAsking, when != OnceRead);
+        EXPECT_EQ(bookCount(), when == OnceRead ? before - 1 : before);
     }
 }
 

@@ -22,6 +22,7 @@ namespace {
 const char *const ShownAt = "lsEarlyInputShown";         // the window's place among works and windows
 const char *const LaterKeysOnly = "lsAnswersLaterKeys";  // a question box
 const char *const AnswersAfter = "lsAnswersAfter";       // the input clock when it was shown
+const char *const OnScreenSince = "lsOnScreenSince";     // our clock when it was first painted on screen
 
 // The program's own events of the holder.
 const QEvent::Type EndHop = QEvent::Type(QEvent::registerEventType());
@@ -228,7 +229,17 @@ bool TEarlyInput::eventFilter(QObject *Watched, QEvent *Event)
         keyboardBackFromClosedPopup(Watched);
         return false;
     }
+    if (type == QEvent::Expose) {
+        noteOnScreen(Watched);
+        return false;
+    }
     if (type == QEvent::ShortcutOverride) {
+        // A key a box is not yet read for takes no shortcut of it (its 是(&Y)): the key itself
+        // follows and is dropped.
+        if (notReadYet(Watched, Event)) {
+            Event->accept();
+            return true;
+        }
         // A popup may close on the override of a key (a combo box's list on Esc and Enter): the key
         // itself then follows to the closed popup, where it ends.
         const auto *key = static_cast<const QKeyEvent *>(Event);
@@ -239,7 +250,7 @@ bool TEarlyInput::eventFilter(QObject *Watched, QEvent *Event)
     if (!isKey(type) && !isClick(type) && type != QEvent::InputMethod)
         return false;
     learnClock(Event);
-    if (tooEarlyForBox(Watched, Event))
+    if (tooEarlyForBox(Watched, Event) || notReadYet(Watched, Event))
         return true;
     return holdsFor(Watched, Event);
 }
@@ -337,6 +348,49 @@ bool TEarlyInput::tooEarlyForBox(QObject *Watched, const QEvent *Event) const
     return stamp != 0 && shown != 0 && stamp < shown;
 }
 
+QWidget *TEarlyInput::questionOf(QObject *Watched)
+{
+    QWidget *box = windowOfObject(Watched);
+    return box && box->property(LaterKeysOnly).toBool() ? box : nullptr;
+}
+
+bool TEarlyInput::notReadYet(QObject *Watched, const QEvent *Event) const
+{
+    // Only the window system's keys: a person cannot have read the box yet. The program's own
+    // keys, and input that waited and is delivered now, count as given for it.
+    if (!Event->spontaneous() || Event == m_sending
+        || (!isKey(Event->type()) && Event->type() != QEvent::ShortcutOverride))
+        return false;
+    const QWidget *box = questionOf(Watched);
+    if (!box)
+        return false;
+    const qint64 onScreen = box->property(OnScreenSince).toLongLong();
+    if (onScreen == 0)
+        return true; // not painted yet: nothing to read
+    // When it was typed, on our clock (when read, if its time is not known).
+    const quint64 stamp = static_cast<const QInputEvent *>(Event)->timestamp();
+    const qint64 typed = stamp != 0 && m_clockKnown ? qint64(stamp) + m_clockOffset : monotonicMs();
+    return typed < onScreen + QuestionReadingMs;
+}
+
+bool TEarlyInput::TakesAnswerNow(QWidget *Window)
+{
+    const QWidget *box = questionOf(Window);
+    if (!box)
+        return true;
+    const qint64 onScreen = box->property(OnScreenSince).toLongLong();
+    return onScreen != 0 && monotonicMs() >= onScreen + QuestionReadingMs;
+}
+
+void TEarlyInput::noteOnScreen(QObject *Watched)
+{
+    if (!Watched->isWindowType() || !static_cast<QWindow *>(Watched)->isExposed())
+        return;
+    QWidget *box = questionOf(Watched);
+    if (box && box->property(OnScreenSince).toLongLong() == 0)
+        box->setProperty(OnScreenSince, monotonicMs());
+}
+
 void TEarlyInput::learnClock(const QEvent *Event)
 {
     if (!Event->spontaneous() || Event == m_sending)
@@ -389,10 +443,15 @@ void TEarlyInput::noteShown(QObject *Watched)
             if (!m_openers.contains(widget))
                 connect(widget, &QObject::destroyed, this, [this, widget] { m_openers.remove(widget); });
             m_openers.insert(widget, QPointer<QWidget>(active));
+            // A popup of its own hands on what comes for it once closed; so does any other (a menu).
+            if (!qobject_cast<TPopupWindow *>(widget))
+                TPopupWindow::HandOnClosedInput(widget, active, true);
         }
     }
-    if (widget->property(LaterKeysOnly).toBool())
+    if (widget->property(LaterKeysOnly).toBool()) {
         widget->setProperty(AnswersAfter, InputClockNow());
+        widget->setProperty(OnScreenSince, QVariant()); // read from when it is painted again
+    }
     if (qobject_cast<TPopupWindow *>(widget) && !m_typedForList.isEmpty()) {
         // Ahead of what was given meanwhile, in the order typed.
         const QString typed = std::exchange(m_typedForList, QString());
@@ -430,6 +489,8 @@ void TEarlyInput::notePopupHidden(QObject *Watched, const QEvent *Event)
     // A popup that closed: what comes waits until its choice is taken and what that left to do has run.
     if (widget->isWindow() && widget->windowType() == Qt::Popup) {
         HoldForQueuedWork(widget);
+        if (!qobject_cast<TPopupWindow *>(widget))
+            TPopupWindow::HandOnClosedInput(widget, nullptr, false);
     }
 }
 

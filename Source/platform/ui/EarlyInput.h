@@ -11,7 +11,10 @@
 // why) takes the input at once, also what waited: it was given for it.
 //
 // A question box answers only keys typed after it was shown: a key press whose time
-// (QInputEvent::timestamp, the window system's clock) is before the box appeared is dropped.
+// (QInputEvent::timestamp, the window system's clock) is before the box appeared is dropped. Nor
+// does it take the window system's keys typed before it had been on screen long enough to be read
+// (QuestionReadingMs from when it was first painted): the window system can stamp keys typed
+// ahead after the box was shown, while it was not yet painted.
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
@@ -71,6 +74,12 @@ public:
     // goes on waiting meanwhile.
     static void Pumping(bool On);
 
+    // How long a question must have been on screen before a key typed can be its answer: no one
+    // reacts to a box sooner.
+    static constexpr int QuestionReadingMs = 250;
+    // Whether a key typed now could answer Window: it is no question, or one that has been on
+    // screen long enough to be read.
+    static bool TakesAnswerNow(QWidget *Window);
     // Box answers only keys typed after it was shown (call it before showing the box).
     static void AnswersOnlyLaterKeys(QWidget *Box);
     // The window system's input clock now, in the unit of QInputEvent::timestamp, as far as the input
@@ -106,6 +115,9 @@ private:
 
     bool holdsFor(QObject *Watched, QEvent *Event);
     bool tooEarlyForBox(QObject *Watched, const QEvent *Event) const;
+    static QWidget *questionOf(QObject *Watched);
+    bool notReadYet(QObject *Watched, const QEvent *Event) const;
+    void noteOnScreen(QObject *Watched);
     bool dropped(const QEvent *Event) const;
     // Whether a key closed the popup it was for as an override (and so ends where Qt sends it).
     bool closedItsPopup(const QEvent *Event);

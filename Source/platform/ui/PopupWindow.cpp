@@ -46,7 +46,7 @@ public:
         return route;
     }
     // The popup's native window Native is up; Owner is the window it was opened from.
-    void Opened(TPopupWindow *Popup, WId Native, QWidget *Owner)
+    void Opened(QWidget *Popup, WId Native, QWidget *Owner)
     {
         if (!m_installed && qApp) {
             qApp->installNativeEventFilter(this);
@@ -54,7 +54,7 @@ public:
         }
         for (auto it = m_popups.begin(); it != m_popups.end();)
             it = it->until.hasExpired() ? m_popups.erase(it) : std::next(it);
-        m_popups.insert(Native, {QPointer<TPopupWindow>(Popup), QPointer<QWidget>(Owner), QDeadlineTimer(QDeadlineTimer::Forever)});
+        m_popups.insert(Native, {QPointer<QWidget>(Popup), QPointer<QWidget>(Owner), QDeadlineTimer(QDeadlineTimer::Forever)});
     }
     // The popup's loop has returned: what reaches its window is handed on a while longer (from the
     // moment it hid, it is handed on anyway).
@@ -102,7 +102,7 @@ public:
 private:
     struct TPopup
     {
-        QPointer<TPopupWindow> popup;
+        QPointer<QWidget> popup;
         QPointer<QWidget> owner;
         QDeadlineTimer until;
     };
@@ -135,6 +135,17 @@ TPopupWindow::~TPopupWindow()
         m_loop->quit();
     if (current() == this)
         current() = m_outer;
+}
+
+void TPopupWindow::HandOnClosedInput(QWidget *Popup, QWidget *Owner, bool Open)
+{
+    const WId native = Popup && Popup->windowHandle() && Popup->windowHandle()->handle() ? Popup->windowHandle()->winId() : 0;
+    if (!native)
+        return;
+    if (Open)
+        TClosedPopupInput::Instance().Opened(Popup, native, Owner);
+    else
+        TClosedPopupInput::Instance().Closed(native);
 }
 
 TPopupWindow *TPopupWindow::Current() { return current(); }

@@ -42,6 +42,11 @@ public:
     // The available area of the screen that holds the point (the primary screen when none does).
     static QRect WorkAreaAt(const QPoint &At);
 
+    // Input the window system addresses to Popup's own window after it closed (it held the keyboard
+    // while it was up: a menu too) goes to Owner, the window it was opened from. Open when it is
+    // shown, not Open when it hides.
+    static void HandOnClosedInput(QWidget *Popup, QWidget *Owner, bool Open);
+
     // The popup that is running now (the innermost one), nullptr when none.
     static TPopupWindow *Current();
     // True while a key or click that reached a closed popup is handed on to the window that has the

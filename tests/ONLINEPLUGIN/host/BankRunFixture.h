@@ -113,14 +113,15 @@ protected:
         pluginDir = settings->GetPluginPath();
         ASSERT_TRUE(QDir().mkpath(pluginDir));
         // The loaded library cannot be reached from here: its waits come from the user's pacing file,
-        // short enough for the stand-in banks, which answer at once.
+        // short enough for the stand-in banks, which answer at once; the engine's answers to the page
+        // scripts come late on a busy machine, and their guard is no wall time for a test.
         const QString config =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend");
         ASSERT_TRUE(QDir().mkpath(config));
         QSettings pacing(config + QStringLiteral("/PluginPacing.ini"), QSettings::IniFormat);
         for (const auto &[key, value] : {std::pair{"CheckInterval", 50}, {"PageInterval", 50}, {"KeyPause", 1},
                                          {"LockPoll", 10}, {"RequestPause", 1}, {"AccountPause", 1},
-                                         {"StatementPause", 1}})
+                                         {"StatementPause", 1}, {"ScriptTimeout", 120000}})
             pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(key), value);
     }
 

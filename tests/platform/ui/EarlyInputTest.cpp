@@ -53,6 +53,12 @@ protected:
         testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000);
     }
     QWindow *handle() { return window.windowHandle(); }
+    // Waits until Box has been on screen long enough to be read.
+    static void readBox(QWidget &Box)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box));
+        testwait::pump(TEarlyInput::QuestionReadingMs + 50);
+    }
     // Keys as the window system hands them, one after another, before the program's queued work runs.
     static void typeNow(QWindow *To, const QString &Keys)
     {
@@ -239,6 +245,8 @@ TEST_F(EarlyInput, AQuestionAnswersOnlyKeysTypedOnceItWasUp)
         bool pressed = false;
         QTimer::singleShot(0, &box, [&] {
             QWindow *to = box.windowHandle();
+            if (!c.before)
+                readBox(box);
             if (c.before)
                 keyStamped(to, Qt::Key_Y, QStringLiteral("y"), typed);
             else if (c.unstamped)
@@ -253,6 +261,67 @@ TEST_F(EarlyInput, AQuestionAnswersOnlyKeysTypedOnceItWasUp)
         const int answer = box.exec();
         EXPECT_EQ(pressed, c.answered);
         EXPECT_EQ(answer == QMessageBox::Yes, c.answered);
+    }
+}
+
+// A question takes no key of the window system's before it has been on screen long enough to be
+// read, counted from when it was painted (its keys typed ahead can be stamped after it was shown):
+// not its 是 by a key, nor by its shortcut. The program's own keys are not held back.
+TEST_F(EarlyInput, AQuestionTakesNoKeyBeforeItCouldBeRead)
+{
+    typeNow(handle(), QStringLiteral("a")); // the clock of the keys
+    struct Case
+    {
+        const char *name;
+        bool painted;     // the key comes once the box is painted, not before
+        bool read;        // and once it has been on screen long enough to be read
+        bool spontaneous; // the window system's key, not the program's own
+        bool shortcut;    // the box's 是 has a shortcut the key matches
+        bool answered;
+    };
+    const Case cases[] = {
+        {"before it is painted", false, false, true, false, false},
+        {"right after it is painted", true, false, true, false, false},
+        {"right after it is painted, its shortcut", true, false, true, true, false},
+        {"once it could be read", true, true, true, false, true},
+        {"once it could be read, its shortcut", true, true, true, true, true},
+        {"the program's own key at once", false, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("标题"), QStringLiteral("您确定删除此记录吗？"),
+                        QMessageBox::NoButton, &window);
+        QPushButton *yes = box.addButton(c.shortcut ? QStringLiteral("是(&Y)") : QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        TEarlyInput::AnswersOnlyLaterKeys(&box);
+        // With no shortcut, the box's default button takes the Enter a user types to answer.
+        if (!c.shortcut)
+            box.setDefaultButton(yes);
+        bool taken = false;
+        QTimer::singleShot(0, &box, [&] {
+            QWindow *to = box.windowHandle();
+            if (c.read) {
+                readBox(box);
+            } else if (c.painted) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            }
+            const Qt::Key key = c.shortcut ? Qt::Key_Y : Qt::Key_Return;
+            const QString text = c.shortcut ? QStringLiteral("y") : QString();
+            if (c.spontaneous) {
+                qt_handleKeyEvent(to, QEvent::KeyPress, key, Qt::NoModifier, text);
+            } else {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QCoreApplication::sendEvent(box.focusWidget() ? static_cast<QObject *>(box.focusWidget()) : to, &press);
+            }
+            // The box presses 是 at once when it takes the key (its shortcut clicks it a moment later).
+            taken = yes->isDown() || !box.isVisible();
+            if (!taken)
+                box.done(QMessageBox::Cancel);
+        });
+        box.exec();
+        EXPECT_EQ(taken, c.answered);
+        EXPECT_EQ(box.clickedButton() == yes, c.answered);
     }
 }
 
