@@ -52,7 +52,7 @@ void TImport::ImportTransList()
     } guard{m_kindCache};
     // The import is one unit, rolled back whole when any save fails: the saves need none of their own.
     const TSavesInCallersUnit oneUnit;
-    const bool read = m_reader->ReadStreamed(QStringLiteral("TRANSLIST"), [this](const TXmlNode &Record) {
+    StreamTransList([this](const TXmlNode &Record) {
         ProgressStep();
         const std::optional<QString> kindText = Record.Attr(QStringLiteral("TRANSTYPE"));
         if (!kindText)
@@ -67,7 +67,11 @@ void TImport::ImportTransList()
         else
             ++Skipped;
     });
-    if (!read) {
+}
+
+void TImport::StreamTransList(const std::function<void(const TXmlNode &)> &OnRecord)
+{
+    if (!m_reader->ReadStreamed(QStringLiteral("TRANSLIST"), OnRecord)) {
         if (m_reader->Failure == TXmlReadError::Aborted)
             throw EExchangeAborted();
         throw std::runtime_error("transaction list not read again: " + m_reader->Error.toStdString());

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -197,6 +198,11 @@ protected:
     bool BringsStatementBalance(const TXmlNode *Window) const;
     // What a plug-in says it did not read of the account's statement, one line each (UNREAD).
     QStringList UnreadLines(const TXmlNode *Acct) const;
+    // The days of the transaction list's rows for each of Names, from the earliest to the latest: the
+    // span of its statement a plug-in did read. An account with no dated row is absent.
+    std::map<QString, std::pair<TDateTime, TDateTime>> ReadSpans(const QSet<QString> &Names);
+    // Hands the transaction list's records over one at a time, read again from the document.
+    void StreamTransList(const std::function<void(const TXmlNode &)> &OnRecord);
     // The account's balance of ObjectID in Book, to the ten-thousandth.
     static Currency BookMoney(const TBalanceList &Book, int AcctID, int ObjectID);
     // What the one online adjustment of Account did: Adjusted on Date brought it to Online.

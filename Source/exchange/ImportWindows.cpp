@@ -153,6 +153,13 @@ void TImport::PrepareAccountWindows()
     TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
     if (!section)
         return;
+    // A statement that says what it did not read replaces only the days it read.
+    QSet<QString> unreadNames;
+    if (PluginResult)
+        for (const auto &child : section->Children())
+            if (child->Name() == QLatin1String("ACCOUNT") && !UnreadLines(child.get()).isEmpty())
+                unreadNames.insert(ReadText(child.get(), "NAME"));
+    const auto spans = unreadNames.isEmpty() ? decltype(ReadSpans(unreadNames))() : ReadSpans(unreadNames);
     ProgressMax(section->ChildCount());
     for (const auto &child : section->Children()) {
         ProgressStep();
@@ -195,8 +202,8 @@ void TImport::PrepareAccountWindows()
                     SetBalanceItem(acct, c, opening, ReadMoney(detail.get(), "BEGINBALA").toDouble());
             }
         }
-        const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
-        const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
+        TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
+        TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
         // A plug-in's statement that did not come whole (it brings no balance of the bank) gets no
         // closing adjustment either: the book's balance at the window's end is what was read, as the
         // plug-in told the user, not a figure made up to keep the later transactions' balances.
@@ -204,13 +211,22 @@ void TImport::PrepareAccountWindows()
             BookBalancesAt(acct, WindowBalances, to);
         // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
         // when this statement of the plug-in brings neither an online nor an opening balance. A
-        // statement that says what it did not read and brings the bank's balance replaces the window
-        // whole: no adjustment stays at an edge it did not prove, and the bank's balance carries the gap.
+        // statement that says what it did not read replaces only the days from its earliest to its
+        // latest row and keeps the adjustments a complete run proved: the rows it could not reach are
+        // the bank's as much as those it read, and the bank's balance carries what gap remains.
         TDeleted deleted = TDeleted::All;
-        if (unread)
-            deleted = keepOnline ? TDeleted::AllButAdjustments : TDeleted::All;
-        else if (keepOnline || incomplete)
+        if (unread && (from > 0 || to > 0)) {
+            deleted = TDeleted::AllButAdjustments;
+            const auto span = spans.find(ReadText(child.get(), "NAME"));
+            if (span == spans.end())
+                continue;
+            from = qMax(from, span->second.first);
+            to = to > 0 ? qMin(to, span->second.second) : span->second.second;
+            if (to < from)
+                continue;
+        } else if (keepOnline || incomplete) {
             deleted = opening.empty() ? TDeleted::AllButAdjustments : TDeleted::AllButOnlineAdjustments;
+        }
         if (from > 0 || to > 0)
             DeleteAcctTransactions(acct, from, to, deleted);
         if (!opening.empty()) {
@@ -271,6 +287,33 @@ void TImport::ApplyOnlineBalances()
             Notes << unread << said;
     }
     ReapplyDebtState();
+}
+
+std::map<QString, std::pair<TDateTime, TDateTime>> TImport::ReadSpans(const QSet<QString> &Names)
+{
+    std::map<QString, std::pair<TDateTime, TDateTime>> spans;
+    if (!GetSection(QStringLiteral("TRANSLIST"), false) || !m_reader)
+        return spans;
+    StreamTransList([&](const TXmlNode &Record) {
+        TDateTime day = 0;
+        try {
+            day = ReadDate(&Record, "TRANSDATE");
+        } catch (const EImportValue &) {
+            return;
+        }
+        if (day <= 0)
+            return;
+        for (const auto &entry : Record.Children())
+            for (const char *slot : {"ACCTNAME", "OUTACCT", "INACCT"}) {
+                const QString name = ReadText(entry.get(), slot);
+                if (name.isEmpty() || !Names.contains(name))
+                    continue;
+                const auto [it, added] = spans.try_emplace(name, day, day);
+                it->second.first = qMin(it->second.first, day);
+                it->second.second = qMax(it->second.second, day);
+            }
+    });
+    return spans;
 }
 
 QStringList TImport::UnreadLines(const TXmlNode *Acct) const

@@ -688,13 +688,13 @@ protected:
         addIncExp(Cash, Windfall, 50, day(2024, 4, 15));
         InitAcctObjBalance();
     }
-    QString cashWindow(const QString &Window, const QString &Extra = QString())
+    QString cashWindow(const QString &Window, const QString &Extra = QString(), const QString &MoreTrans = QString())
     {
         return QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>"
                               "<ACCTLIST><ACCOUNT NAME=\"现金\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\">%1%2</ACCOUNT></ACCTLIST>"
                               "<TRANSLIST><TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-15\"><INCEXP ACCTNAME=\"现金\" "
-                              "CATEGORY=\"意外来钱\" AMOUNT=\"7\"/></TRANS></TRANSLIST>")
-            .arg(Window, Extra);
+                              "CATEGORY=\"意外来钱\" AMOUNT=\"7\"/></TRANS>%3</TRANSLIST>")
+            .arg(Window, Extra, MoreTrans);
     }
     QString dates() { return testenv::rowsText(*conn.GetConnection(), QStringLiteral("select TDate, round(Sum1, 2), FIID from TBTransaction where AcctNo1 = 1 order by TDate, ID")); }
     double balanceAt(TDateTime Day)
@@ -888,19 +888,23 @@ TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
 }
 
 // A plug-in's statement that says what it did not read (UNREAD) proves no balance at its window's
-// edges: after an earlier whole statement of the month, the window is replaced whole (its opening and
-// closing adjustments go too), none is written at its start or its end although a later transaction
-// follows, and the bank's balance of today is the book's through the one online adjustment, the earlier
-// one replaced. The import says what was not read and what that adjustment carries. Without the bank's
-// balance the window's earlier adjustments and the online one stay (the book keeps the balance last
+// edges, and what it did not reach is no less the bank's: after an earlier whole statement of the
+// month, it replaces only the days from its earliest to its latest row (the 15th), the earlier rows of
+// the other days and the window's opening and closing adjustments stay, none is written anew although
+// a later transaction follows, and the bank's balance of today is the book's through the one online
+// adjustment, the earlier one replaced. The import says what was not read and what that adjustment
+// carries. Without the bank's balance the online adjustment stays too (the book keeps the balance last
 // taken from the bank), and the import says the balance was not adjusted.
 TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTheBanksBalance)
 {
     const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
     const auto plugin = [](TImport &I) { I.PluginResult = true; };
-    // The whole statement before: 1000 at the window's start, 5000 online on the last day of March.
+    // The whole statement before: 7 on the 15th and 3 on the 20th, 1000 at the window's start (+200),
+    // the later transaction's balance kept at its end (-110), 5000 online on the last day of March.
+    const QString twentieth = QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-20\"><INCEXP ACCTNAME=\"现金\" "
+                                             "CATEGORY=\"意外来钱\" AMOUNT=\"3\"/></TRANS>");
     ASSERT_EQ(importBytes(doc(cashWindow(QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
-                                         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>")),
+                                         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>"), twentieth),
                               pluginAttrs),
                           plugin),
               0)
@@ -909,23 +913,22 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
     const QString unread = QStringLiteral("<UNREAD TEXT=\"账户“现金”有1条交易没有导入：\"/><UNREAD TEXT=\"    2024-13-45 存款：日期不正确\"/>");
     // The rows read (7 on the 15th) and, by mistake, an opening balance: neither edge takes one.
     const QString window = QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"900\"/>");
+    const double atEnd = 800 + 200 + 7 + 3 - 110, beforeOnline = atEnd + 50;
     const struct
     {
         const char *what;
         QString online;
-        double atEnd, today;
-        int windowAdjustments, onlineAdjustments;
+        double today;
+        int onlineAdjustments;
         QString said;
     } cases[] = {
-        {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"6000\"/>"), 800 + 7, 6000, 0, 1,
+        {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"6000\"/>"), 6000, 1,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额已按网银余额6,000.00元调整："
-                        "没有导入的交易由2024-04-15的一笔“联网余额调整”补足，金额为+5,143.00元。")},
-        {"the bank's balance the rows read make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"857\"/>"), 800 + 7,
-         857, 0, 0,
+                        "没有导入的交易由2024-04-15的一笔“联网余额调整”补足，金额为+5,050.00元。")},
+        {"the bank's balance the rows make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"950\"/>"), beforeOnline, 0,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n"
-                        "账户“现金”的余额与网银余额857.00元一致，没有做“联网余额调整”。")},
-        // 200 at the start and -107 at the end kept from the whole statement.
-        {"without the bank's balance", QString(), 800 + 200 + 7 - 107, 5000, 2, 1,
+                        "账户“现金”的余额与网银余额950.00元一致，没有做“联网余额调整”。")},
+        {"without the bank's balance", QString(), 5000, 1,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额没有调整，请核对该账户的余额。")},
     };
     for (const auto &c : cases) {
@@ -933,8 +936,10 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
         native(QStringLiteral("SAVEPOINT w"));
         boxes.clear();
         ASSERT_EQ(importBytes(doc(cashWindow(window, c.online + unread), pluginAttrs), plugin), 0) << templateBook.logText().toStdString();
-        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), c.windowAdjustments) << dates().toStdString();
-        EXPECT_EQ(balanceAt(day(2024, 3, 31)), c.atEnd) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 2) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where TDate = %1 and Sum1 = 3").arg(day(2024, 3, 20))), 1) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where TDate = %1 and Sum1 = 7").arg(day(2024, 3, 15))), 1) << dates().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 3, 31)), atEnd) << dates().toStdString();
         EXPECT_EQ(balanceAt(day(2024, 12, 31)), c.today) << dates().toStdString();
         EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust'")), c.onlineAdjustments) << dates().toStdString();
         ASSERT_EQ(boxes.size(), 1u);

@@ -72,8 +72,10 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
         QElapsedTimer &Clock;
         ~TMarkEnd() { Clock.start(); }
     } markEnd{m_sinceLast};
+    // The network's own time-out of a silent transfer is the request deadline too, so that whichever
+    // ends the request first, it ends as not answered in time.
     QNetworkRequest request(Request);
-    request.setTransferTimeout(TransferTimeout);
+    request.setTransferTimeout(qMax(1, plugpace::Pacing().RequestDeadline));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = Form ? m_net->post(request, *Form) : m_net->get(request);
     QEventLoop loop;
@@ -103,6 +105,13 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
     if (!reply->isFinished())
         loop.exec();
     watch.stop();
+    // Not ended by the user nor by its size, a request the network gave up (its transfer time-out) or
+    // that ran past the deadline was not answered in time.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!tooLarge && !Cancelled()
+        && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
+            || (error != QNetworkReply::NoError && clock.elapsed() >= plugpace::Pacing().RequestDeadline)))
+        late = true;
     const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge;
     if (ok)
         Reply = reply->read(MaxReply + 1);

@@ -25,7 +25,6 @@ public:
     TBankSession &operator=(const TBankSession &) = delete;
 
     static constexpr qint64 MaxReply = 4 * 1024 * 1024;
-    static constexpr int TransferTimeout = 60000;
     // What a request the server did not answer whole within the pacing's request deadline fails with.
     static const QString TimedOutText;
 

@@ -209,6 +209,25 @@ public:
             .arg(Name, grouped.toString(Bank, 'f', 2), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                  (Carried > Currency() ? QStringLiteral("+") : QString()) + grouped.toString(Carried.toDouble(), 'f', 2));
     }
+    // What the import says after those lines when the rows the book holds already make the bank's
+    // balance Bank: no adjustment.
+    static QString agreedText(const QString &Name, double Bank)
+    {
+        return QStringLiteral("账户“%1”的余额与网银余额%2元一致，没有做“联网余额调整”。").arg(Name, QLocale(QLocale::English).toString(Bank, 'f', 2));
+    }
+    // What the import says of the balance when the account's one online adjustment stands as an
+    // earlier whole download left it.
+    QString onlineSaid(int Acct, const QString &Name, double Bank)
+    {
+        const Currency carried = Currency::fromDouble(
+            testenv::rowsText(*conn.GetConnection(), QStringLiteral("select coalesce(round(sum(s.Amount), 2), 0) from TBStatement s join "
+                                                                    "TBTransaction t on t.ID = s.TransID where s.AcctID = %1 and "
+                                                                    "t.FIID = 'OnlineBalaAdjust'")
+                                                         .arg(Acct))
+                .trimmed()
+                .toDouble());
+        return carried.isZero() ? agreedText(Name, Bank) : adjustedText(Name, Bank, carried);
+    }
     // Presses "退 出" of the plug-in's window Window (by object name) as the user does.
     static void pressExit(const QString &Window)
     {

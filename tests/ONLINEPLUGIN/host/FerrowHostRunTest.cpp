@@ -302,8 +302,9 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
 // (the account's online balance is then 1300, 500 of it the statement's opening balance), a statement
 // with rows without a readable amount, on impossible days, with an unreadable running or online
 // balance, or a balance page without the account's currency: the other rows come, and what did not is
-// named in the import's one box. No adjustment stands at the statement's edges for what was not read:
-// the account is brought to the bank's balance by the one online adjustment; without a balance of the
+// named in the import's one box. No new adjustment stands at the statement's edges for what was not
+// read (the whole statement's opening one stays): the account is brought to the bank's balance by the
+// one online adjustment; without a balance of the
 // bank the adjustments the whole statement gave stay, as does its online balance, and the box says the
 // balance was not adjusted.
 TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtToTheBanksBalance)
@@ -335,13 +336,15 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtTo
         site.Add("/icbc/perbank/account/balance_answer.jsp", c.balance);
         const QString stored = onlineBalance();
         const int adjusted = adjustments();
+        const int opening = TemplateBookTest::count(
+            QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and FIID='BalaAdjust'").arg(HongKongAcct));
         boxes.clear();
         PluginUser user;
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
         EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
         EXPECT_EQ(bankRows(), c.rows) << lines().toStdString();
-        // Only the online adjustment, or what the whole statement gave.
-        EXPECT_EQ(adjustments(), c.online ? 1 : adjusted) << lines().toStdString();
+        // The whole statement's opening adjustment and the online one, or what the whole statement gave.
+        EXPECT_EQ(adjustments(), c.online ? opening + 1 : adjusted) << lines().toStdString();
         EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
         EXPECT_EQ(onlineBalance(), stored);
         ASSERT_EQ(boxes.size(), 1u);
@@ -364,13 +367,14 @@ TEST_F(FerrowLongMonthTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAd
         const char *what;
         QByteArray path;
         const char *page;
-        int rows;
+        int rows; // the rows read and those of the whole statement on the days not read
         const char *said;
+        bool agrees; // the rows make the bank's balance: no online adjustment
     };
     const std::vector<Case> cases = {
-        {"rows without a readable amount", "/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html", 2, "有2条交易没有导入"},
-        {"a repeated page", "/icbc/perbank/account/hist_result2.jsp", "hist_result1.html", 1, "银行重复返回了第1页"},
-        {"more pages than a walk reads", "/icbc/perbank/account/hist_result1.jsp", "hist_endless.html", 500, "对账单超过500页"},
+        {"rows without a readable amount", "/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html", 2, "有2条交易没有导入", false},
+        {"a repeated page", "/icbc/perbank/account/hist_result2.jsp", "hist_result1.html", 1 + 2, "银行重复返回了第1页", true},
+        {"more pages than a walk reads", "/icbc/perbank/account/hist_result1.jsp", "hist_endless.html", 500 + 2, "对账单超过500页", false},
     };
     const QString march = QStringLiteral(" and TDate>='2006-03-01' and TDate<='2006-03-31'");
     const QString month = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1)").arg(HongKongAcct) + march;
@@ -397,12 +401,15 @@ TEST_F(FerrowLongMonthTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAd
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
         EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
         EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID not like '%%BalaAdjust'")), c.rows) << lines().toStdString();
-        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID like '%%BalaAdjust'")), 0) << lines().toStdString();
-        EXPECT_EQ(adjustments(), 1) << lines().toStdString();
+        // The whole statement's opening adjustment stays; no other in the month.
+        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID like '%%BalaAdjust'")), 1) << lines().toStdString();
+        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID='BalaAdjust' and Sum1=500")), 1) << lines().toStdString();
+        EXPECT_EQ(adjustments(), c.agrees ? 1 : 2) << lines().toStdString();
         EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes.front().text.contains(QString::fromUtf8(c.said))) << boxes.front().text.toStdString();
-        EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("账户“活期(港币)”的余额已按网银余额1,300.00元调整")))
+        EXPECT_TRUE(boxes.front().text.contains(c.agrees ? QStringLiteral("账户“活期(港币)”的余额与网银余额1,300.00元一致")
+                                                         : QStringLiteral("账户“活期(港币)”的余额已按网银余额1,300.00元调整")))
             << boxes.front().text.toStdString();
     }
 }
@@ -567,6 +574,41 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                 EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
                 EXPECT_EQ(accountState(k.id), clean);
             });
+        // After a whole download, one cut after its first page: the rows of the days it did not reach
+        // and the whole one's opening adjustment stay, the balance is the bank's without a new
+        // adjustment; the next whole download leaves the account as a whole download alone does.
+        thenUndone([&] {
+            serve(k, k.rows);
+            PluginUser whole;
+            ASSERT_TRUE(runOnce(k.key, k.name)) << said(whole).toStdString();
+            const int opening = count(mine + QStringLiteral("and FIID='BalaAdjust'"));
+            serve(k, k.rows);
+            site.server.HoldWhen = [&](const QByteArray &Request) {
+                return Request.split(' ').value(1).split('?').value(0) == account + "hist_result2.jsp";
+            };
+            boxes.clear();
+            PluginUser cut;
+            runOnce(k.key, k.name);
+            site.server.HoldWhen = {};
+            site.server.Release();
+            EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), 3) << accountState(k.id).toStdString();
+            EXPECT_EQ(count(mine + QStringLiteral("and FIID='BalaAdjust'")), opening) << accountState(k.id).toStdString();
+            EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), 0) << accountState(k.id).toStdString();
+            EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(k.id), QStringLiteral("B"))
+                                 .toDouble(),
+                             k.bank)
+                << accountState(k.id).toStdString();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes.front().text, QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
+                                                  .arg(k.name, QString::fromUtf8(k.rows[1].day), today)
+                                              + agreedText(k.name, k.bank));
+            serve(k, k.rows);
+            boxes.clear();
+            PluginUser again;
+            ASSERT_TRUE(runOnce(k.key, k.name)) << said(again).toStdString();
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(accountState(k.id), clean);
+        });
     }
 }
 

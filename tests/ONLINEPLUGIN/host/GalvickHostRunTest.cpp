@@ -808,6 +808,40 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                 EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
                 EXPECT_EQ(accountState(made[0].toInt()), clean);
             });
+        // After a whole download, one whose statement page does not come: it read no day, so the
+        // whole one's rows and adjustments stay and the balance is the bank's as the whole one left it;
+        // the next whole download leaves the account as a whole download alone does.
+        thenUndone([&] {
+            serve(k, k.rows);
+            GalvickWindows whole;
+            ASSERT_TRUE(update(k, made, whole));
+            const QString wholeState = accountState(made[0].toInt());
+            const QString balanceSaid = onlineSaid(made[0].toInt(), made[2], k.bank);
+            serve(k, k.rows);
+            bool held = false;
+            bank->HoldWhen([&](const testenv::TlsRequest &R) {
+                if (held || R.Path != statementPage(k))
+                    return false;
+                return held = true;
+            });
+            boxes.clear();
+            GalvickWindows cut;
+            update(k, made, cut);
+            bank->HoldWhen({});
+            bank->Release();
+            EXPECT_TRUE(held);
+            EXPECT_EQ(accountState(made[0].toInt()), wholeState);
+            EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes.front().text, QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第1页）。\n").arg(made[2])
+                                              + balanceSaid);
+            serve(k, k.rows);
+            boxes.clear();
+            GalvickWindows again;
+            ASSERT_TRUE(update(k, made, again));
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(accountState(made[0].toInt()), clean);
+        });
     }
 }
 

@@ -161,6 +161,29 @@ TEST_P(HaspelSilentPageTest, EndsTheRunAndIsSaid) { runRow(TServer::Silent); }
 TEST_P(HaspelTricklingPageTest, EndsTheRunAndIsSaid) { runRow(TServer::Trickling); }
 TEST_P(HaspelRefusedPageTest, IsSaid) { runRow(TServer::Repeating); }
 
+// The network's own time-out of a silent transfer and the request deadline are one limit, as in the
+// shipped pacing: when the network gives up first (the deadline here raised once the account list was
+// sent, the network's limit set when it was), the run still ends with the bank's time-out words.
+TEST_F(HaspelPageDeadlineTest, AnAccountListTheNetworkGivesUpOnIsSaidAsATimeOut)
+{
+    constexpr int Limit = 4000;
+    bankrun::setPacing("RequestDeadline", Limit);
+    bool held = false;
+    bank.server.HoldWhen = [&](const testenv::TlsRequest &R) {
+        if (!xml(R) || !code(R, "310102"))
+            return false;
+        if (!held)
+            bankrun::setPacing("RequestDeadline", 60 * Limit);
+        return held = true;
+    };
+    run(TPluginList::OptUpdateAccount, Payroll);
+    bank.server.HoldWhen = {};
+    bank.server.Release();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(said().contains(ended(TimedOut, QStringLiteral("账户列表")))) << said().toStdString();
+    EXPECT_EQ(downloaded(Payroll), 0);
+}
+
 // The row's page as a test name.
 std::string rowName(const ::testing::TestParamInfo<int> &Info)
 {

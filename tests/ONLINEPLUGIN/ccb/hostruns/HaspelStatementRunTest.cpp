@@ -324,6 +324,42 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
                 EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
                 EXPECT_EQ(accountState(id), clean);
             });
+        // After a whole download, one whose page after the first does not come: the rows of the days
+        // it did not reach and the whole one's opening adjustment stay, the balance is the bank's as the
+        // whole one left it; the next whole download leaves the account as a whole one alone.
+        thenUndone([&] {
+            serve(k, k.rows);
+            ASSERT_TRUE(run(TPluginList::OptUpdateAccount, k.acctNo));
+            const QString whole = accountState(id);
+            const QString balanceSaid = onlineSaid(id, k.name, k.bank);
+            serve(k, k.rows);
+            bool held = false;
+            bank.server.HoldWhen = [&](const testenv::TlsRequest &R) {
+                if (held || !secondPage(k, R))
+                    return false;
+                return held = true;
+            };
+            windows.messages.clear();
+            boxes.clear();
+            run(TPluginList::OptUpdateAccount, k.acctNo);
+            bank.server.HoldWhen = {};
+            bank.server.Release();
+            EXPECT_TRUE(held);
+            EXPECT_EQ(accountState(id), whole);
+            EXPECT_DOUBLE_EQ(bookBalance(id), k.bank);
+            const QString unread =
+                k.card ? QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第5期账单）。\n").arg(k.name)
+                       : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至2006-03-31的交易没有下载完整。\n")
+                             .arg(k.name, QDate::fromString(QString::fromUtf8(k.rows[1].day), QStringLiteral("yyyy/MM/dd"))
+                                              .toString(QStringLiteral("yyyy-MM-dd")));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes.front().text, unread + balanceSaid);
+            serve(k, k.rows);
+            boxes.clear();
+            ASSERT_TRUE(run(TPluginList::OptUpdateAccount, k.acctNo));
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(accountState(id), clean);
+        });
     }
     bank.Answer = {};
 }
