@@ -7,6 +7,8 @@
 // matches waits unanswered until Release(). A reply may come slowly: its head and the first DripAfter
 // bytes of its body at once, then one byte every DripMs ms (a server that trickles), or its head and the
 // first HoldAfter bytes, and the rest only at Release() (a server that stalls in its answer).
+#include "DripAnswer.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -280,17 +282,7 @@ private:
             return;
         }
         Socket->write(head + reply.Body.left(reply.DripAfter));
-        auto *drip = new QTimer(Socket);
-        auto sent = std::make_shared<qsizetype>(qMin(reply.DripAfter, reply.Body.size()));
-        QObject::connect(drip, &QTimer::timeout, Socket, [this, Socket, drip, sent, body = reply.Body] {
-            if (*sent >= body.size()) {
-                drip->stop();
-                return;
-            }
-            Socket->write(body.mid((*sent)++, 1));
-            ++Dripped;
-        });
-        drip->start(reply.DripMs);
+        dripRest(Socket, reply.Body, reply.DripAfter, reply.DripMs, Dripped, false);
     }
 
     Handler m_answer;

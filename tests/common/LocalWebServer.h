@@ -7,6 +7,8 @@
 // at once and then the rest one byte every dripMs ms (a slow or hostile server); a page with holdAfter
 // sends its head and that much of its body, and the rest only at Release() (a server that stalls in the
 // middle of its answer); Redirect() makes a page that sends the client to another address.
+#include "DripAnswer.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -122,18 +124,7 @@ private:
             return;
         }
         socket->write(head + page.body.left(page.dripAfter));
-        auto *drip = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(qMin(page.dripAfter, page.body.size()));
-        QObject::connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent, body = page.body] {
-            if (*sent >= body.size()) {
-                drip->stop();
-                socket->disconnectFromHost();
-                return;
-            }
-            socket->write(body.mid((*sent)++, 1));
-            ++dripped;
-        });
-        drip->start(page.dripMs);
+        dripRest(socket, page.body, page.dripAfter, page.dripMs, dripped, true);
     }
 
     std::unique_ptr<QTcpServer> m_server;
