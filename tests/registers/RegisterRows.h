@@ -64,6 +64,13 @@ inline QList<TRowShape> RowShapesOf(TKind Kind)
         return {shape("Tab", [](int N) { return QStringLiteral("Tab Tab rmb Ret Tab my Ret Tab Tab 6.%1 Tab %2 Ret").arg(N).arg(N * 100); }),
                 shape("Date", [](int N) {
                     return QStringLiteral("2026-06-1%1 Tab Tab rmb Ret Tab my Ret Tab Tab 7 Tab %2 Ret").arg(N - 1).arg(N * 70);
+                }),
+                // Dollars sold and bought in turn.
+                shape("BothWays", [](int N) {
+                    return QStringLiteral("Tab Tab %1 Ret Tab %2 Ret Tab Tab 7.%3 Tab %4 Ret")
+                        .arg(N % 2 ? QStringLiteral("my") : QStringLiteral("rmb"), N % 2 ? QStringLiteral("rmb") : QStringLiteral("my"))
+                        .arg(N)
+                        .arg(N % 2 ? N * 10 : N * 100);
                 })};
     case TKind::Insurance:
         // A premium (缴纳保费) from 工资卡.

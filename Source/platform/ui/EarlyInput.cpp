@@ -241,7 +241,12 @@ bool TEarlyInput::eventFilter(QObject *Watched, QEvent *Event)
             return true;
         }
         // A popup may close on the override of a key (a combo box's list on Esc and Enter): the key
-        // itself then follows to the closed popup, where it ends.
+        // itself then follows to the closed popup, where it ends. The override Qt asks for a key
+        // that waited and is delivered now is no key still to come: kept, it would let the user's
+        // next such key (the Enter that ends the row) pass what still waits once the delivered key
+        // closed its list.
+        if (m_sending)
+            return false;
         const auto *key = static_cast<const QKeyEvent *>(Event);
         if (!m_override.popup || m_override.key != key->key())
             m_override = {key->key(), key->modifiers(), QPointer<QWidget>(OpenPopup())};
@@ -320,10 +325,11 @@ bool TEarlyInput::closedItsPopup(const QEvent *Event)
     const auto *key = static_cast<const QKeyEvent *>(Event);
     if (Event->type() == QEvent::KeyRelease)
         return false;
-    // The override comes right before its key.
+    // The override comes right before its key. A key that arrives while input given earlier waits
+    // did not close the popup: it waits in its turn.
     const TOverride override = std::exchange(m_override, {});
     if (override.key == key->key() && override.modifiers == key->modifiers() && !override.popup.isNull()
-        && !override.popup->isVisible())
+        && !override.popup->isVisible() && m_held.empty())
         return true;
     return false;
 }

@@ -142,6 +142,48 @@ TEST_F(EarlyInput, APopupClosingHoldsWhatIsTypedUntilItsChoiceIsTaken)
     EXPECT_EQ(first->text(), QString());
 }
 
+// A list closed by Enter typed ahead of it (delivered once its work was done) and the next row's
+// Enter typed after some digits: that Enter goes after the digits, not ahead of them as if it had
+// closed the list itself.
+TEST_F(EarlyInput, TheNextEnterWaitsBehindKeysTypedBeforeIt)
+{
+    TPopupWindow popup(&window);
+    popup.resize(100, 60);
+    auto *search = new QLineEdit(&popup);
+    struct TOrder : QObject
+    {
+        TPopupWindow *popup = nullptr;
+        QLineEdit *search = nullptr;
+        QString seen; // what reached the field behind the list, Enter as "|"
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() != QEvent::KeyPress)
+                return false;
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            const bool enter = key->key() == Qt::Key_Return;
+            if (Watched == search && enter)
+                popup->CloseWith(TPopupWindow::mrOk);
+            else if (Watched != search)
+                seen += enter ? QStringLiteral("|") : key->text();
+            return Watched == search && enter;
+        }
+    } order;
+    order.popup = &popup;
+    order.search = search;
+    search->installEventFilter(&order);
+    first->installEventFilter(&order);
+    QTimer::singleShot(0, &popup, [this, &popup, search] {
+        search->setFocus();
+        TEarlyInput::Begin(this); // the list's search is still being typed
+        typeNow(popup.windowHandle(), QStringLiteral("\r7"));
+        TEarlyInput::End(this);
+    });
+    EXPECT_EQ(popup.ShowBelow(QRect(first->mapToGlobal(QPoint(0, 0)), first->size())), TPopupWindow::mrOk);
+    typeNow(handle(), QStringLiteral("\r"));
+    ASSERT_TRUE(testwait::waitFor([&order] { return order.seen.size() == 2; }, 3000)) << order.seen.toStdString();
+    EXPECT_EQ(order.seen, QStringLiteral("7|"));
+}
+
 // A window that the work brings up (a box that says why, a list) takes what was given meanwhile,
 // and what comes after, at once.
 TEST_F(EarlyInput, AWindowThatComesUpMeanwhileTakesTheKeys)
