@@ -325,11 +325,10 @@ bool TEarlyInput::closedItsPopup(const QEvent *Event)
     const auto *key = static_cast<const QKeyEvent *>(Event);
     if (Event->type() == QEvent::KeyRelease)
         return false;
-    // The override comes right before its key. A key that arrives while input given earlier waits
-    // did not close the popup: it waits in its turn.
+    // The override comes right before its key.
     const TOverride override = std::exchange(m_override, {});
     if (override.key == key->key() && override.modifiers == key->modifiers() && !override.popup.isNull()
-        && !override.popup->isVisible() && m_held.empty())
+        && !override.popup->isVisible())
         return true;
     return false;
 }
