@@ -14,18 +14,10 @@ function(_larkspend_pattern_regex pattern out)
 endfunction()
 
 function(_larkspend_write_suites)
-  # A loader that the system could not give memory for a moment ("cannot apply additional memory
-  # protection after relocation") is not the binary's fault: such a listing is tried again.
-  foreach(_try RANGE 1 4)
-    execute_process(
-      COMMAND "${TEST_CMAKE}" -E env ${TEST_ENVIRONMENT} "${TEST_EXECUTABLE}" --gtest_list_tests
-      WORKING_DIRECTORY "${TEST_WORKING_DIR}"
-      OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 120)
-    if(_rc EQUAL 0 OR NOT _err MATCHES "error while loading shared libraries")
-      break()
-    endif()
-    execute_process(COMMAND "${TEST_CMAKE}" -E sleep 2)
-  endforeach()
+  execute_process(
+    COMMAND "${TEST_CMAKE}" -E env ${TEST_ENVIRONMENT} "${TEST_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+    OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 120)
   if(NOT _rc EQUAL 0)
     # A binary that cannot list its tests still gets an entry, which fails and says why.
     get_filename_component(_exe_name "${TEST_EXECUTABLE}" NAME)

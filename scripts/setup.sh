@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config mold
+  build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-webengine-dev
   libsqlite3-dev sqlite3 libsecret-1-0 zlib1g-dev libpcre2-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev

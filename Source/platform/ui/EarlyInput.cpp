@@ -425,7 +425,8 @@ bool TEarlyInput::TakesAnswerNow(QWidget *Window)
     if (!box)
         return true;
     const qint64 onScreen = box->property(OnScreenSince).toLongLong();
-    return onScreen != 0 && monotonicMs() >= onScreen + QuestionReadingMs;
+    // A key given now may be read as typed up to the clocks' slack earlier.
+    return onScreen != 0 && monotonicMs() >= onScreen + QuestionReadingMs + InputClockSlackMs;
 }
 
 void TEarlyInput::noteOnScreen(QObject *Watched)
@@ -458,8 +459,8 @@ quint64 TEarlyInput::InputClockNow()
     const TEarlyInput &self = Instance();
     if (!self.m_clockKnown)
         return 0;
-    // A millisecond or two early: the clocks' difference is known to the millisecond at best.
-    const qint64 now = monotonicMs() - self.m_clockOffset - 2;
+    // A little early: the clocks' difference is known to the millisecond at best.
+    const qint64 now = monotonicMs() - self.m_clockOffset - InputClockSlackMs;
     return now > 0 ? quint64(now) : 1;
 }
 

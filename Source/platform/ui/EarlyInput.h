@@ -82,6 +82,9 @@ public:
     // How long a question must have been on screen before a key typed can be its answer: no one
     // reacts to a box sooner.
     static constexpr int QuestionReadingMs = 250;
+    // How far the window system's input clock, read through the input seen, may be off ours: both
+    // count whole milliseconds.
+    static constexpr int InputClockSlackMs = 2;
     // Whether a key typed now could answer Window: it is no question, or one that has been on
     // screen long enough to be read.
     static bool TakesAnswerNow(QWidget *Window);
