@@ -242,26 +242,26 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
         QVariant id;
         browser.RunJavaScript(QStringLiteral("document.activeElement ? document.activeElement.id : ''"),
                                       [&](const QVariant &v) { id = v; });
-        waitFor([&] { return id.isValid(); }, 3000);
+        waitFor([&] { return id.isValid(); });
         return id.toString();
     };
 
     // The user clicks into the field and types a space, then holds the space key.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
-    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }));
     press(Qt::Key_Space, QStringLiteral(" "), false);
-    ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return asked >= 1; }));
     for (int i = 0; i < 10; ++i)
         press(Qt::Key_Space, QStringLiteral(" "), true);
-    ASSERT_TRUE(waitFor([&] { return asked >= 11; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return asked >= 11; }));
     pump(300);
     EXPECT_TRUE(taken.isEmpty()) << taken.size();
 
     // Tab to the link and Enter: the link opens once.
     press(Qt::Key_Tab, QStringLiteral("\t"), false);
-    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("l"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("l"); }));
     press(Qt::Key_Return, QStringLiteral("\r"), false);
-    ASSERT_TRUE(waitFor([&] { return !taken.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !taken.isEmpty(); }));
     pump(300);
     ASSERT_EQ(taken.size(), 1);
     EXPECT_EQ(taken[0].path(), QStringLiteral("/link"));
@@ -271,7 +271,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     press(Qt::Key_Space, QStringLiteral(" "), false);
     for (int i = 0; i < 9; ++i)
         press(Qt::Key_Space, QStringLiteral(" "), true);
-    ASSERT_TRUE(waitFor([&] { return asked >= before + 10; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return asked >= before + 10; }));
     pump(300);
     EXPECT_EQ(taken.size(), 2);
 }
@@ -390,10 +390,9 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
                 press(Qt::Key_Shift);
                 QVariant seen;
                 browser.RunJavaScript(QStringLiteral("!!window.keyed"), [&](const QVariant &v) { seen = v; });
-                waitFor([&] { return seen.isValid(); }, 3000);
+                waitFor([&] { return seen.isValid(); });
                 return seen.toBool();
-            },
-            5000));
+            }));
         for (const QPoint &at : row.clicks)
             QTest::mouseClick(input, Qt::LeftButton, {}, at);
         pump(200);
@@ -407,7 +406,7 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
             pump(200);
         }
         press(row.last);
-        ASSERT_TRUE(waitFor([&] { return asked >= 1 && answered >= asked; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return asked >= 1 && answered >= asked; }));
         pump(200);
         EXPECT_EQ(taken.size(), row.taken ? 1 : 0);
     }
