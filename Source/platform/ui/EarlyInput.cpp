@@ -539,6 +539,11 @@ void TEarlyInput::notePopupHidden(QObject *Watched, const QEvent *Event)
         HoldForQueuedWork(widget);
         if (!qobject_cast<TPopupWindow *>(widget))
             TPopupWindow::HandOnClosedInput(widget, nullptr, false);
+        // Input that waited closed it (a menu's choice typed ahead): the override sent for that input
+        // is spent, and a later key of the same code (the "1" of "21.5" after the choice "1") closed
+        // nothing and waits its turn.
+        if (m_sending && m_override.popup == widget)
+            m_override = {};
     }
 }
 
