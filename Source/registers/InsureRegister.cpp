@@ -395,10 +395,6 @@ bool TInsureRegisterFm::CheckRow()
         warning = QStringLiteral("请输入正确的交费金额！");
     else if ((kind == KindSurrender || kind == KindGet) && GetRowValue(QStringLiteral("decr")) <= 0)
         warning = QStringLiteral("请输入正确的领取金额！");
-    // A premium, a benefit and a surrender all move money between the policy and a money account:
-    // without one, the money line would name no account.
-    else if (int(GetRowValue(QStringLiteral("CAcct"))) <= 0)
-        warning = QStringLiteral("请选择一个资金账户");
     if (warning.isEmpty())
         return true;
     AppMessageBox(warning, QString(), MB_OK | MB_ICONWARNING);

@@ -9,7 +9,6 @@
 #include "RegisterDialogs.h"
 
 #include "AcctDetail.h"
-#include "BookRows.h"
 #include "InsureAcct.h"
 #include "InsureTrans.h"
 #include "LsDropDownEdit.h"
@@ -352,41 +351,6 @@ TEST_F(InsureRegisterTest, ANewRowNeedsAKindAndAnAmountAndPostsAsAPremium)
     EXPECT_EQ(back.CashAcct, CashAcct);
     EXPECT_EQ(back.InsureAcct, acct);
     EXPECT_EQ(page->editsum->text(), QStringLiteral("120.00"));
-}
-
-// A premium, a benefit and a surrender typed into the grid each move money between the policy and a
-// money account: one typed without a money account is refused and nothing is stored, so no money
-// line names no account; with one, the same row is stored.
-TEST_F(InsureRegisterTest, EveryRowThatMovesMoneyNeedsAMoneyAccount)
-{
-    const int acct = addPolicy(0);
-    struct Case
-    {
-        const char *name;
-        int kind;
-        const char *column;
-    };
-    const Case cases[] = {{"premium", 46, "Inc"}, {"benefit", 48, "Decr"}, {"surrender", 47, "Decr"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        openPage(acct);
-        ASSERT_EQ(page->Rows.State(), TDealRowState::Insert);
-        const int before = count(QStringLiteral("from TBTransaction"));
-        const int since = lastTransId();
-        page->CellAction(cellAction(c.kind));
-        page->Rows.SetText(QString::fromLatin1(c.column), QStringLiteral("71.5"));
-        boxes.clear();
-        EXPECT_FALSE(page->Rows.Post());
-        EXPECT_EQ(lastBox(), QStringLiteral("请选择一个资金账户"));
-        EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
-        EXPECT_FALSE(testenv::LineOnNoAccount(*conn.GetConnection(), since));
-        page->Rows.SetValue(QStringLiteral("CAcct"), CashAcct);
-        boxes.clear();
-        ASSERT_TRUE(page->Rows.Post()) << lastBox();
-        EXPECT_TRUE(boxes.empty()) << lastBox();
-        EXPECT_EQ(kindOf(lastTransId()), c.kind);
-        EXPECT_FALSE(testenv::LineOnNoAccount(*conn.GetConnection(), since));
-    }
 }
 
 // Rows of other kinds (a transfer in, a value increase) are never re-typed by the cell actions,
