@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,58 @@ TEST_P(DialogBursts, EveryEntryIsStoredAsTyped)
         EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
         said.clear();
     }
+}
+
+// 保存并新添 clicked through the window system while a list that a key opened is coming up (the
+// person's, typed for once the fields the entry needs are filled): the list was not there when the
+// user aimed, so it closes as cancelled and the click saves the entry, as the same click given at a
+// human pace does.
+class ClickWhileAListComesUp : public EntryTest
+{
+};
+
+TEST_F(ClickWhileAListComesUp, StillSavesTheEntry)
+{
+    QStringList stored[2];
+    for (const bool whileListComesUp : {false, true}) {
+        SCOPED_TRACE(whileListComesUp ? "while the list comes up" : "at a human pace");
+        const int since = lastTransId();
+        bool listUp = false;
+        bool ran = false;
+        whenModal<TTransDlgFm>([&](TTransDlgFm *Dialog) {
+            ASSERT_NE(Dialog, nullptr);
+            auto *save = Dialog->findChild<QWidget *>(QStringLiteral("btnSaveNew"));
+            ASSERT_NE(save, nullptr);
+            const QPoint onSave = save->mapTo(Dialog, save->rect().center());
+            TUserScript user(Dialog);
+            ASSERT_TRUE(user.Script(QStringLiteral("k:Tab t:fz k:Ret k:Tab t:13.3 k:Tab k:Tab")));
+            user.Do([&, Dialog, onSave] {
+                QWidget *focus = QApplication::focusWidget();
+                EXPECT_EQ(focus ? focus->objectName() : QString(), QStringLiteral("SelPerson"));
+                if (!whileListComesUp) {
+                    QTest::mouseClick(Dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier, onSave);
+                    return;
+                }
+                // Runs once the list's own loop does, right after it was shown.
+                QTimer::singleShot(0, Dialog, [&, Dialog, onSave] {
+                    listUp = TPopupWindow::Current() && TPopupWindow::Current()->isVisible();
+                    QTest::mouseClick(Dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier, onSave);
+                });
+                QTest::keyClick(Dialog->windowHandle(), 'x');
+            });
+            ran = user.Run(20000);
+            if (Dialog->isVisible())
+                Dialog->reject();
+        });
+        TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0);
+        EXPECT_TRUE(ran) << "a box was left open";
+        EXPECT_EQ(listUp, whileListComesUp);
+        stored[whileListComesUp] = testenv::TransactionsAfter(*conn.GetConnection(), since, false);
+        EXPECT_EQ(stored[whileListComesUp].size(), 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        boxes.clear();
+    }
+    EXPECT_EQ(stored[1].join(QLatin1Char('\n')), stored[0].join(QLatin1Char('\n')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogBursts, ::testing::ValuesIn(dialogCases()),

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -191,6 +192,71 @@ TEST_F(QuestionTypedAhead, KeysTypedBeforeTheQuestionDoNotAnswerIt)
         EXPECT_EQ(stillAsking, when != OnceRead);
         EXPECT_EQ(bookCount(), when == OnceRead ? before - 1 : before);
     }
+}
+
+} // namespace
+} // namespace register_burst_test
+
+namespace register_burst_test {
+namespace {
+
+class MenuChoiceTypedAhead : public RegisterOfKindTest
+{
+protected:
+    // Keys as the window system hands them, one after another, before the program's queued work runs.
+    void typeNow(const QStringList &Keys)
+    {
+        for (const QString &k : Keys) {
+            const bool named = k.size() > 1;
+            const Qt::Key key = k == QLatin1String("Tab") ? Qt::Key_Tab
+                                : k == QLatin1String("Ret") ? Qt::Key_Return
+                                                            : Qt::Key(k.at(0).toUpper().unicode());
+            const QString text = named ? QString() : k;
+            qt_handleKeyEvent(m_page->window()->windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text);
+            qt_handleKeyEvent(m_page->window()->windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, text);
+        }
+    }
+    // The book's transactions after Since, read once the row typed is in and nothing waits.
+    QStringList storedAfter(int Since, int Rows)
+    {
+        EXPECT_TRUE(testwait::waitFor([&] {
+            return !TEarlyInput::Waiting() && !TEarlyInput::OpenPopup()
+                   && testenv::TransactionsAfter(*conn.GetConnection(), Since).size() >= Rows;
+        }, 15000));
+        pump();
+        return testenv::TransactionsAfter(*conn.GetConnection(), Since);
+    }
+};
+
+// A refund (保费返还) whose kind was chosen from the menu by a key that waited: that key, given to
+// the menu, closes it; a key typed later that is the same digit ("1" of 21.5) is no key that closed
+// the menu and waits its turn behind the keys typed before it. The row is the one typed key by key.
+TEST_F(MenuChoiceTypedAhead, ALaterSameDigitWaitsBehindTheKeysBeforeIt)
+{
+    ASSERT_TRUE(SetUpKind(TKind::Insurance));
+    const QString row = QStringLiteral("Tab f 1 Tab Tab 21.5 Tab gzk Ret Ret");
+    openFocused();
+    int since = lastTransId();
+    typeNow(keysOf(row));
+    const QStringList typed = storedAfter(since, 1);
+    ASSERT_EQ(typed.size(), 1);
+
+    delete m_page.data();
+    openFocused();
+    since = lastTransId();
+    QMenu *menu = m_page->pmCellAction;
+    typeNow(keysOf(QStringLiteral("Tab f")));
+    ASSERT_TRUE(testwait::waitFor([menu] { return menu->isVisible(); }, 5000));
+    // Typed while the program is busy: the menu's choice and the keys after it wait.
+    const int busy = 0;
+    TEarlyInput::Begin(&busy);
+    typeNow(keysOf(QStringLiteral("1 Tab Tab 2")));
+    // The rest is typed once the waiting "1" has closed the menu, ahead of what its choice left to do.
+    QObject::connect(menu, &QMenu::aboutToHide, m_page, [this] {
+        QMetaObject::invokeMethod(m_page, [this] { typeNow(keysOf(QStringLiteral("1.5 Tab gzk Ret Ret"))); }, Qt::QueuedConnection);
+    }, Qt::SingleShotConnection);
+    TEarlyInput::End(&busy);
+    EXPECT_EQ(storedAfter(since, 1), typed);
 }
 
 } // namespace

@@ -76,7 +76,12 @@ inline QList<TRowShape> RowShapesOf(TKind Kind)
         // A premium (缴纳保费) from 工资卡.
         return {shape("Menu", [](int N) { return QStringLiteral("Tab f 0 Tab %1 Tab Tab gzk Ret Ret").arg(N * 100 + 1); }),
                 shape("Digit", [](int N) { return QStringLiteral("Tab 0 Tab %1 Tab Tab gzk Ret Ret").arg(N * 100 + 2); }),
-                shape("Calendar", [](int N) { return QStringLiteral("F4 Ret Tab f 0 Tab %1 Tab Tab gzk Ret Ret").arg(N * 10); })};
+                shape("Calendar", [](int N) { return QStringLiteral("F4 Ret Tab f 0 Tab %1 Tab Tab gzk Ret Ret").arg(N * 10); }),
+                // Premiums and refunds (保费返还) by turns, each figure in its own column.
+                shape("PayAndRefund", [](int N) {
+                    return (N % 2 ? QStringLiteral("Tab f 0 Tab %1.5 Tab Tab gzk Ret Ret") : QStringLiteral("Tab f 1 Tab Tab %1.5 Tab gzk Ret Ret"))
+                        .arg(N * 10 + 1);
+                })};
     }
     return {};
 }

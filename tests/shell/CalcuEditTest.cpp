@@ -177,6 +177,9 @@ TEST_F(CalcuEdit, ACancelledCalculationKeepsTheValue)
             c.close(form);
         });
         edit->DropDown();
+        // A click outside a calculator the program opened goes on to what lies under it, once the
+        // calculator's close has been taken: the next case opens its calculator after that.
+        settle();
         EXPECT_EQ(edit->text(), c.after) << c.name;
         EXPECT_EQ(changes, 1) << c.name;
     }

@@ -23,6 +23,7 @@ const char *const ShownAt = "lsEarlyInputShown";         // the window's place a
 const char *const LaterKeysOnly = "lsAnswersLaterKeys";  // a question box
 const char *const AnswersAfter = "lsAnswersAfter";       // the input clock when it was shown
 const char *const OnScreenSince = "lsOnScreenSince";     // our clock when it was first painted on screen
+const char *const OpenedByClick = "lsOpenedByClick";     // a popup the user opened with a click
 
 // The program's own events of the holder.
 const QEvent::Type EndHop = QEvent::Type(QEvent::registerEventType());
@@ -266,15 +267,19 @@ bool TEarlyInput::holdsFor(QObject *Watched, QEvent *Event)
     // Input reaches a window first and then the widget the window gives it to: it is held (or not)
     // where it first arrives.
     const auto pass = [this, atWindow, Event] {
-        if (atWindow)
+        if (atWindow) {
             m_passed = signatureOf(Event);
+            m_lastWasClick = isClick(Event->type());
+        }
         notePassed(Event);
         return false;
     };
     // Input that waited and is delivered now: its release waited behind it.
     if (Event == m_sending) {
-        if (atWindow)
+        if (atWindow) {
             m_passed = signatureOf(Event);
+            m_lastWasClick = isClick(Event->type());
+        }
         return false;
     }
     if (!atWindow && Event->type() != QEvent::InputMethod && signatureOf(Event) == m_passed)
@@ -286,17 +291,58 @@ bool TEarlyInput::holdsFor(QObject *Watched, QEvent *Event)
     if (dropped(Event))
         return true;
     if (m_work.empty() && m_held.empty())
-        return pass();
+        return (atWindow && pressPastPopup(Watched, Event)) || pass();
     // A window that came up after the work began (a list it opened, a box that asks) takes the
     // input given for it at once, when nothing given earlier still waits.
     QWidget *to = OpenPopup();
     if (!to)
         to = windowOfObject(Watched);
     if (m_held.empty() && to && to->isVisible() && newerThanWork(to))
-        return pass();
-    m_held.push_back({QPointer<QObject>(Watched), std::unique_ptr<QEvent>(Event->clone())});
+        return (atWindow && pressPastPopup(Watched, Event)) || pass();
+    hold(Watched, Event);
     if (m_work.empty() || newerThanWork(keyboardWindow(nullptr)))
         scheduleDelivery(); // behind input that is being delivered
+    return true;
+}
+
+void TEarlyInput::hold(QObject *Watched, const QEvent *Event)
+{
+    THeld input{QPointer<QObject>(Watched), std::unique_ptr<QEvent>(Event->clone())};
+    if (isClick(Event->type())) {
+        // The widget the user aimed at: what lies under the pointer now, in a window other than a
+        // popup (a popup over the spot that closes meanwhile was not aimed at: what lies there then
+        // takes the click).
+        const QPointF global = static_cast<const QMouseEvent *>(Event)->globalPosition();
+        QWidget *window = windowOfObject(Watched);
+        if (!window || !window->isVisible())
+            window = QApplication::topLevelAt(global.toPoint());
+        if (window && window->windowType() != Qt::Popup) {
+            QWidget *under = window->childAt(window->mapFromGlobal(global).toPoint());
+            input.under = under ? under : window;
+            input.at = input.under->mapFromGlobal(global);
+            input.aimed = true;
+        }
+    }
+    m_held.push_back(std::move(input));
+}
+
+bool TEarlyInput::openedByProgram(const QWidget *Popup) { return Popup && !Popup->property(OpenedByClick).toBool(); }
+
+bool TEarlyInput::pressPastPopup(QObject *Watched, const QEvent *Event)
+{
+    if (Event->type() != QEvent::MouseButtonPress && Event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const QPointer<QWidget> popup(OpenPopup());
+    const QPointF global = static_cast<const QMouseEvent *>(Event)->globalPosition();
+    if (!openedByProgram(popup) || popup->geometry().contains(global.toPoint()))
+        return false;
+    // Closed as the press would close it; its closing is work the press then waits for.
+    popup->close();
+    if (popup && popup->isVisible())
+        return false;
+    hold(Watched, Event);
+    if (m_work.empty())
+        scheduleDelivery();
     return true;
 }
 
@@ -441,6 +487,7 @@ void TEarlyInput::noteShown(QObject *Watched)
         return;
     widget->setProperty(ShownAt, ++m_sequence);
     if (widget->windowType() == Qt::Popup) {
+        widget->setProperty(OpenedByClick, m_lastWasClick);
         // The window it was opened from, which the keyboard goes back to.
         for (auto it = m_openers.begin(); it != m_openers.end();)
             it = it.value().isNull() ? m_openers.erase(it) : std::next(it);
@@ -497,6 +544,11 @@ void TEarlyInput::notePopupHidden(QObject *Watched, const QEvent *Event)
         HoldForQueuedWork(widget);
         if (!qobject_cast<TPopupWindow *>(widget))
             TPopupWindow::HandOnClosedInput(widget, nullptr, false);
+        // Input that waited closed it (a menu's choice typed ahead): the override sent for that input
+        // is spent, and a later key of the same code (the "1" of "21.5" after the choice "1") closed
+        // nothing and waits its turn.
+        if (m_sending && m_override.popup == widget)
+            m_override = {};
     }
 }
 
@@ -623,27 +675,46 @@ void TEarlyInput::deliverOne(THeld &Input)
             send(handle, event);
         return;
     }
-    // A click goes to the window it was given in, at its place; to what lies there now when that
-    // window has gone (a popup that closed).
+    // A click goes to the widget the user aimed at, where it lies now (none when it has gone or
+    // takes no clicks); else to the window it was given in, at its place, or to what lies there now
+    // when that window has gone (a popup that closed).
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (type == QEvent::MouseButtonRelease && std::exchange(m_dropRelease, false))
         return;
-    const QPointF global = mouse->globalPosition();
-    QWidget *window = windowOfObject(Input.receiver.data());
-    if (!window || !window->isVisible())
-        window = QApplication::topLevelAt(global.toPoint());
+    QPointF global = mouse->globalPosition();
+    QWidget *window = nullptr;
+    if (Input.aimed) {
+        QWidget *under = Input.under;
+        if (!under || !under->isVisible() || !under->isEnabled())
+            return;
+        global = under->mapToGlobal(Input.at);
+        window = under->window();
+    } else {
+        window = windowOfObject(Input.receiver.data());
+        if (!window || !window->isVisible())
+            window = QApplication::topLevelAt(global.toPoint());
+    }
     QWindow *handle = window ? window->windowHandle() : nullptr;
     if (!handle)
         return;
+    const QPointer<QWidget> popup(OpenPopup());
+    const bool outside = popup && !popup->geometry().contains(global.toPoint());
+    if (type != QEvent::MouseButtonRelease && outside && openedByProgram(popup)) {
+        // A popup the program opened after the click was given: closed, and the click waits for
+        // its caller to take that.
+        popup->close();
+        if (!popup || !popup->isVisible()) {
+            m_held.push_front(std::move(Input));
+            return;
+        }
+    }
     // The window's own point is its scene point too (a widget's window is the scene of its events).
     const QPointF local = handle->mapFromGlobal(global);
     QMouseEvent there(type, local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
     there.setTimestamp(mouse->timestamp());
-    QWidget *popup = OpenPopup();
-    const bool outside = popup && !popup->geometry().contains(global.toPoint());
     send(handle, &there);
-    // A press outside an open popup closes it and goes no further, as on a desktop: so does its
-    // release.
+    // A press outside a popup the user opened closes it and goes no further, as on a desktop: so
+    // does its release.
     if (type == QEvent::MouseButtonPress && outside && OpenPopup() != popup)
         m_dropRelease = true;
 }

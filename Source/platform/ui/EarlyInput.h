@@ -2,13 +2,18 @@
 // One holder of early input for the whole program. Keys and clicks that the user gives while the
 // program still has work of its own under way wait for that work, and are then delivered in the
 // order given: keys to where the keyboard is once the work is done (the open popup, the box on top,
-// the focused field), clicks to the window they were given in, at their place. The work is:
+// the focused field), clicks to the widget that lay under the pointer when they came, where it lies
+// then (none when it has gone or takes no clicks). The work is:
 // - a popup of the program closing (a list, a menu, the calendar, the calculator) and what its
 //   choice leaves to do, the work its caller queued included: held here for every popup;
 // - whatever a window says it has under way (a cell's box asked for and not up yet, a move on that
 //   a key queued, a save): Begin and End, or HoldForQueuedWork.
 // A window that comes up while work is under way (a list the work opens, a box that asks or says
 // why) takes the input at once, also what waited: it was given for it.
+// A press outside an open popup closes it. When the user opened it with a click, it goes no further,
+// as on a desktop; a popup the program opened (for a key, or of its own) was not there when the
+// user aimed: the press, and what follows it, then go to what lies under the pointer once the popup
+// has closed and its caller has taken that.
 //
 // A question box answers only keys typed after it was shown: a key press whose time
 // (QInputEvent::timestamp, the window system's clock) is before the box appeared is dropped. Nor
@@ -99,6 +104,11 @@ private:
     {
         QPointer<QObject> receiver; // the window (or widget) it was addressed to
         std::unique_ptr<QEvent> event;
+        // A click: the widget under the pointer when it came and the point in it; none when its
+        // window had none there.
+        QPointer<QWidget> under = {};
+        QPointF at = {};
+        bool aimed = false;
     };
     struct TWork
     {
@@ -117,6 +127,11 @@ private:
     static TSignature signatureOf(const QEvent *Event);
 
     bool holdsFor(QObject *Watched, QEvent *Event);
+    void hold(QObject *Watched, const QEvent *Event);
+    // A press outside a popup the program opened: closes the popup and holds the press for what
+    // lies under it. False when it is no such press (or the popup stays up).
+    bool pressPastPopup(QObject *Watched, const QEvent *Event);
+    static bool openedByProgram(const QWidget *Popup);
     bool tooEarlyForBox(QObject *Watched, const QEvent *Event) const;
     static QWidget *questionOf(QObject *Watched);
     bool notReadYet(QObject *Watched, const QEvent *Event) const;
@@ -147,6 +162,7 @@ private:
     const QEvent *m_sending = nullptr; // the waited input being delivered now
     TSignature m_passed;               // the last input let through or delivered at a window
     bool m_dropRelease = false;        // a delivered press closed the popup: so does its release
+    bool m_lastWasClick = false;       // the user's input seen last at a window was a click
     int m_droppingQueued = 0;          // drops that last until the queued work has run
     quint64 m_dropBefore = 0;          // input typed before this time is dropped
     qint64 m_clockOffset = 0;          // our clock minus the input clock, at its smallest seen

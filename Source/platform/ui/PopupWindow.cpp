@@ -19,7 +19,9 @@
 #include <iterator>
 #include <utility>
 
-#if __has_include(<xcb/xcb.h>)
+#if defined(LS_UI_XCB) && __has_include(<xcb/xcb.h>)
+#include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 #define LS_POPUP_XCB 1
 #endif
@@ -34,7 +36,8 @@ TPopupWindow *&current()
 bool passingOn = false;
 
 // Keys and clicks that the window system addressed to a popup's own window while it was up (it holds
-// the keyboard for a moment when it opens), read once the popup has closed: Qt lets a closed popup's
+// the keyboard for a moment when it opens, and the pointer until it closes: a click given for the
+// window under the popup's spot reaches the popup), read once the popup has closed: Qt lets a closed popup's
 // native window go and drops input for a window it no longer knows. They are the user's input for the
 // window the popup was opened from and go there, as the closed popup would hand them on.
 class TClosedPopupInput : public QAbstractNativeEventFilter
@@ -70,28 +73,32 @@ public:
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(Message);
         const int kind = event->response_type & ~0x80;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE && kind != XCB_BUTTON_PRESS && kind != XCB_BUTTON_RELEASE)
-            return false;
-        // Key and button events share one layout.
-        auto *input = reinterpret_cast<xcb_key_press_event_t *>(event);
-        const auto it = m_popups.constFind(WId(input->event));
-        if (it == m_popups.constEnd() || (it->popup && it->popup->isVisible()) || it->until.hasExpired() || !it->owner)
-            return false;
-        QWindow *owner = it->owner->window()->windowHandle();
-        if (!owner || !owner->handle() || !owner->isVisible())
-            return false;
-        // Unless a window of the program shown now has that native window (the window system may
-        // give its number again).
-        for (QWindow *shown : QGuiApplication::allWindows())
-            if (shown->handle() && shown->winId() == WId(input->event) && shown->isVisible())
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+            // Key and button events share one layout.
+            auto *input = reinterpret_cast<xcb_key_press_event_t *>(event);
+            const QWindow *owner = ownerFor(input->event);
+            if (!owner)
                 return false;
-        // The window system's points are the screen's own pixels.
-        const qreal ratio = owner->devicePixelRatio();
-        const QPoint at = (owner->mapFromGlobal(QPointF(input->root_x, input->root_y) / ratio) * ratio).toPoint();
-        input->event = xcb_window_t(owner->winId());
-        input->child = XCB_WINDOW_NONE;
-        input->event_x = qint16(at.x());
-        input->event_y = qint16(at.y());
+            const QPoint at = nativePoint(owner, QPointF(input->root_x, input->root_y));
+            input->event = xcb_window_t(owner->winId());
+            input->child = XCB_WINDOW_NONE;
+            input->event_x = qint16(at.x());
+            input->event_y = qint16(at.y());
+            return false;
+        }
+        // The pointer's buttons come through the input extension (as Qt reads them), in a layout
+        // of their own: its points are 16.16 fixed.
+        if (kind != XCB_GE_GENERIC || !isPointerButton(event))
+            return false;
+        auto *button = reinterpret_cast<TXiButtonEvent *>(event);
+        const QWindow *owner = ownerFor(button->event);
+        if (!owner)
+            return false;
+        const QPoint at = nativePoint(owner, QPointF(button->root_x, button->root_y) / 65536.0);
+        button->event = xcb_window_t(owner->winId());
+        button->child = XCB_WINDOW_NONE;
+        button->event_x = at.x() * 65536;
+        button->event_y = at.y() * 65536;
 #else
         Q_UNUSED(Type);
         Q_UNUSED(Message);
@@ -100,6 +107,78 @@ public:
     }
 
 private:
+#ifdef LS_POPUP_XCB
+    // The input extension's button press and release, as far as they are read here (xcb puts its
+    // full sequence number after the first 32 bytes).
+    struct TXiButtonEvent
+    {
+        uint8_t response_type;
+        uint8_t extension;
+        uint16_t sequence;
+        uint32_t length;
+        uint16_t event_type;
+        uint16_t deviceid;
+        uint32_t time;
+        uint32_t detail;
+        xcb_window_t root;
+        xcb_window_t event;
+        xcb_window_t child;
+        uint32_t full_sequence;
+        int32_t root_x;
+        int32_t root_y;
+        int32_t event_x;
+        int32_t event_y;
+    };
+    static constexpr uint16_t XiButtonPress = 4;
+    static constexpr uint16_t XiButtonRelease = 5;
+
+    // The window input addressed to the native window Native goes to instead: the shown window a
+    // closed popup was opened from; nullptr when it stays where it was addressed.
+    const QWindow *ownerFor(xcb_window_t Native) const
+    {
+        const auto it = m_popups.constFind(WId(Native));
+        if (it == m_popups.constEnd() || (it->popup && it->popup->isVisible()) || it->until.hasExpired() || !it->owner)
+            return nullptr;
+        const QWindow *owner = it->owner->window()->windowHandle();
+        if (!owner || !owner->handle() || !owner->isVisible())
+            return nullptr;
+        // Unless a window of the program shown now has that native window (the window system may
+        // give its number again).
+        for (QWindow *shown : QGuiApplication::allWindows())
+            if (shown->handle() && shown->winId() == WId(Native) && shown->isVisible())
+                return nullptr;
+        return owner;
+    }
+    // The screen point Root (the window system's own pixels) in Owner's native pixels.
+    static QPoint nativePoint(const QWindow *Owner, const QPointF &Root)
+    {
+        const qreal ratio = Owner->devicePixelRatio();
+        return (Owner->mapFromGlobal(Root / ratio) * ratio).toPoint();
+    }
+    bool isPointerButton(const xcb_generic_event_t *Event)
+    {
+        if (m_inputOpcode < 0)
+            m_inputOpcode = inputExtensionOpcode();
+        const auto *button = reinterpret_cast<const TXiButtonEvent *>(Event);
+        return m_inputOpcode > 0 && button->extension == m_inputOpcode
+               && (button->event_type == XiButtonPress || button->event_type == XiButtonRelease);
+    }
+    // The major opcode of the input extension on the program's display; 0 when it has none.
+    static int inputExtensionOpcode()
+    {
+        auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return 0;
+        static const char Name[] = "XInputExtension";
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, uint16_t(std::strlen(Name)), Name), nullptr);
+        const int opcode = reply && reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+        return opcode;
+    }
+    int m_inputOpcode = -1;
+#endif
     struct TPopup
     {
         QPointer<QWidget> popup;

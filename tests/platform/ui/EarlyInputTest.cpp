@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace early_input_test {
 
 namespace {
@@ -244,6 +247,135 @@ TEST_F(EarlyInput, ClicksWaitAndGoWhereTheyWereGiven)
     });
     dialog.exec();
     EXPECT_EQ(saved, 1);
+}
+
+// A click that waits goes to the widget under the pointer when it was given, where that lies once
+// the work is done; nowhere when that has gone or takes no clicks, never to another widget that came
+// to its place meanwhile.
+TEST_F(EarlyInput, AWaitingClickGoesToTheWidgetItWasGivenFor)
+{
+    enum TChange { Moved, Disabled, Hidden, Deleted };
+    struct Case
+    {
+        const char *name;
+        TChange change;
+        int aimedClicks;
+    };
+    const Case cases[] = {{"moved", Moved, 1}, {"disabled", Disabled, 0}, {"hidden", Hidden, 0}, {"deleted", Deleted, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *aimed = new QPushButton(QStringLiteral("保存并新添"), &window);
+        auto *other = new QPushButton(QStringLiteral("取消"), &window);
+        aimed->setGeometry(10, 10, 100, 30);
+        other->setGeometry(200, 10, 100, 30);
+        aimed->show();
+        other->show();
+        int aimedClicks = 0;
+        int otherClicks = 0;
+        QObject::connect(aimed, &QPushButton::clicked, [&aimedClicks] { ++aimedClicks; });
+        QObject::connect(other, &QPushButton::clicked, [&otherClicks] { ++otherClicks; });
+        TEarlyInput::Begin(this);
+        QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 25));
+        other->move(10, 10);
+        other->raise();
+        switch (c.change) {
+        case Moved:
+            aimed->move(200, 120);
+            break;
+        case Disabled:
+            aimed->setEnabled(false);
+            break;
+        case Hidden:
+            aimed->hide();
+            break;
+        case Deleted:
+            delete aimed;
+            aimed = nullptr;
+            break;
+        }
+        TEarlyInput::End(this);
+        ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(aimedClicks, c.aimedClicks);
+        EXPECT_EQ(otherClicks, 0);
+        delete aimed;
+        delete other;
+    }
+}
+
+// A press outside a list closes it. A list the program opened (for a key typed ahead) was not there
+// when the user aimed: the click goes to what lies under the pointer once the list has closed,
+// whether the window system gave it to the window under the pointer or to the list (which holds the
+// pointer while it is up), also when it waited behind the key that opened the list. A list the user
+// opened with a click takes the press that closes it, as on a desktop.
+TEST_F(EarlyInput, APressPastAListTheProgramOpenedGoesToWhatLiesUnderIt)
+{
+    struct TOpens : QObject
+    {
+        QEvent::Type on;
+        std::function<void()> open;
+        TOpens(QEvent::Type On, std::function<void()> Open) : on(On), open(std::move(Open)) {}
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            if (Event->type() != on)
+                return false;
+            open();
+            return true;
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        bool byClick; // the user opened the list with a click (on the second field)
+        bool toList;  // the window system gave the press to the list's own window
+        bool held;    // the press waited behind the key that opened the list
+        int clicks;
+    };
+    const Case cases[] = {
+        {"given to the window under the pointer", false, false, false, 1},
+        {"given to the list, which holds the pointer", false, true, false, 1},
+        {"waiting behind the key that opens the list", false, false, true, 1},
+        {"a list the user opened with a click", true, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        first->setFocus();
+        TPopupWindow list(&window);
+        list.resize(120, 60);
+        int result = TPopupWindow::mrNone;
+        const QPoint target = button->mapToGlobal(button->rect().center());
+        const auto clickTarget = [&] {
+            QWindow *to = c.toList ? list.windowHandle() : handle();
+            QTest::mouseClick(to, Qt::LeftButton, Qt::NoModifier, to->mapFromGlobal(target));
+        };
+        QObject::connect(&list, &TPopupWindow::Shown, &list, [&] {
+            if (!c.held)
+                clickTarget();
+        });
+        TOpens opens(c.byClick ? QEvent::MouseButtonRelease : QEvent::KeyPress,
+                     [&] { result = list.ShowBelow(QRect(first->mapToGlobal(QPoint(0, 0)), first->size())); });
+        (c.byClick ? static_cast<QWidget *>(second) : static_cast<QWidget *>(first))->installEventFilter(&opens);
+        if (c.held) {
+            TEarlyInput::Begin(this);
+            typeNow(handle(), QStringLiteral("x"));
+            clickTarget();
+            TEarlyInput::End(this);
+        } else if (c.byClick) {
+            QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, second->mapTo(&window, second->rect().center()));
+        } else {
+            typeNow(handle(), QStringLiteral("x"));
+        }
+        ASSERT_TRUE(testwait::waitFor([&] { return result != TPopupWindow::mrNone && !TEarlyInput::Waiting(); }, 3000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(result, TPopupWindow::mrCancel);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_FALSE(list.isVisible());
+        first->removeEventFilter(&opens);
+        second->removeEventFilter(&opens);
+        if (button->isDown()) // a press the list took on a platform that gives it again
+            button->setDown(false);
+    }
 }
 
 // After a step that did not happen, what was typed for after it goes nowhere: what waits, what
