@@ -219,7 +219,7 @@ TEST_F(ExchangeRegisterTest, ATradeIsTypedAndPostedWithKeysOnly)
         bool seen = false;
         const auto boxWait = inBox([initials = QString::fromLatin1(initials)](TPopupWindow *Box) { boxKeys(Box, initials); }, &seen);
         press(g, Qt::Key_Down, Qt::AltModifier);
-        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << field;
+        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); })) << field;
         pump();
         press(g, Qt::Key_Tab);
         pump();

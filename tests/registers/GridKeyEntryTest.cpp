@@ -61,7 +61,7 @@ TEST_P(GridKeyEntry, AWholeRowIsTypedAndPostedWithKeysOnly)
     bool seen = false;
     const auto boxWait = inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
     typeKeys(g, QStringLiteral("z"));
-    ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << "the box opened: " << seen;
+    ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); })) << "the box opened: " << seen;
     pump();
     EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals);
     EXPECT_EQ(cell(newRow(), "CategoryID"), QStringLiteral("早午晚餐"));
@@ -117,7 +117,7 @@ TEST_F(GridKeyEntry, AfterAPostTheNextRowIsReadyInItsDate)
         bool seen = false;
         const auto boxWait = inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
         typeKeys(g, QStringLiteral("z"));
-        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000));
+        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }));
         pump();
         // The offscreen window system may leave no window active once the box has gone, where a
         // window manager hands activation back to the register: do as it does.
@@ -221,7 +221,7 @@ TEST_F(GridKeyEntry, TheCategoryCellOpensByEveryWayIn)
             },
             &seen);
         w.run();
-        EXPECT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << w.name;
+        EXPECT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); })) << w.name;
         pump();
         EXPECT_TRUE(isCategories) << w.name;
         const int now = cash->Rows.Value(QStringLiteral("CategoryID")).toInt();

@@ -246,7 +246,7 @@ TEST_F(MenuChoiceTypedAhead, ALaterSameDigitWaitsBehindTheKeysBeforeIt)
     since = lastTransId();
     QMenu *menu = m_page->pmCellAction;
     typeNow(keysOf(QStringLiteral("Tab f")));
-    ASSERT_TRUE(testwait::waitFor([menu] { return menu->isVisible(); }, 5000));
+    ASSERT_TRUE(testwait::waitFor([menu] { return menu->isVisible(); }));
     // Typed while the program is busy: the menu's choice and the keys after it wait.
     const int busy = 0;
     TEarlyInput::Begin(&busy);

@@ -735,7 +735,7 @@ TEST_F(FinanceCenterTest, KeysAndTheWheelOverTheListScrollThePage)
     QWheelEvent wheel(QPointF(inside), QPointF(list->mapToGlobal(inside)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(list, &wheel);
-    EXPECT_TRUE(testwait::waitFor([&] { return bar->value() > 0; }, 5000)) << "the wheel over the list";
+    EXPECT_TRUE(testwait::waitFor([&] { return bar->value() > 0; })) << "the wheel over the list";
 
     // And over every section: the deepest control under the middle of each.
     for (QWidget *section : {static_cast<QWidget *>(c->mpRemind), static_cast<QWidget *>(c->mpProperty),
@@ -1332,7 +1332,7 @@ TEST_F(FinanceCenterTest, TheListsEmptyRowsStartTheirWizards)
                            QStringLiteral("wizard 13"), QStringLiteral("wizard 6"), QStringLiteral("wizard 3")};
     for (int i = 0; i < n; ++i) {
         clickLink(c, hints[i]);
-        EXPECT_TRUE(testwait::waitFor([&] { return started.size() > i; }, 10000)) << i;
+        EXPECT_TRUE(testwait::waitFor([&] { return started.size() > i; })) << i;
     }
     EXPECT_EQ(started, want);
 }

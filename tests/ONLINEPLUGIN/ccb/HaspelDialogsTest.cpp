@@ -197,10 +197,10 @@ TEST_F(HaspelDialogsTest, TheStartHintOnlyWhileStartWasNotPressed)
         TWebMainFm form(nullptr, info.parse.get(), &result, 1, UserNo);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(testwait::waitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+        ASSERT_TRUE(testwait::waitFor([&] { return QApplication::activeWindow() == &form; }));
         form.btnGO->setEnabled(!pressed);
         form.tmStart.start(1);
-        ASSERT_TRUE(testwait::waitFor([&] { return !form.tmStart.isActive(); }, 5000));
+        ASSERT_TRUE(testwait::waitFor([&] { return !form.tmStart.isActive(); }));
         auto *balloon = form.findChild<TBalloonHintWindow *>();
         ASSERT_NE(balloon, nullptr);
         EXPECT_EQ(balloon->Shown(), !pressed);

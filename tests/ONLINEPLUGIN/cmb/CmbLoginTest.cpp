@@ -124,8 +124,8 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     EXPECT_EQ(form.LoginHolder->cmbIDType_B->count(), 2);
     EXPECT_TRUE(form.pnlHolderBorder->isVisible());
     EXPECT_EQ(form.lblLoginInfo->text(), QStringLiteral("连接成功。"));
-    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("LoginType")) == QStringLiteral("C"); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("IdNo_Ctrl")) == call.ClientNo; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("LoginType")) == QStringLiteral("C"); }));
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("IdNo_Ctrl")) == call.ClientNo; }))
         << pageValue(form, QStringLiteral("IdNo_Ctrl")).toStdString();
     EXPECT_EQ(pageValue(form, QStringLiteral("DebitCardNo_Ctrl")), QString());
 
@@ -137,7 +137,7 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     // A wrong password reported by the page: the text is shown and a fresh page is loaded.
     const int before = loginRequests();
     EXPECT_TRUE(form.PageMessage(QStringLiteral("登录失败：密码错误！"), false));
-    ASSERT_TRUE(waitFor([&] { return boxes.contains(QStringLiteral("登录失败：密码错误！")); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(QStringLiteral("登录失败：密码错误！")); }));
     EXPECT_EQ(captions.last(), QStringLiteral("中国招商银行联网操作"));
     ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }));
 
@@ -156,7 +156,7 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
 
     // The bank's time-out ends the window.
     form.PageMessage(QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面"), false);
-    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
     EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);
@@ -238,7 +238,7 @@ TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
     TFrmOnline form(call);
     ASSERT_TRUE(loginPageReady(form));
     form.RzBitBtn1->click();
-    ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }));
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．\r\n（登录）")});
     EXPECT_EQ(captions, QStringList{QStringLiteral("中国招商银行联网操作")});
@@ -521,7 +521,7 @@ TEST_F(CmbLoginTest, TheAnimationRunsFromTheStartUntilTheWindowEnds)
     form.btnGO->click();
     EXPECT_TRUE(form.amFlag->Playing());
     const int first = form.amFlag->Frame();
-    ASSERT_TRUE(waitFor([&] { return form.amFlag->Frame() != first; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return form.amFlag->Frame() != first; }));
     // Frames differ from each other (the packet travels).
     EXPECT_NE(cmb::FlagFrame(0, QSize(88, 40)).toImage(), cmb::FlagFrame(12, QSize(88, 40)).toImage());
     form.btnCancel->click();

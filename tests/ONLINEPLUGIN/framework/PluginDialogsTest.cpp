@@ -411,7 +411,7 @@ TEST_F(PluginDialogsTest, CardTypesAndBalloon)
     tip.ShowFor(60000);
     EXPECT_GT(tip.HideTimer()->remainingTime(), 50000);
     tip.ShowFor(10);
-    EXPECT_TRUE(testwait::waitFor([&tip] { return !tip.Shown(); }, 3000));
+    EXPECT_TRUE(testwait::waitFor([&tip] { return !tip.Shown(); }));
 }
 
 } // namespace

@@ -240,7 +240,7 @@ TEST_F(LogonTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
                log.open(QIODevice::ReadOnly);
                return log.readAll().right(1500).toStdString();
            }();
-    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }));
     EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 

@@ -240,7 +240,7 @@ TEST_F(MainFormTest, ServerSilenceEndsTheRunWithAbort)
     TFrmMain form(nullptr, parse.get(), &result, 2);
     form.tmTimeout.setInterval(1);
     form.tmTimeout.start();
-    ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }, 5000));
+    ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Tovrin Larkspend Brellan版|服务器长时间没有返回．请稍后重试．")});
     EXPECT_FALSE(form.tmTimeout.isActive());
 }

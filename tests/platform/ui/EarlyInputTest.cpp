@@ -98,7 +98,7 @@ TEST_F(EarlyInput, KeysGivenWhileWorkIsUnderWayWaitAndFollowInOrder)
     EXPECT_EQ(first->text(), QString());
     EXPECT_TRUE(TEarlyInput::HoldsInput());
     TEarlyInput::End(this);
-    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("cd"); }, 3000)) << second->text().toStdString();
+    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("cd"); })) << second->text().toStdString();
     EXPECT_EQ(first->text(), QStringLiteral("ab"));
     EXPECT_FALSE(TEarlyInput::Waiting());
 }
@@ -124,7 +124,7 @@ TEST_F(EarlyInput, WorkAKeyQueuedRunsBeforeTheKeysTypedAfterIt)
     moveOn.to = second;
     first->installEventFilter(&moveOn);
     typeNow(handle(), QStringLiteral("a\rxy"));
-    ASSERT_TRUE(testwait::waitFor([this] { return !TEarlyInput::Waiting(); }, 3000));
+    ASSERT_TRUE(testwait::waitFor([this] { return !TEarlyInput::Waiting(); }));
     EXPECT_EQ(first->text(), QStringLiteral("a"));
     EXPECT_EQ(second->text(), QStringLiteral("xy"));
 }
@@ -141,7 +141,7 @@ TEST_F(EarlyInput, APopupClosingHoldsWhatIsTypedUntilItsChoiceIsTaken)
     EXPECT_EQ(popup.ShowBelow(QRect(first->mapToGlobal(QPoint(0, 0)), first->size())), TPopupWindow::mrOk);
     EXPECT_EQ(first->text(), QString()) << "a key reached the field before the choice was taken";
     second->setFocus(); // the choice taken moves on
-    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("xy"); }, 3000)) << second->text().toStdString();
+    ASSERT_TRUE(testwait::waitFor([this] { return second->text() == QLatin1String("xy"); })) << second->text().toStdString();
     EXPECT_EQ(first->text(), QString());
 }
 
@@ -183,7 +183,7 @@ TEST_F(EarlyInput, TheNextEnterWaitsBehindKeysTypedBeforeIt)
     });
     EXPECT_EQ(popup.ShowBelow(QRect(first->mapToGlobal(QPoint(0, 0)), first->size())), TPopupWindow::mrOk);
     typeNow(handle(), QStringLiteral("\r"));
-    ASSERT_TRUE(testwait::waitFor([&order] { return order.seen.size() == 2; }, 3000)) << order.seen.toStdString();
+    ASSERT_TRUE(testwait::waitFor([&order] { return order.seen.size() == 2; })) << order.seen.toStdString();
     EXPECT_EQ(order.seen, QStringLiteral("7|"));
 }
 
@@ -217,7 +217,7 @@ TEST_F(EarlyInput, LongWorkPumpingItsMessagesKeepsTheKeysWaiting)
     for (int i = 0; i < 5; ++i)
         ProcessPendingMessages();
     EXPECT_EQ(first->text(), QString());
-    ASSERT_TRUE(testwait::waitFor([this] { return first->text() == QLatin1String("ab"); }, 3000));
+    ASSERT_TRUE(testwait::waitFor([this] { return first->text() == QLatin1String("ab"); }));
 }
 
 // Also in a modal dialog away from the screen's corner: the click lands on what lies at its place.
@@ -227,7 +227,7 @@ TEST_F(EarlyInput, ClicksWaitAndGoWhereTheyWereGiven)
     QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, button->mapTo(&window, button->rect().center()));
     EXPECT_EQ(clicks, 0);
     TEarlyInput::End(this);
-    ASSERT_TRUE(testwait::waitFor([this] { return clicks == 1; }, 3000));
+    ASSERT_TRUE(testwait::waitFor([this] { return clicks == 1; }));
 
     QDialog dialog(&window);
     dialog.setGeometry(140, 110, 240, 120);
@@ -294,7 +294,7 @@ TEST_F(EarlyInput, AWaitingClickGoesToTheWidgetItWasGivenFor)
             break;
         }
         TEarlyInput::End(this);
-        ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000));
+        ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(aimedClicks, c.aimedClicks);
         EXPECT_EQ(otherClicks, 0);
@@ -366,7 +366,7 @@ TEST_F(EarlyInput, APressPastAListTheProgramOpenedGoesToWhatLiesUnderIt)
         } else {
             typeNow(handle(), QStringLiteral("x"));
         }
-        ASSERT_TRUE(testwait::waitFor([&] { return result != TPopupWindow::mrNone && !TEarlyInput::Waiting(); }, 3000));
+        ASSERT_TRUE(testwait::waitFor([&] { return result != TPopupWindow::mrNone && !TEarlyInput::Waiting(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(result, TPopupWindow::mrCancel);
         EXPECT_EQ(clicks, c.clicks);
@@ -389,7 +389,7 @@ TEST_F(EarlyInput, InputTypedAheadOfAStepThatDidNotHappenIsDropped)
     TEarlyInput::DropTypedUntilNow();
     TEarlyInput::End(this);
     typeNow(handle(), QStringLiteral("d"));
-    ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }, 3000));
+    ASSERT_TRUE(testwait::waitFor([] { return !TEarlyInput::Waiting(); }));
     keyStamped(handle(), Qt::Key_E, QStringLiteral("e"), typedAhead);
     EXPECT_EQ(first->text(), QStringLiteral("a"));
     typeNow(handle(), QStringLiteral("f"));
