@@ -9,7 +9,10 @@
 // - BM_OpenBook_PagesCheckedFirst: the open when the book is marked for a check of its pages before
 //   it is used (the check after the previous open did not finish or found damage);
 // - BM_OpenBook_ThenCopyOnThisThread: the open followed by the same copy and check made on the
-//   calling thread, which is what an open cost when both were part of it.
+//   calling thread, which is what an open cost when both were part of it;
+// - BM_OpenBook_FreshlyCopied: the open of a book copied in just before it (a copy the system has
+//   not yet written to the disk), as a first open after a book was copied, restored by another
+//   program or downloaded; synced_open_ms is the same open once the copy is on the disk.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000). The book of each size is
 // generated once into the build tree (bench/books/, shared with the other benchmarks of large
@@ -31,10 +34,13 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,14 +143,41 @@ struct TrueScan
     }
 };
 
-enum class Mode { Open, PagesCheckedFirst, ThenCopyOnThisThread };
+enum class Mode { Open, PagesCheckedFirst, ThenCopyOnThisThread, FreshlyCopied };
+
+// The generated book copied anew over File as a plain copy makes it, left to the system to write
+// back (QFile::copy would sync it).
+void copyAfresh(benchmark::State &state, const QString &File)
+{
+    QFile::remove(File);
+    std::error_code error;
+    const std::filesystem::path target(QFile::encodeName(File).toStdString());
+    std::filesystem::copy_file(QFile::encodeName(LargeBookFile(Transactions())).toStdString(), target, error);
+    if (!error)
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    if (error)
+        state.SkipWithError("cannot copy the generated book");
+}
 
 void runOpen(benchmark::State &state, Mode mode)
 {
     Installation install;
     TrueScan scan(install.book);
-    std::vector<double> floor, open, copy, openCpu;
+    std::vector<double> floor, open, copy, openCpu, syncedOpen;
     for (auto _ : state) {
+        if (mode == Mode::FreshlyCopied) {
+            state.PauseTiming();
+            copyAfresh(state, install.book);
+            ::sync();
+            auto start = std::chrono::steady_clock::now();
+            if (install.object->OpenBook(install.book, QString()) != 0)
+                state.SkipWithError("the open failed");
+            syncedOpen.push_back(seconds(start));
+            install.object->FinishShadowCopy();
+            install.object->CloseBook();
+            copyAfresh(state, install.book);
+            state.ResumeTiming();
+        }
         auto start = std::chrono::steady_clock::now();
         scan.run();
         floor.push_back(seconds(start));
@@ -179,6 +212,8 @@ void runOpen(benchmark::State &state, Mode mode)
     state.counters["open_cpu_ms"] = median(openCpu) * 1e3;
     state.counters["copy_ms"] = median(copy) * 1e3;
     state.counters["ratio"] = median(floor) > 0 ? median(open) / median(floor) : 0;
+    if (!syncedOpen.empty())
+        state.counters["synced_open_ms"] = median(syncedOpen) * 1e3;
 }
 
 void BM_OpenBook_AgainstTrueScan(benchmark::State &state) { runOpen(state, Mode::Open); }
@@ -189,5 +224,8 @@ BENCHMARK(BM_OpenBook_PagesCheckedFirst)->Unit(benchmark::kMillisecond)->UseManu
 
 void BM_OpenBook_ThenCopyOnThisThread(benchmark::State &state) { runOpen(state, Mode::ThenCopyOnThisThread); }
 BENCHMARK(BM_OpenBook_ThenCopyOnThisThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_OpenBook_FreshlyCopied(benchmark::State &state) { runOpen(state, Mode::FreshlyCopied); }
+BENCHMARK(BM_OpenBook_FreshlyCopied)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

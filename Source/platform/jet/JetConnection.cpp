@@ -243,10 +243,14 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     ++m_generation;
     m_schema.reset(db);
     try {
-        // The first statement reads the header: a file that is no database fails here.
-        if (options.readOnly) {
-            executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        } else {
+        // The first statement reads the header: a file that is no database fails here. A journal a
+        // crash left beside the file is played back here too, with every sync it needs.
+        executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        if (!options.readOnly) {
+            // Entering WAL mode rewrites only the header's version bytes, and a log found beside the
+            // file is read whatever they say: the switch needs no sync. With one, a book just copied
+            // in would wait at every open until the copy's pages had all reached the disk.
+            executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
             executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
             // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
             executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
