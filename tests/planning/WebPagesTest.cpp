@@ -731,7 +731,7 @@ TEST_F(WebPagesTest, TheCarQuestionnaireShowsItsReport)
                                       "document.querySelector('input[type=submit]').click();"));
     ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/CarReport.htm")));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("车辆保险规划建议书")));
+    EXPECT_TRUE(waitFor([&] { return bodyText(page.Browser()).contains(QStringLiteral("车辆保险规划建议书")); }, 60000));
     webShot(&page, QStringLiteral("CarReport"));
     TCarInsurance::Writer() = {};
     TPersonInsurance::Writer() = {};
@@ -782,7 +782,7 @@ TEST_F(WebPagesTest, TheHouseReportShowsItsChart)
     ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/HouseReport.htm")));
     ASSERT_TRUE(waitFor([&] { return js(page.Browser(), QStringLiteral("document.images[0].complete")).toBool(); }));
     EXPECT_EQ(js(page.Browser(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 640);
-    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("年利率为6.12%的银行贷款")));
+    EXPECT_TRUE(waitFor([&] { return bodyText(page.Browser()).contains(QStringLiteral("年利率为6.12%的银行贷款")); }, 60000));
     webShot(&page, QStringLiteral("HouseReport"));
     js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
     webShot(&page, QStringLiteral("HouseReport2"));
@@ -807,7 +807,7 @@ TEST_F(WebPagesTest, TheHouseReportShowsItsChart)
     page.PageId = 2;
     page.Browser()->NavigateUrl(QUrl::fromLocalFile(file).toString());
     ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/ManReport.htm")));
-    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("张三")));
+    EXPECT_TRUE(waitFor([&] { return bodyText(page.Browser()).contains(QStringLiteral("张三")); }, 60000));
     webShot(&page, QStringLiteral("ManReport"));
     js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
     webShot(&page, QStringLiteral("ManReport2"));

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,10 @@ TEST(SharedContextOnDesktopRun, FirstBrowserAfterTheWindowsMakesItAndShowsItsPag
         },
         20000);
     EXPECT_EQ(middle.name(), QStringLiteral("#00c000"));
+    // ... and painted into the window as its other widgets are: the window stays a plain surface,
+    // which a repaint of a small part of it (a blinking dot) does not compose anew as a whole.
+    ASSERT_NE(browser.windowHandle(), nullptr);
+    EXPECT_EQ(browser.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 } // namespace shared_context_test

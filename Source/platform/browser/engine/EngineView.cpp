@@ -8,6 +8,8 @@
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QPrinter>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
@@ -286,5 +288,14 @@ extern "C" Q_DECL_EXPORT int LarkspendWebEngineInterface() { return WebEngineInt
 
 extern "C" Q_DECL_EXPORT IWebEngineView *LarkspendMakeWebEngineView(IWebEngineHost *Host, QWidget *Parent)
 {
+    // Pages are drawn by the scene graph's software renderer and painted into their window as every
+    // other widget is. With a graphics-library renderer, the first page would turn the whole window
+    // into a surface of that library for the rest of the session, and every later repaint of any
+    // part of it (a blinking dot in the status bar) would compose the whole window again.
+    static const bool drawnInSoftware = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(drawnInSoftware);
     return new TEngineView(Host, Parent);
 }
