@@ -43,6 +43,9 @@ const QString MsgNoFolder = QStringLiteral("账簿所在的文件夹 %1 无法�
 const QString MsgSwapped = QStringLiteral("账簿 %1 在检查时被移走或替换");
 
 thread_local QString layerRefusal;
+// TNoJournalPlayback on this thread: living, and whether it refused a journal.
+thread_local bool noJournalPlayback = false;
+thread_local bool journalPlaybackRefused = false;
 
 std::mutex &layerMutex()
 {
@@ -319,6 +322,12 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
             if (!isOwnSuperJournal(native))
                 why = MsgSuperJournal.arg(QFile::decodeName(native));
         } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
+            // A journal SQLite does not make here is one it found, to look at or to play back.
+            if (noJournalPlayback && (flags & SQLITE_OPEN_MAIN_JOURNAL) && !(flags & SQLITE_OPEN_CREATE)) {
+                journalPlaybackRefused = true;
+                sqlite3_log(SQLITE_CANTOPEN, "journal not played back without syncs: %s", zName);
+                return SQLITE_CANTOPEN;
+            }
             if (const char *suffix = besideSuffixOf(native)) {
                 why = problemOf(QFile::decodeName(native), native.chopped(qsizetype(std::strlen(suffix))));
                 std::function<void(const QString &)> hook;
@@ -438,6 +447,16 @@ void checkBesideFiles(const QString &fileName)
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
+
+TNoJournalPlayback::TNoJournalPlayback()
+{
+    noJournalPlayback = true;
+    journalPlaybackRefused = false;
+}
+
+TNoJournalPlayback::~TNoJournalPlayback() { noJournalPlayback = false; }
+
+bool TNoJournalPlayback::refused() const { return journalPlaybackRefused; }
 
 namespace besidefile_test {
 void OnJournalOpen(std::function<void(const QString &Name)> Hook)

@@ -59,6 +59,21 @@ QString takeLayerRefusal();
 // process is opened).
 void InstallBesideFileLayer();
 
+// While one lives on a thread, the layer refuses SQLite's opens of an existing rollback journal
+// there (a journal left by a writer that died), and notes that it did: the caller is making a change
+// without syncs, which must not play a journal back, since a journal's playback is only safe with
+// its syncs.
+class TNoJournalPlayback
+{
+public:
+    TNoJournalPlayback();
+    ~TNoJournalPlayback();
+    TNoJournalPlayback(const TNoJournalPlayback &) = delete;
+    TNoJournalPlayback &operator=(const TNoJournalPlayback &) = delete;
+    // Whether a journal was refused while this one lived.
+    bool refused() const;
+};
+
 namespace besidefile_test {
 // Runs Hook with the name of a rollback journal or a log after the layer checked its name and before
 // SQLite opens it, so that a test can put something else there. Empty: none.

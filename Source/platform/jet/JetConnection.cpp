@@ -10,12 +10,19 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdio>
 
 namespace jet {
 
 namespace {
+
+std::function<void()> &beforeWalModeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 constexpr int BusyTimeoutMs = 5000;
 // The most each open book keeps of its pages in memory: those that are not read through the map
@@ -246,15 +253,8 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         // The first statement reads the header: a file that is no database fails here. A journal a
         // crash left beside the file is played back here too, with every sync it needs.
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (!options.readOnly) {
-            // Entering WAL mode rewrites only the header's version bytes, and a log found beside the
-            // file is read whatever they say: the switch needs no sync. With one, a book just copied
-            // in would wait at every open until the copy's pages had all reached the disk.
-            executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
-            executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
-            // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
-            executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        }
+        if (!options.readOnly)
+            enterWalMode();
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Readings that walk a large book through an index visit its table pages out of order; with
         // the default 2 MiB page cache each of those is read from the file again on every pass. A
@@ -272,6 +272,36 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         close();
         throw;
     }
+}
+
+void Connection::enterWalMode()
+{
+    if (beforeWalModeHook())
+        beforeWalModeHook()();
+    // Entering WAL mode rewrites only the header's version bytes, and a log found beside the file is
+    // read whatever they say: the switch needs no sync. With one, a book just copied in would wait at
+    // every open until the copy's pages had all reached the disk. A journal that a writer in rollback
+    // mode left since the open's first statement is not played back without syncs: the switch is
+    // then made again with them, after the journal's playback.
+    bool refused = false;
+    {
+        TNoJournalPlayback noPlayback;
+        executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
+        try {
+            executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } catch (const EOleException &) {
+            if (!noPlayback.refused())
+                throw;
+            refused = true;
+        }
+    }
+    if (refused) {
+        executeNative(QStringLiteral("PRAGMA synchronous=FULL"));
+        executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
+    executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 void Connection::close()
@@ -720,5 +750,9 @@ QStringList Connection::columnNames(const QString &table)
         names << s.columnText(0);
     return names;
 }
+
+namespace connection_test {
+void BeforeWalMode(std::function<void()> Hook) { beforeWalModeHook() = std::move(Hook); }
+} // namespace connection_test
 
 } // namespace jet

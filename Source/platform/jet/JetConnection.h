@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -175,6 +176,7 @@ private:
     void giveBack(Statement &statement);
     void dropStatementCache();
     void attachNow(const QString &fileName, const QString &alias);
+    void enterWalMode();
 
     sqlite3 *m_db = nullptr;
     QString m_fileName;
@@ -244,5 +246,11 @@ private:
     Connection &m_connection;
     bool m_done = false;
 };
+
+namespace connection_test {
+// Runs Hook in every open for writing after the open's first statement and before the file enters
+// WAL mode, so that a test can leave a journal there. Empty: none.
+void BeforeWalMode(std::function<void()> Hook);
+} // namespace connection_test
 
 } // namespace jet

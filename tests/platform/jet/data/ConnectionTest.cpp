@@ -283,6 +283,43 @@ TEST_F(JetDbTest, AnOpenNeverSyncsTheBookItsCloseDoes)
     EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
 }
 
+// A writer in rollback mode (another program) that dies after the open's first statement leaves a
+// journal that only the switch into WAL mode would find. It is played back with its syncs, never
+// without: the book is as it was before that writer's change, and its file was synced.
+TEST_F(JetDbTest, AJournalLeftDuringTheOpenIsPlayedBackWithItsSyncs)
+{
+    addItems();
+    db.close();
+    bool left = false;
+    jet::connection_test::BeforeWalMode([&] {
+        if (left)
+            return;
+        left = true;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sqlite3 *writer = nullptr;
+            sqlite3_open_v2(QFile::encodeName(fileName).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr);
+            // A cache of one page spills the change into the file before the commit.
+            sqlite3_exec(writer, "PRAGMA cache_size=1; BEGIN; UPDATE Items SET Note=hex(randomblob(3000));", nullptr, nullptr, nullptr);
+            ::_exit(0); // dies in the middle of its change
+        }
+        ::waitpid(child, nullptr, 0);
+    });
+    CountedSyncs syncs;
+    db.open(fileName);
+    jet::connection_test::BeforeWalMode({});
+    ASSERT_TRUE(left);
+    EXPECT_GT(CountedSyncs::of(fileName), 0) << "the journal was played back without a sync";
+    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+    jet::Statement notes = db.prepare(QStringLiteral("SELECT group_concat(coalesce(Note, '-'), ',') FROM Items"));
+    ASSERT_TRUE(notes.step());
+    EXPECT_EQ(notes.columnText(0), QStringLiteral("-,yellow,-,dry,"));
+    EXPECT_FALSE(QFile::exists(fileName + QStringLiteral("-journal")));
+    EXPECT_EQ(pragma(db, QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    db.close(); // while its files' layer lives
+}
+
 // What the open leaves unsynced is only the header's mark of WAL mode. Were that write lost (the
 // file's first page as it was before the open), what was committed into the log is still read.
 TEST_F(JetDbTest, AChangeInTheLogOutlivesAnOpenWhoseHeaderNeverReachedTheDisk)
