@@ -10,9 +10,9 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 namespace jet {
 
