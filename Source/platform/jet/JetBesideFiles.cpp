@@ -322,8 +322,10 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
             if (!isOwnSuperJournal(native))
                 why = MsgSuperJournal.arg(QFile::decodeName(native));
         } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
-            // A journal SQLite does not make here is one it found, to look at or to play back.
-            if (noJournalPlayback && (flags & SQLITE_OPEN_MAIN_JOURNAL) && !(flags & SQLITE_OPEN_CREATE)) {
+            // A journal SQLite opens for writing without making it is one it found and would play
+            // back; one it only looks at (whether it holds anything) is let through.
+            if (noJournalPlayback && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)
+                && !(flags & SQLITE_OPEN_CREATE)) {
                 journalPlaybackRefused = true;
                 sqlite3_log(SQLITE_CANTOPEN, "journal not played back without syncs: %s", zName);
                 return SQLITE_CANTOPEN;

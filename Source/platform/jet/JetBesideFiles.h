@@ -59,10 +59,10 @@ QString takeLayerRefusal();
 // process is opened).
 void InstallBesideFileLayer();
 
-// While one lives on a thread, the layer refuses SQLite's opens of an existing rollback journal
-// there (a journal left by a writer that died), and notes that it did: the caller is making a change
-// without syncs, which must not play a journal back, since a journal's playback is only safe with
-// its syncs.
+// While one lives on a thread, the layer refuses SQLite's opens of an existing rollback journal for
+// its playback there (a journal left by a writer that died), and notes that it did: the caller is
+// making a change without syncs, which must not play a journal back, since a journal's playback is
+// only safe with its syncs.
 class TNoJournalPlayback
 {
 public:

@@ -320,6 +320,21 @@ TEST_F(JetDbTest, AJournalLeftDuringTheOpenIsPlayedBackWithItsSyncs)
     db.close(); // while its files' layer lives
 }
 
+// A journal that holds nothing (zeroed, as a writer may leave it) is no journal to play back: the
+// open looks at it and still makes no sync.
+TEST_F(JetDbTest, AnEmptiedJournalBesideTheBookCostsTheOpenNoSync)
+{
+    addItems();
+    db.close();
+    testenv::writeAll(fileName + QStringLiteral("-journal"), QByteArray(65536, '\0'));
+    CountedSyncs syncs;
+    db.open(fileName);
+    EXPECT_EQ(CountedSyncs::of(fileName), 0);
+    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
+    db.close();
+}
+
 // What the open leaves unsynced is only the header's mark of WAL mode. Were that write lost (the
 // file's first page as it was before the open), what was committed into the log is still read.
 TEST_F(JetDbTest, AChangeInTheLogOutlivesAnOpenWhoseHeaderNeverReachedTheDisk)
