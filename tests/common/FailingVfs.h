@@ -4,9 +4,12 @@
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
 // as the system's own failure would: a full disk as SQLITE_FULL, any other errno (a file system that
 // turned read-only, a broken disk) as SQLite's I/O error, with the errno for sqlite3_system_errno.
+// It also counts the syncs asked of every file (syncsOf), failing or not.
 #include "WholeFile.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QHash>
 #include <QFile>
 #include <QString>
 
@@ -24,6 +27,7 @@ public:
     explicit FailingVfs(const QString &Prefix)
     {
         prefix() = QFile::encodeName(Prefix);
+        syncs().clear();
         if (!real()) {
             real() = sqlite3_vfs_find(nullptr);
             layer() = *real();
@@ -44,12 +48,16 @@ public:
     FailingVfs(const FailingVfs &) = delete;
     FailingVfs &operator=(const FailingVfs &) = delete;
 
+    // The syncs asked of the files named File (by their file name) since this layer was made.
+    static int syncsOf(const QString &File) { return syncs().value(QFile::encodeName(QFileInfo(File).fileName())); }
+
 private:
     struct File
     {
         sqlite3_file base;
         sqlite3_io_methods methods;
         sqlite3_file *inner;
+        const char *name; // SQLite keeps it until the file's close
     };
 
     static QByteArray &prefix()
@@ -66,6 +74,16 @@ private:
     {
         static sqlite3_vfs v{};
         return v;
+    }
+    static QHash<QByteArray, int> &syncs()
+    {
+        static QHash<QByteArray, int> counts;
+        return counts;
+    }
+    static void countSync(sqlite3_file *f)
+    {
+        if (const char *name = reinterpret_cast<File *>(f)->name)
+            ++syncs()[QFile::encodeName(QFileInfo(QFile::decodeName(name)).fileName())];
     }
     static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
     static int failure(int code)
@@ -93,6 +111,7 @@ private:
     }
     static int sync(sqlite3_file *f, int flags)
     {
+        countSync(f);
         if (const int rc = failure(SQLITE_IOERR_FSYNC))
             return rc;
         return inner(f)->pMethods->xSync(inner(f), flags);
@@ -103,6 +122,7 @@ private:
         auto *file = reinterpret_cast<File *>(f);
         file->inner = reinterpret_cast<sqlite3_file *>(file + 1);
         file->inner->pMethods = nullptr;
+        file->name = name;
         const int rc = real()->xOpen(real(), name, file->inner, flags, outFlags);
         const sqlite3_io_methods *m = file->inner->pMethods;
         if (!m) {
@@ -130,7 +150,10 @@ private:
                                      };
         file->methods.xSync = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
                                   ? &sync
-                                  : [](sqlite3_file *p, int flags) { return inner(p)->pMethods->xSync(inner(p), flags); };
+                                  : [](sqlite3_file *p, int flags) {
+                                        countSync(p);
+                                        return inner(p)->pMethods->xSync(inner(p), flags);
+                                    };
         if (m->iVersion >= 2) {
             file->methods.xShmMap = [](sqlite3_file *p, int a, int b, int c, void volatile **d) {
                 return inner(p)->pMethods->xShmMap(inner(p), a, b, c, d);

@@ -2,13 +2,13 @@
 
 #include "JetDataSet.h"
 
+#include "FailingVfs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cerrno>
-#include <new>
 
 #include <sqlite3.h>
 
@@ -186,83 +186,11 @@ TEST_F(JetDbTest, ClosingRollsBackAnOpenUnit)
 // ------------------------------------------------------------------------------------------------
 // Syncs
 
-// The syncs asked of each file, counted by a layer over the default one for as long as it lives:
-// every file SQLite opens goes through the layer below as before.
-class CountedSyncs
+// The syncs asked of each file, counted by the failing layer while it fails nothing.
+struct CountedSyncs
 {
-public:
-    CountedSyncs()
-    {
-        s_below = sqlite3_vfs_find(nullptr);
-        s_counts.clear();
-        m_vfs = *s_below;
-        m_vfs.zName = "counted-syncs";
-        m_vfs.szOsFile = int(sizeof(File)) + s_below->szOsFile;
-        m_vfs.xOpen = &open;
-        sqlite3_vfs_register(&m_vfs, 1);
-    }
-    ~CountedSyncs()
-    {
-        sqlite3_vfs_unregister(&m_vfs);
-        sqlite3_vfs_register(s_below, 1);
-    }
-    static int of(const QString &Name) { return s_counts.value(QFileInfo(Name).fileName()); }
-
-private:
-    struct File
-    {
-        sqlite3_file base;
-        sqlite3_file *below;
-        QString name;
-    };
-    static File *self(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
-    static sqlite3_file *below(sqlite3_file *f) { return self(f)->below; }
-
-    static int open(sqlite3_vfs *, sqlite3_filename zName, sqlite3_file *f, int flags, int *outFlags)
-    {
-        File *file = self(f);
-        file->below = reinterpret_cast<sqlite3_file *>(file + 1);
-        file->base.pMethods = nullptr;
-        new (&file->name) QString(zName ? QFileInfo(QString::fromUtf8(zName)).fileName() : QString());
-        const int rc = s_below->xOpen(s_below, zName, file->below, flags, outFlags);
-        if (file->below->pMethods)
-            file->base.pMethods = &s_methods;
-        else
-            file->name.~QString();
-        return rc;
-    }
-
-    static inline sqlite3_vfs *s_below = nullptr;
-    static inline QHash<QString, int> s_counts;
-    static inline const sqlite3_io_methods s_methods = {
-        3,
-        [](sqlite3_file *f) {
-            const int rc = below(f)->pMethods->xClose(below(f));
-            self(f)->name.~QString();
-            return rc;
-        },
-        [](sqlite3_file *f, void *p, int n, sqlite3_int64 o) { return below(f)->pMethods->xRead(below(f), p, n, o); },
-        [](sqlite3_file *f, const void *p, int n, sqlite3_int64 o) { return below(f)->pMethods->xWrite(below(f), p, n, o); },
-        [](sqlite3_file *f, sqlite3_int64 n) { return below(f)->pMethods->xTruncate(below(f), n); },
-        [](sqlite3_file *f, int flags) {
-            ++s_counts[self(f)->name];
-            return below(f)->pMethods->xSync(below(f), flags);
-        },
-        [](sqlite3_file *f, sqlite3_int64 *n) { return below(f)->pMethods->xFileSize(below(f), n); },
-        [](sqlite3_file *f, int l) { return below(f)->pMethods->xLock(below(f), l); },
-        [](sqlite3_file *f, int l) { return below(f)->pMethods->xUnlock(below(f), l); },
-        [](sqlite3_file *f, int *r) { return below(f)->pMethods->xCheckReservedLock(below(f), r); },
-        [](sqlite3_file *f, int op, void *a) { return below(f)->pMethods->xFileControl(below(f), op, a); },
-        [](sqlite3_file *f) { return below(f)->pMethods->xSectorSize(below(f)); },
-        [](sqlite3_file *f) { return below(f)->pMethods->xDeviceCharacteristics(below(f)); },
-        [](sqlite3_file *f, int r, int sz, int e, void volatile **p) { return below(f)->pMethods->xShmMap(below(f), r, sz, e, p); },
-        [](sqlite3_file *f, int o, int n, int fl) { return below(f)->pMethods->xShmLock(below(f), o, n, fl); },
-        [](sqlite3_file *f) { below(f)->pMethods->xShmBarrier(below(f)); },
-        [](sqlite3_file *f, int d) { return below(f)->pMethods->xShmUnmap(below(f), d); },
-        [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return below(f)->pMethods->xFetch(below(f), o, n, p); },
-        [](sqlite3_file *f, sqlite3_int64 o, void *p) { return below(f)->pMethods->xUnfetch(below(f), o, p); },
-    };
-    sqlite3_vfs m_vfs{};
+    testenv::FailingVfs layer{QStringLiteral("/no file of the tests/")};
+    static int of(const QString &Name) { return testenv::FailingVfs::syncsOf(Name); }
 };
 
 // Opening a book for writing makes nothing it needs durable, so it never syncs the book: a book
