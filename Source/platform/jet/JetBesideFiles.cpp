@@ -425,6 +425,12 @@ int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray
     };
     bool unnamed = true;
     for (int attempt = 0; attempt < MakeAttempts; ++attempt) {
+        // One that is there already (made by anyone): as it is, and judged.
+        if (!(flags & O_EXCL)) {
+            const int fd = ::openat(dirFd, name.constData(), flags & ~(O_CREAT | O_EXCL), mode);
+            if (fd >= 0 || errno != ENOENT)
+                return done(fd, fd >= 0);
+        }
         int fd = unnamed ? ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
         if (fd >= 0) {
             if (!giveDatabaseRights(fd, database, true)) {
@@ -438,7 +444,7 @@ int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray
             const int why = errno;
             ::close(fd);
             errno = why;
-            if (why != EEXIST) { // no way to name it: made under its name below
+            if (why != EEXIST) { // no way to name it: made under its name
                 unnamed = false;
                 continue;
             }
@@ -446,9 +452,10 @@ int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray
             unnamed = false;
             fd = ::openat(dirFd, name.constData(), (flags | O_CREAT | O_EXCL) & ~O_TRUNC, 0600);
             if (fd >= 0 && !giveDatabaseRights(fd, database, true)) {
-                refused(errno);
+                const int why = errno;
                 // Only the file made here goes, and only while the name still leads to it.
                 RemoveOwnName(dirFd, name, fd);
+                refused(why);
                 return done(fd, false);
             }
             if (fd >= 0) {
@@ -456,12 +463,9 @@ int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray
                 return done(fd, true);
             }
         }
+        // Someone made it first: opened above on the next turn.
         if (errno != EEXIST || (flags & O_EXCL))
             return done(-1, false);
-        // Made by someone else first: theirs, as it is.
-        fd = ::openat(dirFd, name.constData(), flags & ~(O_CREAT | O_EXCL), mode);
-        if (fd >= 0 || errno != ENOENT)
-            return done(fd, fd >= 0);
     }
     errno = EEXIST;
     return done(-1, false);

@@ -3,6 +3,7 @@
 #include "BookRights.h"
 
 #include "AclText.h"
+#include "LocalAccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <acl/libacl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 namespace book_rights_test {
 namespace {
@@ -102,6 +106,47 @@ TEST_P(BookRightsTest, AFileMadeForTheBookGivesWhatTheBookGivesAndNoMore)
 std::string rowName(const ::testing::TestParamInfo<Row> &info) { return info.param.Name; }
 
 INSTANTIATE_TEST_SUITE_P(Books, BookRightsTest, ::testing::ValuesIn(Rows), rowName);
+
+// A member who writes the book through an entry of their own, but is not one of its group: the file
+// they make cannot take the book's group, so its own group gets nothing and the book's group keeps
+// what it had through an entry.
+TEST(BookRights, AMakerOutsideTheBooksGroupGivesThatGroupAnEntry)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another account";
+    const std::optional<testenv::LocalAccount> maker = testenv::LocalAccounts::read().find(true);
+    if (!maker || maker->gid == Family)
+        GTEST_SKIP() << "no account of this machine with a group of its own";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(QStringLiteral("Home.ls4"));
+    const QString folder = dir.filePath(QStringLiteral("theirs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), maker->uid, maker->gid), 0);
+    QFile(book).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chown(QFile::encodeName(book).constData(), 0, Family), 0);
+    if (!testenv::setAcl(book, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(maker->uid)))
+        GTEST_SKIP() << "the file system refuses ACLs";
+    const win::TBookRights rights = win::TBookRights::OfFile(book);
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t group = maker->gid;
+        if (::setgroups(1, &group) != 0 || ::setgid(maker->gid) != 0 || ::setuid(maker->uid) != 0)
+            ::_exit(99);
+        const int fd = ::openat(dirFd, "Home.ls4-wal", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::_exit(fd >= 0 && rights.GiveTo(fd) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(dirFd);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99) << "could not become " << maker->name.toStdString();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const QString made = folder + QStringLiteral("/Home.ls4-wal");
+    EXPECT_EQ(aclText(made), QStringLiteral("u::rw-,u:0:rw-,g::---,g:%1:r--,m::rw-,o::---").arg(Family));
+}
 
 // No book (nothing under the name, a link, a folder): what is made is its maker's alone.
 TEST(BookRights, WithoutABookTheFileIsItsMakersAlone)

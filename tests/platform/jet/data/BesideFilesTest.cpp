@@ -322,8 +322,9 @@ TEST_F(BesideRightsTest, TheUsersOwnLogWithASecondNameElsewhereIsStillTheUsers)
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     const QString wal = book + QStringLiteral("-wal");
     ASSERT_EQ(::link(QFile::encodeName(wal).constData(), QFile::encodeName(elsewhere + QStringLiteral("/kept")).constData()), 0);
-    char mark[64];
-    if (::getxattr(QFile::encodeName(wal).constData(), "user.larkspend.book", mark, sizeof mark) < 0)
+    const QByteArray probe = QFile::encodeName(folder.file(QStringLiteral("probe")));
+    testenv::writeAll(QFile::decodeName(probe), QByteArray());
+    if (::setxattr(probe.constData(), "user.probe", "1", 1, 0) != 0)
         GTEST_SKIP() << "the file system keeps no extended attributes";
 
     EXPECT_EQ(openAndRead(), QString());

@@ -3,12 +3,17 @@
 #include "JetCompact.h"
 #include "JetDataSet.h"
 
+#include "TrustedPath.h"
+
+#include "AclText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,23 +153,34 @@ TEST_F(CompactTest, TheCompactedFileKeepsItsAccess)
     EXPECT_EQ(itemCount(), 100);
 }
 
-// A family's book that another member compacts (on the way out) stays open to its owner through
-// the group: the same contents lend nobody more than they had, and never a set-ID bit.
+// A family's book that another member compacts (on the way out) stays open to its owner and its
+// group as it was: the same contents lend nobody more than they had, and never a set-ID bit.
 TEST_F(CompactTest, ABookOfAnotherMemberKeepsItsReadAndWriteBits)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the book to another member";
     const struct
     {
-        mode_t before, after;
-    } cases[] = {{0660, 0660}, {0640, 0640}, {06770, 0660}, {0600, 0600}};
+        mode_t before;
+        bool groupWrites;
+    } cases[] = {{0660, true}, {0640, false}, {06770, true}, {0600, false}};
     const QByteArray name = QFile::encodeName(fileName);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         ASSERT_EQ(::chown(name.constData(), 12345, 12345), 0);
+        // No entry the last turn gave it: the mode's group bits are the group's own.
+        testenv::setAcl(fileName, QStringLiteral("u::rw-,g::---,o::---"));
         ASSERT_EQ(::chmod(name.constData(), c.before), 0);
         jet::compactFile(fileName);
+        const int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
         struct stat st {};
-        ASSERT_EQ(::stat(name.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.after | 0600);
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        const win::TWriters writers = win::ReadWriters(fd, st);
+        ::close(fd);
+        EXPECT_EQ(st.st_mode & 07007, 0u);
+        EXPECT_EQ(st.st_gid, 12345u);
+        EXPECT_TRUE(win::MayWrite(writers, 12345)) << "its owner is shut out";
+        EXPECT_EQ(writers.GroupWrites, c.groupWrites);
         EXPECT_EQ(itemCount(), 100);
     }
 }
