@@ -188,10 +188,8 @@ QByteArray superJournalOf(int fd, off_t size)
     return end < 0 ? name : name.left(end);
 }
 
-// A super-journal of the program's own: SQLite's name for one ("-mj", six hexadecimal digits, "9",
-// two more) beside a database it opened through the layer, and when it is there, a regular file of
-// the user's of one name.
-// The database SQLite opened through the layer that Name is a super-journal's name for; empty when none.
+// The database SQLite opened through the layer that Name is a super-journal's name for ("-mj", six
+// hexadecimal digits, "9", two more, after the database's name); empty when none.
 QByteArray superJournalDatabase(const QByteArray &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
@@ -200,6 +198,8 @@ QByteArray superJournalDatabase(const QByteArray &name)
     return !database.isEmpty() && isOpenedDatabase(database) ? database : QByteArray();
 }
 
+// A super-journal of the program's own: SQLite's name for one beside a database it opened through
+// the layer, and when it is there, a regular file of the user's of one name.
 bool isOwnSuperJournal(const QByteArray &name)
 {
     if (superJournalDatabase(name).isEmpty())
