@@ -22,6 +22,7 @@
 #include "tvUtils.h"
 #include "UserFolders.h"
 
+#include "BookRights.h"
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
@@ -276,25 +277,20 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, co
     // and what it points at is never opened nor lends its access rights. Nor is a file with other
     // names (a hard link: those names may be the user's other files) or a file of another user:
     // neither lends more than a family's folder gives every new file.
-    jet::TargetPlace rights = place;
     bool bookRights = false;
     if (exists && !S_ISLNK(old.st_mode)) {
         if (!S_ISREG(old.st_mode)) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
         }
-        // The replacement keeps the access rights of the user's own file it replaces; a book, those
-        // a family's book has through its group and its ACL; a family's folder makes every new file
-        // the family's.
-        if (kind == Target::TheBook && keepsRights) {
-            work.takeRightsOf(target, int(BookReplacementMode(target, place.Mode)));
-            bookRights = true;
-        } else if (place.Group == gid_t(-1)) {
-            rights.Mode = ReplacementMode(old.st_mode, old.st_uid, place.Mode);
-        }
+        // The replacement keeps the rights of the user's own file it replaces; a book, those of a
+        // family's book too; else a family's folder makes every new file the family's.
+        const win::TBookRights oldRights = win::TBookRights::OfFile(target);
+        if ((kind == Target::TheBook && keepsRights) || (place.Group == gid_t(-1) && oldRights.IsOwn()))
+            bookRights = work.takeRights(oldRights);
     }
     if (!bookRights)
-        work.takePlace(rights);
+        work.takePlace(place);
     const bool own = exists && S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid();
     if (own) {
         // Nothing planted beside the old file is opened, applied or moved.
@@ -465,7 +461,7 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     // A book in its place (a restore) keeps the rights of the book it replaces when that is the
     // user's own or the family's: then it lies where nobody but those writers may write, as for the
     // book's open.
-    const bool keepsRights = targetKind == Target::TheBook && jet::isOwnOrFamilyFile(target);
+    const bool keepsRights = targetKind == Target::TheBook && win::TBookRights::OfFile(target).Lends();
     if (keepsRights && !place.Beside)
         place.Beside = jet::folderProblem(target).isEmpty();
     std::unique_ptr<jet::WorkFile> hold; // the work file, held until it is renamed or removed

@@ -6,13 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -450,51 +448,4 @@ bool WriteDescriptor(int Fd, const QString &Path, const char *Data, qint64 Size)
 unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback)
 {
     return S_ISREG(OldMode) && OldOwner == ::geteuid() ? (OldMode & 0777) : Fallback;
-}
-
-unsigned ReplacementMode(const QString &Old, unsigned Fallback)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Old).constData(), &info) != 0)
-        return Fallback;
-    return ReplacementMode(info.st_mode, info.st_uid, Fallback);
-}
-
-unsigned SameBookMode(const QString &Book)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Book).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0600;
-    return (info.st_mode & 0666) | 0600;
-}
-
-unsigned BookReplacementMode(const QString &Old, unsigned Fallback)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Old).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Fallback;
-    if (info.st_uid == ::geteuid())
-        return info.st_mode & 0666;
-    if ((info.st_mode & S_IWGRP) == 0)
-        return Fallback;
-    bool member = info.st_gid == ::getegid();
-    if (!member) {
-        const int count = ::getgroups(0, nullptr);
-        std::vector<gid_t> groups(count > 0 ? size_t(count) : 0);
-        const int got = count > 0 ? ::getgroups(count, groups.data()) : 0;
-        member = got > 0 && std::find(groups.begin(), groups.begin() + got, info.st_gid) != groups.begin() + got;
-    }
-    return member ? (info.st_mode & 0660) | 0600 : Fallback;
-}
-
-bool SetOwnFileMode(const QString &File, unsigned Mode)
-{
-    const int fd = ::open(QFile::encodeName(File).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool done = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-                      && ::fchmod(fd, mode_t(Mode & 0777)) == 0;
-    ::close(fd);
-    return done;
 }

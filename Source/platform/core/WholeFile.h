@@ -121,20 +121,6 @@ bool SyncDescriptor(int Fd, const QString &Path);
 // OldOwner: OldMode's read, write and execute bits when the old file is a regular file of this user,
 // else Fallback. Never a set-ID or sticky bit: a file of another user lends nothing.
 unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback);
-// The same for the file under the name Old (not followed when it is a link); Fallback when none.
-unsigned ReplacementMode(const QString &Old, unsigned Fallback);
-// The access rights of a book written again in place of itself (compacted, recovered): its read and
-// write bits, whoever owns it, and always the writer's own read and write. The same contents lend
-// nobody more than they had; a family's book shared through its group stays open to the others.
-unsigned SameBookMode(const QString &Book);
-// The access rights of a book written in place of the file under the name Old with other contents
-// (a restore, a new book in place of an old one): a book of the user's keeps its read and write bits;
-// one of another user that this user may write through its group (a family's book in a shared folder)
-// keeps its owner's and its group's read and write bits, so the family is not shut out of it; a file
-// of anyone else lends nothing: Fallback. Never a set-ID or sticky bit.
-unsigned BookReplacementMode(const QString &Old, unsigned Fallback);
-// Gives File the access rights Mode when it is a regular file of this user (never through a link).
-bool SetOwnFileMode(const QString &File, unsigned Mode);
 
 // The file calls of the writer as a test sees them: each write of data, each sync of a file and the
 // rename are counted in order from 1 (over every writer of the process, or only those of files whose

@@ -261,35 +261,9 @@ void WorkFile::takePlace(const TargetPlace &place)
 
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
 
-void WorkFile::takeRightsOf(const QString &book, int mode)
-{
-    struct stat st {};
-    const bool lends = isOwnOrFamilyFile(book) && ::stat(QFile::encodeName(book).constData(), &st) == 0;
-    if (lends && st.st_gid != ::getegid())
-        setGroup(st.st_gid);
-    setMode(mode >= 0 ? unsigned(mode) & 0666 : SameBookMode(book));
-    // The users and groups its ACL names keep their access (the mode's group bits are its mask).
-    if (lends)
-        win::CopyAccessAcl(book, m_fd);
-}
+bool WorkFile::takeRights(const win::TBookRights &rights) { return m_fd >= 0 && rights.GiveTo(m_fd); }
 
-bool isOwnOrFamilyFile(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    bool lends = false;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid == ::geteuid()) {
-            lends = true;
-        } else if (st.st_gid == ::getegid() || win::IsMemberOf(::geteuid(), st.st_gid)) {
-            // The group may write it: the mode's group bits, or the ACL's entry for the group.
-            lends = win::ReadWriters(fd, st).GroupWrites;
-        }
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return lends;
-}
+bool WorkFile::takeRightsOf(const QString &book) { return takeRights(win::TBookRights::OfFile(book)); }
 
 bool WorkFile::names(const QByteArray &name) const
 {
