@@ -5,6 +5,7 @@
 
 #include "CashRegister.h"
 #include "Currency.h"
+#include "IncExp.h"
 #include "UNewOnlineBankAcct.h"
 #include "WizardCtrl.h"
 
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -232,6 +234,36 @@ public:
                 .trimmed()
                 .toDouble());
         return carried.isZero() ? agreedText(Name, Bank) : adjustedText(Name, Bank, carried);
+    }
+    // A payment of 100.00 from Acct three days after today, entered as the user enters one.
+    void payLater(int Acct)
+    {
+        TIncExp payment;
+        payment.SetAcctID(Acct);
+        payment.SetCategory(exchangetest::Meals);
+        payment.SetSum(Currency::fromUnits(100));
+        payment.TDate = jetdate::today() + 3;
+        ASSERT_TRUE(payment.Save());
+    }
+    // The account's balance at the end of today, and after every row.
+    std::pair<double, double> balancesTodayAndAfter(int Acct)
+    {
+        const auto sum = [&](TDateTime Before) {
+            return std::round(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1 and TransDate<%2").arg(Acct).arg(Before),
+                                    QStringLiteral("B"))
+                                  .toDouble()
+                              * 100)
+                   / 100;
+        };
+        return {sum(jetdate::today() + 1), sum(jetdate::today() + 365)};
+    }
+    // The days of the account's online adjustments (as day numbers).
+    QString onlineAdjustmentDays(int Acct)
+    {
+        return testenv::rowsText(*conn.GetConnection(), QStringLiteral("select distinct cast(t.TDate as integer) from TBTransaction t join "
+                                                                       "TBStatement s on s.TransID = t.ID where s.AcctID = %1 and "
+                                                                       "t.FIID = 'OnlineBalaAdjust'")
+                                                            .arg(Acct));
     }
     // Presses "退 出" of the plug-in's window Window (by object name) as the user does.
     static void pressExit(const QString &Window)

@@ -233,6 +233,18 @@ protected:
     std::unique_ptr<ferrowsite::BankAddress> address;
 };
 
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(FerrowHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    payLater(HongKongAcct);
+    PluginUser user;
+    ASSERT_TRUE(runOnce()) << said(user).toStdString();
+    EXPECT_EQ(balancesTodayAndAfter(HongKongAcct), std::make_pair(1300.0, 1200.0)) << lines().toStdString();
+    EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << lines().toStdString();
+}
+
 // The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
 // suite of its own, so that no one process runs them all on a busy machine.
 class FerrowLongMonthTest : public FerrowHostRunTest
@@ -891,7 +903,8 @@ TEST_F(FerrowEndlessWalkTest, StatementWalksThatWouldNotEndStopAndSaySo)
         EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes.front().text.startsWith(w.said)) << boxes.front().text.toStdString();
-        EXPECT_TRUE(boxes.front().text.endsWith(adjustedText(AcctName, 1300, Currency::fromDouble(1300 - w.read))))
+        // The account had no balance before the statement's period: the adjustment carries it too.
+        EXPECT_TRUE(boxes.front().text.endsWith(adjustedText(AcctName, 1300, Currency::fromDouble(1300 - w.read), QStringLiteral("2006-03-01"))))
             << boxes.front().text.toStdString();
     }
 }

@@ -422,6 +422,23 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
               QStringLiteral("1234.56\n"));
 }
 
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(GalvickHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    native(QStringLiteral("UPDATE TBAcctDetail SET BankID=2, IsOnline=1, AcctNo='%1', ClientNo='6225880000001111' WHERE AcctID=2")
+               .arg(key));
+    payLater(2);
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    ASSERT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
+    EXPECT_EQ(balancesTodayAndAfter(2), std::make_pair(1234.56, 1134.56));
+    EXPECT_EQ(onlineAdjustmentDays(2), QStringLiteral("%1\n").arg(qint64(jetdate::today())));
+}
+
 // One row of the stand-in bank's history table.
 QByteArray historyRow(const char *Date, const char *Kind, const char *In, const char *Out, const char *Balance, const char *Remark)
 {

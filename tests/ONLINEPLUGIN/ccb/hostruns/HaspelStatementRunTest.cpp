@@ -545,6 +545,17 @@ TEST_F(HaspelStatementRunTest, CardRowsFollowTheStatementsWords)
     EXPECT_EQ(adjustments(id, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-02"), -100), 1);
 }
 
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(HaspelStatementRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    payLater(payroll);
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll)) << said().toStdString();
+    EXPECT_EQ(balancesTodayAndAfter(payroll), std::make_pair(1234.5, 1134.5)) << accountState(payroll).toStdString();
+    EXPECT_EQ(onlineAdjustmentDays(payroll), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << accountState(payroll).toStdString();
+}
+
 // A card's month the bank answers with its busy page or with bytes that are no page: the box the plug-in
 // shows at once names the card and the month, as every other word of the bank on a page does.
 TEST_F(HaspelStatementRunTest, ACardMonthAnsweredWithNoStatementIsSaidWithTheCardAndTheMonth)
