@@ -10,7 +10,10 @@
 // the two leaves a record; the next open of a book, start of the program or write into that folder
 // removes the file under that path only while it is still that file (never a link, never another
 // user's, never one that someone holds with flock), and drops the record either way. A record of a
-// process that still runs is left alone.
+// process that still runs is left alone, and so is one whose folder cannot be reached now (out of
+// reach, or on a disk that is away: the record keeps the folder's device, and a path that leads to
+// another device now, or to nothing above a folder on another device, is a disk that is away) until
+// the folder is seen again.
 //
 // Where the file system has no unnamed files, a file must be made under its name: the record is
 // written first without a file's identity and completed once the file exists; should a kill come
@@ -79,8 +82,8 @@ QByteArray RandomLetters(int Count);
 
 // Removes what killed runs left: each work file the ledger records for a process that is gone and
 // that is still that file and held by nobody, in Folders (cleaned absolute paths; every folder when
-// empty). Records of files that are gone or are no longer that file are dropped. Returns the paths
-// of the files removed.
+// empty). Records of files that are gone or are no longer that file are dropped; those of folders
+// that cannot be reached now are kept. Returns the paths of the files removed.
 QStringList RemoveRecordedLeftovers(const QStringList &Folders = {});
 
 // The paths the ledger records now, of every process (for the log and for tests).

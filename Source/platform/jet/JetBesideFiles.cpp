@@ -45,6 +45,8 @@ const QString MsgSwapped = QStringLiteral("账簿 %1 在检查时被移走或替
 thread_local QString layerRefusal;
 // TNoJournalPlayback on this thread: living, and whether it refused a journal.
 thread_local bool noJournalPlayback = false;
+// The disk's refusal of the first failed open(2) of SQLite's latest open of a file on this thread.
+thread_local int openFailure = 0;
 thread_local bool journalPlaybackRefused = false;
 
 std::mutex &layerMutex()
@@ -275,7 +277,13 @@ SystemOpen &systemOpen()
 int besideSystemOpen(const char *path, int flags, int mode)
 {
     const int fd = systemOpen()(path, flags, mode);
-    if (fd < 0 || !path)
+    if (fd < 0) {
+        // SQLite tries again read-only, and reports the errno of that try.
+        if (openFailure == 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS))
+            openFailure = errno;
+        return fd;
+    }
+    if (!path)
         return fd;
     const QByteArray name(path);
     const char *suffix = besideSuffixOf(name);
@@ -306,6 +314,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
 {
     sqlite3_vfs *base = besideBaseVfs();
     file->pMethods = nullptr;
+    openFailure = 0;
     if (zName) {
         const QByteArray native(zName);
         QString why;
@@ -449,6 +458,8 @@ void checkBesideFiles(const QString &fileName)
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
+
+int takeOpenFailure() { return std::exchange(openFailure, 0); }
 
 TNoJournalPlayback::TNoJournalPlayback()
 {

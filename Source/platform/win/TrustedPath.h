@@ -83,4 +83,7 @@ bool CopyAccessAcl(const QString &From, int To);
 QString FolderPart(const QString &Path);
 QString NamePart(const QString &Path);
 
+// The name of the account Uid, its number when it has none.
+QString UserName(uid_t Uid);
+
 } // namespace win
