@@ -167,14 +167,21 @@ bool renameFile(const QString &from, const QString &to)
 }
 
 // A new empty work file beside Book, held, for the copy that a restore puts in its place; null when
-// the folder takes no new file.
-std::unique_ptr<jet::WorkFile> makeRestoreWork(const QString &Book)
+// the folder takes no new file (Errno gets why).
+std::unique_ptr<jet::WorkFile> makeRestoreWork(const QString &Book, int &Errno)
 {
     try {
         return std::make_unique<jet::WorkFile>(Book, QStringLiteral(".tmp"));
     } catch (const jet::Error &) {
+        Errno = errno;
         return nullptr;
     }
+}
+
+// Why a copy of the book at Book could not be made, with the place, when the disk refused it.
+QString refusedCopyReason(int Errno, const QString &Book)
+{
+    return RefusalReason(Errno).isEmpty() ? QString() : PlacedFailureReason(Errno, Book);
 }
 
 // A path that the database cannot open (nor compact) is refused with its own message before
@@ -844,13 +851,19 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     // The copy is written beside the book before anything is moved: a copy that cannot be made (a
     // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
     // copy itself stays until the restored book has made a new one.
-    std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name);
+    int failure = 0;
+    std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name, failure);
     // Written only through the file made here, whatever another user put under its name meanwhile.
     bool copied = false;
     if (workHold) {
         try {
             workHold->copyBytesFrom(shadow);
             copied = workHold->sync();
+            if (!copied)
+                failure = errno;
+        } catch (const jet::EFileError &e) {
+            TErrProcess::WriteLog(e.message());
+            failure = e.systemErrno();
         } catch (const jet::Error &e) {
             TErrProcess::WriteLog(e.message());
         }
@@ -858,7 +871,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     if (!copied) {
         if (workHold)
             workHold->remove();
-        ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
+        ShowErrorBox(WithReason(MsgCannotRestore.arg(Name), refusedCopyReason(failure, Name)), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
     }
@@ -913,7 +926,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
         renamed = true;
     } catch (const jet::Error &e) {
         TErrProcess::WriteLog(e.message());
-        reason = DiskFailureReason(e);
+        reason = PlacedDatabaseFailureReason(e, Name);
     }
     if (!renamed) {
         // Everything goes back to where it was.

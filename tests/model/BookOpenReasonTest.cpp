@@ -70,7 +70,7 @@ TEST_F(BookOpenReasonTest, EveryFailedReadOfTheOpenSaysTheFileAndLeavesNothingBe
                 break;
             }
             ++failed;
-            EXPECT_EQ(boxTexts(), expected) << "read " << at;
+            EXPECT_EQ(boxTexts(), expected) << "read " << at << ": " << boxTexts().toStdString();
             EXPECT_EQ(besideBook(file), beside) << "read " << at;
         }
         EXPECT_GE(failed, 10) << "the check and the open read the book";
@@ -98,7 +98,8 @@ TEST_F(BookOpenReasonTest, NoRoomForTheJournalOfTheOpenSaysWhichFolderIsFull)
 
     EXPECT_NE(checkAndOpen(onDisk), 0);
     EXPECT_EQ(boxTexts(), errorText(QStringLiteral("01314"), QStringLiteral("不能打开账簿：磁盘空间不足：文件夹 %1 所在的磁盘已满，请腾出空间后再试")
-                                                                 .arg(native(diskFolder))));
+                                                                 .arg(native(diskFolder))))
+        << boxTexts().toStdString();
     EXPECT_EQ(testenv::FolderEntries(diskFolder), before);
     EXPECT_EQ(fileHash(onDisk), hash);
 
@@ -126,7 +127,8 @@ TEST_F(BookOpenReasonTest, ABookAnotherProgramHoldsSaysWhoHoldsIt)
         EXPECT_EQ(boxTexts(), errorText(QStringLiteral("01314"),
                                         QStringLiteral("不能打开账簿：账簿正在被其他程序或用户使用：用户 %1 的程序 ls_book_holder（进程号 %2）")
                                             .arg(user)
-                                            .arg(holder.pid())));
+                                            .arg(holder.pid())))
+            << boxTexts().toStdString();
         EXPECT_EQ(fileHash(home), before);
         EXPECT_EQ(besideBook(home), beside);
         EXPECT_FALSE(book->IsOpen());

@@ -454,7 +454,7 @@ namespace wholefile_test {
 void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
 } // namespace wholefile_test
 
-bool TWorkFileRecord::Add(const QByteArray &Path, int Fd)
+bool TWorkFileRecord::Add(const QByteArray &Path, int Fd, bool Synced)
 {
     m_id.clear();
     LedgerEntry r;
@@ -472,7 +472,7 @@ bool TWorkFileRecord::Add(const QByteArray &Path, int Fd)
     }
     m_ledger = ledgerFolder();
     Ledger ledger(m_ledger, true);
-    if (!ledger.ok() || !ledger.append(addLine(r), true))
+    if (!ledger.ok() || !ledger.append(addLine(r), Synced))
         return false;
     m_id = r.id;
     return true;

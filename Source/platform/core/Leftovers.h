@@ -44,8 +44,9 @@ public:
 
     // Records Path (absolute, in the file system's encoding) before that name exists, as the file
     // open on Fd (an unnamed file about to be linked under it) or, with Fd -1, as a name about to be
-    // made (Made tells the file). On the disk when it returns; false when there is no ledger.
-    bool Add(const QByteArray &Path, int Fd = -1);
+    // made (Made tells the file). On the disk when it returns (unless not Synced: a record whose loss
+    // in a power cut leaves at most a copy of an older file); false when there is no ledger.
+    bool Add(const QByteArray &Path, int Fd = -1, bool Synced = true);
     // The file made under a name recorded without one: its identity, on the disk when it returns.
     void Made(int Fd);
     // The name is gone: the file was renamed into place or removed, or the name leads elsewhere.

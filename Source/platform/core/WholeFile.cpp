@@ -472,10 +472,12 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
         return EISDIR;
     }
     // Recorded before it has the name From: a kill right after the exchange leaves it to a clean-up.
+    // Not synced: only a power cut in that moment could lose the record, and with it the copy of
+    // the older file would merely stay.
     TWorkFileRecord oldRecord;
     if (oldFd >= 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
         const QByteArray path = FromFolder.endsWith('/') ? FromFolder + From : FromFolder + '/' + From;
-        oldRecord.Add(path, oldFd);
+        oldRecord.Add(path, oldFd, false);
     }
     if (injected(counted) != 0) {
         const int why = errno;

@@ -142,8 +142,10 @@ void WorkFile::copyBytesFrom(const QString &source)
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size()))
-            throw Error(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(errno)));
+        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size())) {
+            const int why = errno;
+            throw EFileError(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(why)), why);
+        }
     if (in.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
 }
