@@ -33,8 +33,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TBusiSetting *TheBusiSetting = nullptr;
@@ -115,17 +118,26 @@ int headerResult(const QByteArray &head, qint64 size)
     return head.left(SQLiteMagic.size()) == SQLiteMagic ? BookCheck::Accepted : BookCheck::Damaged;
 }
 
-// Reads the first 100 bytes without locking anything; false (and the reason) when the file cannot
-// be read.
+// Reads the first 100 bytes without locking anything; false (and the reason, with the place for the
+// disk's refusal) when the file cannot be read.
 bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    head = QByteArray(100, Qt::Uninitialized);
+    ssize_t got = -1;
+    if (fd >= 0 && ::fstat(fd, &info) == 0)
+        while ((got = ::pread(fd, head.data(), size_t(head.size()), 0)) < 0 && errno == EINTR) {
+        }
+    const int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (got < 0) {
+        error = RefusalReason(why).isEmpty() ? FileErrorReason(why) : PlacedFailureReason(why, path);
         return false;
     }
-    size = file.size();
-    head = file.read(100);
+    head.truncate(got);
+    size = info.st_size;
     return true;
 }
 
