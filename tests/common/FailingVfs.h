@@ -4,7 +4,9 @@
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
 // as the system's own failure would: a full disk as SQLITE_FULL, any other errno (a file system that
 // turned read-only, a broken disk) as SQLite's I/O error, with the errno for sqlite3_system_errno.
-// It also counts the syncs asked of every file (syncsOf), failing or not.
+// It also counts the syncs asked of every file (syncsOf), failing or not. With FailReadsFrom, the
+// reads of those files fail too from that read on (a disk that broke), as SQLite's I/O error with the
+// errno EIO; they are then all made as reads, none through a map.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -24,10 +26,12 @@ namespace testenv {
 class FailingVfs
 {
 public:
-    explicit FailingVfs(const QString &Prefix)
+    explicit FailingVfs(const QString &Prefix, int FailReadsFrom = 0)
     {
         prefix() = QFile::encodeName(Prefix);
         syncs().clear();
+        readsFailFrom() = FailReadsFrom;
+        reads() = 0;
         if (!real()) {
             real() = sqlite3_vfs_find(nullptr);
             layer() = *real();
@@ -42,6 +46,7 @@ public:
     // shadow copy's) still calls it when it closes.
     ~FailingVfs()
     {
+        readsFailFrom() = 0;
         sqlite3_vfs_unregister(&layer());
         sqlite3_vfs_register(real(), 1);
     }
@@ -74,6 +79,16 @@ private:
     {
         static sqlite3_vfs v{};
         return v;
+    }
+    static int &readsFailFrom()
+    {
+        static int at = 0;
+        return at;
+    }
+    static int &reads()
+    {
+        static int n = 0;
+        return n;
     }
     static QHash<QByteArray, int> &syncs()
     {
@@ -109,6 +124,14 @@ private:
             return rc;
         return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
     }
+    static int read(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
+    {
+        if (readsFailFrom() > 0 && ++reads() >= readsFailFrom()) {
+            errno = EIO;
+            return SQLITE_IOERR_READ;
+        }
+        return inner(f)->pMethods->xRead(inner(f), data, amount, offset);
+    }
     static int sync(sqlite3_file *f, int flags)
     {
         countSync(f);
@@ -134,6 +157,9 @@ private:
         file->methods.xClose = &close;
 #define LS_FORWARD(member, ...) file->methods.member = [](sqlite3_file *p, auto... a) { return inner(p)->pMethods->member(inner(p), a...); }
         LS_FORWARD(xRead);
+        const bool watched = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0;
+        if (watched && readsFailFrom() > 0)
+            file->methods.xRead = &read;
         LS_FORWARD(xTruncate);
         LS_FORWARD(xFileSize);
         LS_FORWARD(xLock);
@@ -162,7 +188,9 @@ private:
             file->methods.xShmBarrier = [](sqlite3_file *p) { inner(p)->pMethods->xShmBarrier(inner(p)); };
             file->methods.xShmUnmap = [](sqlite3_file *p, int a) { return inner(p)->pMethods->xShmUnmap(inner(p), a); };
         }
-        if (m->iVersion >= 3) {
+        if (m->iVersion >= 3 && watched && readsFailFrom() > 0) {
+            file->methods.iVersion = 2; // no map: every read of the file is a read
+        } else if (m->iVersion >= 3) {
             file->methods.xFetch = [](sqlite3_file *p, sqlite3_int64 a, int b, void **c) {
                 return inner(p)->pMethods->xFetch(inner(p), a, b, c);
             };

@@ -60,6 +60,8 @@ const QString MsgSwapped = QStringLiteral("账簿 %1 在检查时被移走或替
 thread_local QString layerRefusal;
 // TNoJournalPlayback on this thread: living, and whether it refused a journal.
 thread_local bool noJournalPlayback = false;
+// The disk's refusal of the first failed open(2) of SQLite's latest open of a file on this thread.
+thread_local int openFailure = 0;
 thread_local bool journalPlaybackRefused = false;
 
 std::mutex &layerMutex()
@@ -483,6 +485,12 @@ int besideSystemOpen(const char *path, int flags, int mode)
     const int fd = !database.isEmpty() && (flags & O_CREAT) && (flags & O_ACCMODE) != O_RDONLY
                        ? makeBesideFile(name, flags, mode, database, made)
                        : systemOpen()(path, flags, mode);
+    if (fd < 0) {
+        // SQLite tries again read-only, and reports the errno of that try.
+        if (openFailure == 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS))
+            openFailure = errno;
+        return fd;
+    }
     struct stat st {};
     if (fd < 0 || database.isEmpty() || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return fd;
@@ -528,6 +536,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
 {
     sqlite3_vfs *base = besideBaseVfs();
     file->pMethods = nullptr;
+    openFailure = 0;
     if (zName) {
         const QByteArray native(zName);
         QString why;
@@ -674,6 +683,8 @@ void checkBesideFiles(const QString &fileName)
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
+
+int takeOpenFailure() { return std::exchange(openFailure, 0); }
 
 TNoJournalPlayback::TNoJournalPlayback()
 {

@@ -65,6 +65,11 @@ void checkBesideFiles(const QString &fileName);
 // since the last take).
 QString takeLayerRefusal();
 
+// The disk's refusal (ENOSPC, EDQUOT, EIO, EROFS) of the latest open of a file SQLite made on this
+// thread, taken (0 when none): SQLite says only that it could not open the file (a journal it makes
+// on a full disk), with the errno of the read-only try it makes after the refusal.
+int takeOpenFailure();
+
 // Makes SQLite's default file layer the one above (done once, before the first database of the
 // process is opened).
 void InstallBesideFileLayer();

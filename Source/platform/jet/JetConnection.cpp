@@ -39,12 +39,23 @@ QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 // The error of a failed call: the file layer's reason when it refused a file the call needed (a
 // journal beside the book, a folder others may write), else SQLite's own.
-[[noreturn]] void throwFailure(const QString &message, int code, int system = 0)
+[[noreturn]] void throwFailure(const QString &message, int code, int system = 0, const QString &file = QString())
 {
     if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
         if (QString why = takeLayerRefusal(); !why.isEmpty())
-            throw EBesideFile(why, code, system);
-    throw EOleException(message, code, system);
+            throw EBesideFile(why, code, system, file);
+    // A file SQLite could not make (a journal on a full disk): the disk's refusal, not the errno
+    // of SQLite's read-only try after it.
+    if (const int refused = takeOpenFailure(); refused != 0 && (code & 0xff) == SQLITE_CANTOPEN)
+        system = refused;
+    throw EOleException(message, code, system, file);
+}
+
+// The file of the database Db's main schema, empty for one in memory.
+QString mainFileOf(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? QFile::decodeName(name) : QString();
 }
 
 // The errno of the file call under SQLite's I/O error. SQLite keeps it for a failure inside a
@@ -176,7 +187,7 @@ bool Statement::step()
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
-    throwFailure(message, code, system);
+    throwFailure(message, code, system, mainFileOf(db));
 }
 
 qint64 Statement::run()
@@ -216,7 +227,7 @@ void Connection::fail(int rc, const QString &context) const
     QString message = m_db ? lastError(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0);
+    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0, m_fileName);
 }
 
 void Connection::open(const QString &fileName, const OpenOptions &options)
@@ -236,7 +247,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     if (rc != SQLITE_OK) {
         const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
@@ -482,7 +493,7 @@ void Connection::executeNative(const QString &sql)
         const int system = failedCallErrno(m_db, single, afterCall);
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throwFailure(message, sqlite3_extended_errcode(m_db), system);
+        throwFailure(message, sqlite3_extended_errcode(m_db), system, m_fileName);
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -595,7 +606,7 @@ void settleJournals(const QString &fileName)
     const QString message = rc == SQLITE_OK ? QString() : db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -638,7 +649,7 @@ void Connection::attachNow(const QString &fileName, const QString &alias)
     const QString message = rc == SQLITE_OK ? QString() : lastError(m_db);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
     schemaChanged();
 }
 

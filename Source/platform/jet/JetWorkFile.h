@@ -79,7 +79,7 @@ public:
     int openDatabase(sqlite3 **db, int flags) const;
     // The same file as a URI (VACUUM INTO from a connection opened with SQLITE_OPEN_URI).
     QString databaseUri() const;
-    // Appends the bytes of Source. Throws Error.
+    // Appends the bytes of Source. Throws Error (EFileError, with the errno, when a write failed).
     void copyBytesFrom(const QString &source);
     // Appends the bytes read from the descriptor Fd of the file Source (from its start). Throws Error.
     void copyBytesFrom(int fd, const QString &source);

@@ -420,6 +420,12 @@ QString FolderPart(const QString &Path)
 
 QString NamePart(const QString &Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
 
+QString UserName(uid_t Uid)
+{
+    QString name;
+    return accountOf(Uid, &name) ? name : QString::number(Uid);
+}
+
 int OpenTrustedFolder(const QString &Folder, QString *Why)
 {
     return walkFolder(

@@ -78,4 +78,7 @@ int OpenTrustedFile(const QString &File, QString *Why = nullptr);
 QString FolderPart(const QString &Path);
 QString NamePart(const QString &Path);
 
+// The name of the account Uid, its number when it has none.
+QString UserName(uid_t Uid);
+
 } // namespace win
