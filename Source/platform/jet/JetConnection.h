@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 
 namespace jet {
 
+class BookSync;
 class Connection;
 class WorkFile;
 
@@ -104,6 +105,12 @@ public:
     // Opens a database file: WAL journal, a busy timeout, foreign keys off, double-quoted texts never
     // taken for names, the Jet functions registered, the remembered databases attached again.
     // Throws EOleException when the file is missing, is not a database, or cannot be opened.
+    //
+    // A file open for writing keeps every commit that returned: the log is synced at each commit.
+    // The file itself and its folder are synced from the open on, on a thread of their own
+    // (BookSync), and the first commit waits for that sync: a file copied in just before its open
+    // is on the disk before a change to it is confirmed. A sync that failed fails every later
+    // commit with SQLite's I/O error of a sync (SQLITE_IOERR_FSYNC) and the errno of the call.
     void open(const QString &fileName, const OpenOptions &options = {});
     // Closes the file; an open transaction is rolled back. Attachments stay remembered.
     void close();
@@ -177,8 +184,12 @@ private:
     void dropStatementCache();
     void attachNow(const QString &fileName, const QString &alias);
     void enterWalMode();
+    static int beforeCommit(void *self);
+    // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
+    int refusedCommitErrno(int code) const;
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
     QString m_fileName;
     quint64 m_generation = 0;
     int m_transactionLevel = 0;
