@@ -351,6 +351,13 @@ const Action Actions[] = {
              return backupHolds(Root + QStringLiteral("/备份/Home.ls4k"), QStringLiteral("底稿"));
          });
      }},
+    {"BackupIntoNewFolders", {},
+     [](PowerCutTest &T) {
+         ASSERT_TRUE(T.book->BackupBook(T.home, T.books + QStringLiteral("/新备份/每月/Home.ls4k"), true));
+         T.confirm(QStringLiteral("backup"), [](const QString &Root) {
+             return backupHolds(Root + QStringLiteral("/新备份/每月/Home.ls4k"), QStringLiteral("底稿"));
+         });
+     }},
 };
 
 TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
