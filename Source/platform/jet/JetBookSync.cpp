@@ -37,10 +37,7 @@ int syncFolder(QByteArray path)
 
 } // namespace
 
-BookSync::BookSync(const QString &file)
-{
-    m_thread = std::thread(&BookSync::run, this, QFile::encodeName(file));
-}
+BookSync::BookSync(const QString &file) : m_file(QFile::encodeName(file)) {}
 
 BookSync::~BookSync()
 {
@@ -48,11 +45,17 @@ BookSync::~BookSync()
         m_thread.join();
 }
 
-void BookSync::run(const QByteArray &file)
+void BookSync::start()
 {
-    int why = syncFile(file.constData());
+    if (!m_thread.joinable())
+        m_thread = std::thread(&BookSync::run, this);
+}
+
+void BookSync::run()
+{
+    int why = syncFile(m_file.constData());
     if (why == 0)
-        why = syncFolder(file);
+        why = syncFolder(m_file);
     std::lock_guard lock(m_mutex);
     m_errno = why;
     m_finished = true;
@@ -61,6 +64,7 @@ void BookSync::run(const QByteArray &file)
 
 int BookSync::wait()
 {
+    start();
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_finished; });
     return m_errno;

@@ -258,7 +258,10 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
         if (!options.readOnly) {
             enterWalMode();
+            // Begun now, or once what the open of a book writes of its own accord is written.
             m_bookSync = std::make_unique<BookSync>(QFile::decodeName(sqlite3_db_filename(db, "main")));
+            if (m_unconfirmed == 0)
+                m_bookSync->start();
             sqlite3_commit_hook(db, &Connection::beforeCommit, this);
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -306,16 +309,40 @@ void Connection::enterWalMode()
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
         executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    if (const int rc = setCommitSync(); rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Connection::setCommitSync()
+{
     // Every commit syncs the log before it returns: a change the program confirmed outlasts a power
-    // cut. (NORMAL would leave the log to the next checkpoint, or to the close.)
-    executeNative(QStringLiteral("PRAGMA synchronous=FULL"));
+    // cut. NORMAL leaves the log to the next checkpoint or sync, but never tears a commit. (Setting
+    // it touches no file, and leaves the readers of the connection where they are.)
+    return sqlite3_exec(m_db, m_unconfirmed > 0 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+void Connection::beginUnconfirmedWrites()
+{
+    if (m_unconfirmed++ == 0 && m_db && sqlite3_db_readonly(m_db, "main") == 0)
+        setCommitSync();
+}
+
+void Connection::endUnconfirmedWrites()
+{
+    if (--m_unconfirmed > 0 || !m_db || sqlite3_db_readonly(m_db, "main") != 0)
+        return;
+    setCommitSync();
+    if (m_bookSync)
+        m_bookSync->start();
 }
 
 int Connection::beforeCommit(void *self)
 {
     // A refused commit is rolled back by SQLite and fails as SQLITE_CONSTRAINT_COMMITHOOK.
     const auto *connection = static_cast<const Connection *>(self);
-    return connection->m_bookSync && connection->m_bookSync->wait() != 0 ? 1 : 0;
+    if (!connection->m_bookSync || connection->m_unconfirmed > 0)
+        return 0;
+    return connection->m_bookSync->wait() != 0 ? 1 : 0;
 }
 
 int Connection::refusedCommitErrno(int code) const

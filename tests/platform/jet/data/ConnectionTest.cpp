@@ -236,6 +236,35 @@ TEST_F(JetDbTest, TheOpenWaitsForNoSyncTheFirstCommitWaitsForTheBook)
     EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
 }
 
+// What the open of a book writes of its own accord (under UnconfirmedWrites) waits for no sync of
+// the book, and the sync begins once it is written: a book just copied in holds up no open. The
+// first save after it waits for the sync as ever.
+TEST_F(JetDbTest, WhatTheOpenWritesOfItsOwnWaitsForNoSync)
+{
+    addItems();
+    db.close();
+    testenv::PowerCut disk(folder.path());
+    disk.hold(fileName);
+    std::atomic<bool> released{false};
+    {
+        const jet::UnconfirmedWrites own(db);
+        db.open(fileName);
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the open''s own')"));
+        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+    }
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
+    std::thread slowDisk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        disk.release();
+    });
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the user''s')"));
+    EXPECT_TRUE(released) << "a save was confirmed before the book was on the disk";
+    slowDisk.join();
+    disk.stop();
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
+}
+
 // A book whose sync at the open failed (a broken disk) may not be on the disk as it was copied in:
 // no commit into it is confirmed. Each fails with the I/O error of a sync and its errno, and
 // leaves the book as it was.
