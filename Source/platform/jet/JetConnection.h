@@ -107,10 +107,11 @@ public:
     // Throws EOleException when the file is missing, is not a database, or cannot be opened.
     //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
-    // The file itself and its folder are synced from the open on, on a thread of their own
-    // (BookSync), and the first commit waits for that sync: a file copied in just before its open
-    // is on the disk before a change to it is confirmed. A sync that failed fails every later
-    // commit with SQLite's I/O error of a sync (SQLITE_IOERR_FSYNC) and the errno of the call.
+    // The file itself and its folder are synced from the open on (from the end of the
+    // UnconfirmedWrites the open was made in), on a thread of their own (BookSync), and the first
+    // commit waits for that sync: a file copied in just before its open is on the disk before a
+    // change to it is confirmed. A sync that failed fails every later commit with SQLite's I/O error
+    // of a sync (SQLITE_IOERR_FSYNC) and the errno of the call.
     void open(const QString &fileName, const OpenOptions &options = {});
     // Closes the file; an open transaction is rolled back. Attachments stay remembered.
     void close();
