@@ -633,6 +633,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     RemoveLeftoversOfKilledRuns();
     const TNewSidecars sidecars(Name);
 
+    // What the open writes of its own accord (and the plans that fell due) waits for no sync of a
+    // book just copied in, which begins once they are written: the user's first save waits for it
+    // (jet::UnconfirmedWrites).
+    const jet::UnconfirmedWrites ownWrites(*Connection->GetConnection());
     try {
         // Nothing is written to a file that is not a sound book: it goes to the recovery as it is.
         // Its pages are checked here only when the check after the last open did not pass (or did

@@ -4,9 +4,10 @@
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
 // as the system's own failure would: a full disk as SQLITE_FULL, any other errno (a file system that
 // turned read-only, a broken disk) as SQLite's I/O error, with the errno for sqlite3_system_errno.
-// It also counts the syncs asked of every file (syncsOf), failing or not. With FailReadsFrom, the
-// reads of those files fail too from that read on (a disk that broke), as SQLite's I/O error with the
-// errno EIO; they are then all made as reads, none through a map.
+// It also counts the syncs asked of every file (syncsOf), failing or not, and shows every write of
+// every file to a test that watches them (OnWrite: the power-cut layer, PowerCut.h). With
+// FailReadsFrom, the reads of those files fail too from that read on (a disk that broke), as
+// SQLite's I/O error with the errno EIO; they are then all made as reads, none through a map.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -55,6 +57,11 @@ public:
 
     // The syncs asked of the files named File (by their file name) since this layer was made.
     static int syncsOf(const QString &File) { return syncs().value(QFile::encodeName(QFileInfo(File).fileName())); }
+
+    // Runs Observer before each write of any file opened through the layer reaches the file (the
+    // file's name, the bytes and where they go), on the writing thread. nullptr: none.
+    using WriteObserver = void (*)(const char *Name, const void *Data, int Amount, sqlite3_int64 Offset);
+    static void OnWrite(WriteObserver Observer) { writeObserver() = Observer; }
 
 private:
     struct File
@@ -100,6 +107,16 @@ private:
         if (const char *name = reinterpret_cast<File *>(f)->name)
             ++syncs()[QFile::encodeName(QFileInfo(QFile::decodeName(name)).fileName())];
     }
+    static std::atomic<WriteObserver> &writeObserver()
+    {
+        static std::atomic<WriteObserver> observer{nullptr};
+        return observer;
+    }
+    static void observe(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+    {
+        if (const WriteObserver observer = writeObserver().load())
+            observer(reinterpret_cast<File *>(f)->name, data, amount, offset);
+    }
     static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
     static int failure(int code)
     {
@@ -122,6 +139,7 @@ private:
     {
         if (const int rc = failure(SQLITE_IOERR_WRITE))
             return rc;
+        observe(f, data, amount, offset);
         return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
     }
     static int read(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
@@ -172,6 +190,7 @@ private:
         file->methods.xWrite = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
                                    ? &write
                                    : [](sqlite3_file *p, const void *d, int n, sqlite3_int64 o) {
+                                         observe(p, d, n, o);
                                          return inner(p)->pMethods->xWrite(inner(p), d, n, o);
                                      };
         file->methods.xSync = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0

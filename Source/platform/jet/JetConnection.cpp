@@ -1,5 +1,6 @@
 #include "JetConnection.h"
 #include "JetBesideFiles.h"
+#include "JetBookSync.h"
 #include "JetWorkFile.h"
 
 #include <QFileInfo>
@@ -187,6 +188,8 @@ bool Statement::step()
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
+    if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
+        throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
     throwFailure(message, code, system, mainFileOf(db));
 }
 
@@ -264,8 +267,14 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         // The first statement reads the header: a file that is no database fails here. A journal a
         // crash left beside the file is played back here too, with every sync it needs.
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (!options.readOnly)
+        if (!options.readOnly) {
             enterWalMode();
+            // Begun now, or once what the open of a book writes of its own accord is written.
+            m_bookSync = std::make_unique<BookSync>(QFile::decodeName(sqlite3_db_filename(db, "main")));
+            if (m_unconfirmed == 0)
+                m_bookSync->start();
+            sqlite3_commit_hook(db, &Connection::beforeCommit, this);
+        }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Readings that walk a large book through an index visit its table pages out of order; with
         // the default 2 MiB page cache each of those is read from the file again on every pass. A
@@ -311,8 +320,45 @@ void Connection::enterWalMode()
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
         executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
-    // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
-    executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (const int rc = setCommitSync(); rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Connection::setCommitSync()
+{
+    // Every commit syncs the log before it returns: a change the program confirmed outlasts a power
+    // cut. NORMAL leaves the log to the next checkpoint or sync, but never tears a commit. (Setting
+    // it touches no file, and leaves the readers of the connection where they are.)
+    return sqlite3_exec(m_db, m_unconfirmed > 0 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+void Connection::beginUnconfirmedWrites()
+{
+    if (m_unconfirmed++ == 0 && m_db && sqlite3_db_readonly(m_db, "main") == 0)
+        setCommitSync();
+}
+
+void Connection::endUnconfirmedWrites()
+{
+    if (--m_unconfirmed > 0 || !m_db || sqlite3_db_readonly(m_db, "main") != 0)
+        return;
+    setCommitSync();
+    if (m_bookSync)
+        m_bookSync->start();
+}
+
+int Connection::beforeCommit(void *self)
+{
+    // A refused commit is rolled back by SQLite and fails as SQLITE_CONSTRAINT_COMMITHOOK.
+    const auto *connection = static_cast<const Connection *>(self);
+    if (!connection->m_bookSync || connection->m_unconfirmed > 0)
+        return 0;
+    return connection->m_bookSync->wait() != 0 ? 1 : 0;
+}
+
+int Connection::refusedCommitErrno(int code) const
+{
+    return code == SQLITE_CONSTRAINT_COMMITHOOK && m_bookSync ? m_bookSync->wait() : 0;
 }
 
 void Connection::close()
@@ -337,6 +383,7 @@ void Connection::close()
     ++m_generation; // statements still lent out are finalized when they come back
     sqlite3_close_v2(m_db); // rolls back an open transaction
     m_db = nullptr;
+    m_bookSync.reset();
     m_schema.reset(nullptr);
 }
 
@@ -493,7 +540,10 @@ void Connection::executeNative(const QString &sql)
         const int system = failedCallErrno(m_db, single, afterCall);
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throwFailure(message, sqlite3_extended_errcode(m_db), system, m_fileName);
+        const int code = sqlite3_extended_errcode(m_db);
+        if (const int why = refusedCommitErrno(code))
+            throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
+        throwFailure(message, code, system, m_fileName);
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
