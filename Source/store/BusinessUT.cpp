@@ -136,8 +136,9 @@ int DatabaseDiskErrno(int Code, int SystemErrno)
         if (SystemErrno == EROFS || SystemErrno == EDQUOT || SystemErrno == ENOSPC)
             return SystemErrno;
         // After the book's file system turned read-only, SQLite's read-write open of it falls back
-        // to a read-only descriptor, whose write lock then fails with EBADF.
-        if (SystemErrno == EBADF && bookFileSystemReadOnly())
+        // to a read-only descriptor, whose write lock then fails with EBADF; and a sync of pages the
+        // file system could no longer write (the book's own sync after the open) fails with EIO.
+        if ((SystemErrno == EBADF || SystemErrno == EIO) && bookFileSystemReadOnly())
             return EROFS;
         if ((Code & 0xff) == SQLITE_IOERR)
             return EIO;

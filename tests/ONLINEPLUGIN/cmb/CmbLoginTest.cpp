@@ -252,7 +252,6 @@ TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
 TEST_F(CmbLoginTest, ALoginTheBankRefusedIsNotTakenForASilentServer)
 {
     bank->pages[cmbsite::LoginFolder + "GenIndex.aspx"] = "<html><body><script>alert('登录失败：密码错误！');</script></body></html>";
-    setRequestDeadline(500);
     plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
         boxes << Text;
         testwait::pump(1500); // the user reads the box
@@ -262,6 +261,7 @@ TEST_F(CmbLoginTest, ALoginTheBankRefusedIsNotTakenForASilentServer)
     call.Operation = 1;
     TFrmOnline form(call);
     ASSERT_TRUE(loginPageReady(form));
+    setRequestDeadline(500); // the login page itself loads at the usual pace on a busy machine
     const int before = loginRequests();
     form.RzBitBtn1->click();
     ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }, 20000)) << boxes.join(QLatin1Char('|')).toStdString();
