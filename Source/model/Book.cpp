@@ -20,6 +20,7 @@
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
+#include "KeptLocks.h"
 #include "NamedMutex.h"
 #include "WholeFile.h"
 
@@ -122,16 +123,22 @@ int headerResult(const QByteArray &head, qint64 size)
 // disk's refusal) when the file cannot be read.
 bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
     head = QByteArray(100, Qt::Uninitialized);
     ssize_t got = -1;
-    if (fd >= 0 && ::fstat(fd, &info) == 0)
-        while ((got = ::pread(fd, head.data(), size_t(head.size()), 0)) < 0 && errno == EINTR) {
-        }
-    const int why = errno;
-    if (fd >= 0)
-        ::close(fd);
+    int why = 0;
+    // The book may be open here already (KeptLocks.h).
+    const bool ran = RunKeepingLocks([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &info) == 0)
+            while ((got = ::pread(fd, head.data(), size_t(head.size()), 0)) < 0 && errno == EINTR) {
+            }
+        why = errno;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (!ran)
+        why = errno;
     if (got < 0) {
         error = RefusalReason(why).isEmpty() ? FileErrorReason(why) : PlacedFailureReason(why, path);
         return false;

@@ -24,6 +24,7 @@
 
 #include "BookRights.h"
 #include "JetBesideFiles.h"
+#include "KeptLocks.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
 #include "Leftovers.h"
@@ -229,17 +230,21 @@ bool connectionOnFile(const QString &file)
     struct stat named {};
     if (::lstat(shm.constData(), &named) != 0)
         return false;
-    const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return true;
-    struct stat st {};
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 128;
-    fl.l_len = 1;
-    const bool inUse = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK);
-    ::close(fd);
+    bool inUse = true;
+    // This program may hold the book itself (KeptLocks.h).
+    RunKeepingLocks([&] {
+        const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 128;
+        fl.l_len = 1;
+        inUse = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK);
+        ::close(fd);
+    });
     return inUse;
 }
 

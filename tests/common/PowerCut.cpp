@@ -43,7 +43,7 @@ QByteArray contentOf(int Fd)
     int reader = Fd;
     int own = -1;
     if ((::fcntl(Fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
-        own = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(Fd)).constData(), O_RDONLY | O_CLOEXEC);
+        own = ::open(QByteArray("/proc/thread-self/fd/" + QByteArray::number(Fd)).constData(), O_RDONLY | O_CLOEXEC);
         reader = own;
     }
     QByteArray content;
@@ -67,7 +67,7 @@ QByteArray contentOf(int Fd)
 QString pathOf(int Fd)
 {
     char buffer[4096];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(Fd)).constData(), buffer, sizeof buffer - 1);
+    const ssize_t n = ::readlink(QByteArray("/proc/thread-self/fd/" + QByteArray::number(Fd)).constData(), buffer, sizeof buffer - 1);
     if (n <= 0)
         return QString();
     QString path = QFile::decodeName(QByteArray(buffer, qsizetype(n)));

@@ -530,7 +530,7 @@ bool LinkRecordedFile(int Fd, int DirFd, const QByteArray &Folder, const TNameMa
         const QByteArray name = NewName();
         Record.Add(joinPath(Folder, name), Fd);
         // Without the right to link an open descriptor, the link goes through its entry in /proc.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
+        const QByteArray self = "/proc/thread-self/fd/" + QByteArray::number(Fd);
         int rc = ::linkat(AT_FDCWD, self.constData(), DirFd, name.constData(), AT_SYMLINK_FOLLOW);
         if (rc != 0 && errno != EEXIST)
             rc = ::linkat(Fd, "", DirFd, name.constData(), AT_EMPTY_PATH);

@@ -153,7 +153,7 @@ bool madeBeside(int fd, const Database &database)
     char value[64];
     ssize_t n = ::fgetxattr(fd, MadeForMark, value, sizeof value);
     if (n < 0 && errno == EBADF) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        const QByteArray self = "/proc/thread-self/fd/" + QByteArray::number(fd);
         n = ::getxattr(self.constData(), MadeForMark, value, sizeof value);
     }
     return n > 0 && QByteArray(value, qsizetype(n)) == markFor(*database.Status);
@@ -264,7 +264,12 @@ QString problemOf(const QString &name, const QByteArray &database)
     if (!S_ISREG(st.st_mode))
         return MsgNotRegular.arg(name);
     const Database book = databaseAt(database);
-    int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Closing a readable descriptor of a file drops every lock this process holds on it: those SQLite
+    // holds on the shared-memory index of a book that is open here would be gone, and another
+    // program would take the book for one nobody holds. Only a journal, whose tail names its
+    // super-journal, is read; every other file is judged through a descriptor that only finds it.
+    const bool read = name.endsWith(QLatin1String("-journal"));
+    int fd = read ? ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     if (fd < 0) // what cannot be read here is judged through a descriptor that only finds it
         fd = ::open(native.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -393,7 +398,7 @@ bool giveDatabaseRights(int fd, const QByteArray &database, bool made)
 // Links the unnamed file Fd under Name in the folder DirFd. False (errno set) when it could not.
 bool linkUnnamed(int fd, int dirFd, const QByteArray &name)
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const QByteArray self = "/proc/thread-self/fd/" + QByteArray::number(fd);
     if (::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     return errno != EEXIST && ::linkat(fd, "", dirFd, name.constData(), AT_EMPTY_PATH) == 0;

@@ -1,5 +1,7 @@
 #include "JetBookSync.h"
 
+#include "KeptLocks.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -53,7 +55,10 @@ void BookSync::start()
 
 void BookSync::run()
 {
-    int why = syncFile(m_file.constData());
+    // The book is opened and closed here while SQLite holds its locks on it (KeptLocks.h).
+    int why = OwnDescriptorTable() ? 0 : errno ? errno : ENOMEM;
+    if (why == 0)
+        why = syncFile(m_file.constData());
     if (why == 0)
         why = syncFolder(m_file);
     std::lock_guard lock(m_mutex);

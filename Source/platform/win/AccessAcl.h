@@ -16,7 +16,7 @@ inline acl_t AccessAcl(int Fd)
     acl_t acl = ::acl_get_fd(Fd);
     if (!acl && errno == EBADF && Fd >= 0) {
         // A kernel that reads no attributes through an O_PATH descriptor reads them through its name.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
+        const QByteArray self = "/proc/thread-self/fd/" + QByteArray::number(Fd);
         acl = ::acl_get_file(self.constData(), ACL_TYPE_ACCESS);
     }
     return acl;
