@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -115,6 +116,37 @@ double median(std::vector<double> Values)
         return 0;
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
+}
+
+ProcessMemory MemoryOf(const QString &File)
+{
+    ProcessMemory m;
+    const auto kib = [](const QByteArray &Line) { return Line.mid(Line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble(); };
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            double *field = line.startsWith("VmHWM:")     ? &m.PeakMiB
+                            : line.startsWith("VmRSS:")   ? &m.RssMiB
+                            : line.startsWith("RssFile:") ? &m.FileMiB
+                            : line.startsWith("RssAnon:") ? &m.AnonMiB
+                                                          : nullptr;
+            if (field)
+                *field = kib(line) / 1024;
+        }
+    // A map's first line ends in the file's name; its "Size:" and "Rss:" lines follow.
+    const QByteArray name = " " + QFile::encodeName(QFileInfo(File).canonicalFilePath());
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    bool ofFile = false;
+    if (!name.trimmed().isEmpty() && smaps.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            if (!line.isEmpty() && !std::isupper(static_cast<unsigned char>(line.at(0))))
+                ofFile = line.endsWith(name);
+            else if (ofFile && line.startsWith("Size:"))
+                m.MappedMiB += kib(line) / 1024;
+            else if (ofFile && line.startsWith("Rss:"))
+                m.MappedRssMiB += kib(line) / 1024;
+        }
+    return m;
 }
 
 namespace {

@@ -129,6 +129,16 @@ int benchSize(const char *Name, int Default);
 
 double median(std::vector<double> Values);
 
+// The memory of this process as /proc/self/status and /proc/self/smaps show it, in MiB: its peak
+// (VmHWM), its resident set (VmRSS) and the parts of it that are files' pages (RssFile) and its own
+// (RssAnon); and of the maps of File (a book), their size and what of them is resident.
+struct ProcessMemory
+{
+    double PeakMiB = -1, RssMiB = -1, FileMiB = -1, AnonMiB = -1;
+    double MappedMiB = 0, MappedRssMiB = 0;
+};
+ProcessMemory MemoryOf(const QString &File);
+
 // While On and LARKSPEND_BENCH_TRACE is set: each statement Db finishes is printed to stderr with
 // its time (the first 300 characters; LARKSPEND_BENCH_TRACE=2: the whole text).
 void TraceStatements(struct sqlite3 *Db, bool On);
