@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -120,32 +121,38 @@ double median(std::vector<double> Values)
 
 ProcessMemory MemoryOf(const QString &File)
 {
+    // Read a line at a time into a buffer of its own: no allocation of the measure's own moves the
+    // memory measured.
     ProcessMemory m;
-    const auto kib = [](const QByteArray &Line) { return Line.mid(Line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble(); };
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            double *field = line.startsWith("VmHWM:")     ? &m.PeakMiB
-                            : line.startsWith("VmRSS:")   ? &m.RssMiB
-                            : line.startsWith("RssFile:") ? &m.FileMiB
-                            : line.startsWith("RssAnon:") ? &m.AnonMiB
-                                                          : nullptr;
+    char line[512];
+    const auto kib = [&line] { return std::atof(std::strchr(line, ':') + 1) / 1024; };
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        while (std::fgets(line, sizeof line, status)) {
+            double *field = std::strncmp(line, "VmHWM:", 6) == 0     ? &m.PeakMiB
+                            : std::strncmp(line, "VmRSS:", 6) == 0   ? &m.RssMiB
+                            : std::strncmp(line, "RssFile:", 8) == 0 ? &m.FileMiB
+                            : std::strncmp(line, "RssAnon:", 8) == 0 ? &m.AnonMiB
+                                                                     : nullptr;
             if (field)
-                *field = kib(line) / 1024;
+                *field = kib();
         }
+        std::fclose(status);
+    }
     // A map's first line ends in the file's name; its "Size:" and "Rss:" lines follow.
-    const QByteArray name = " " + QFile::encodeName(QFileInfo(File).canonicalFilePath());
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    const QByteArray name = " " + QFile::encodeName(QFileInfo(File).canonicalFilePath()) + "\n";
     bool ofFile = false;
-    if (!name.trimmed().isEmpty() && smaps.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : smaps.readAll().split('\n')) {
-            if (!line.isEmpty() && !std::isupper(static_cast<unsigned char>(line.at(0))))
-                ofFile = line.endsWith(name);
-            else if (ofFile && line.startsWith("Size:"))
-                m.MappedMiB += kib(line) / 1024;
-            else if (ofFile && line.startsWith("Rss:"))
-                m.MappedRssMiB += kib(line) / 1024;
+    if (FILE *smaps = std::fopen("/proc/self/smaps", "re")) {
+        while (std::fgets(line, sizeof line, smaps)) {
+            const size_t length = std::strlen(line);
+            if (!std::isupper(static_cast<unsigned char>(line[0])))
+                ofFile = length >= size_t(name.size()) && std::strcmp(line + length - name.size(), name.constData()) == 0;
+            else if (ofFile && std::strncmp(line, "Size:", 5) == 0)
+                m.MappedMiB += kib();
+            else if (ofFile && std::strncmp(line, "Rss:", 4) == 0)
+                m.MappedRssMiB += kib();
         }
+        std::fclose(smaps);
+    }
     return m;
 }
 

@@ -385,8 +385,8 @@ inline void grabPage(const QString &Name, bool Cold, double Begin, double End, T
 // on a new connection, warm on one connection kept open and read once before; then the page's own
 // query when the case has one. The page's minor page faults and system time beside its wall time (a
 // cold page differs from a warm one there, not in its instructions); peak_MiB: the most memory the
-// process took above what it held before (pages of the book read through a memory map count there,
-// though they are the system's file cache and no memory of the process's own); anon_MiB: the
+// process took above what it held before (pages of a file read through a memory map would count
+// there, though they are the system's file cache and no memory of the process's own); anon_MiB: the
 // process's own memory (anonymous pages) the page left in use above what it held before; book_MiB: the
 // pages of the book resident through its maps once the page is painted; rss_MiB: the process's
 // resident memory then.

@@ -119,6 +119,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -357,8 +358,9 @@ void printMemory(const char *Step, const QString &Book)
 // LARKSPEND_BENCH_START_WALK: once the home page's list is shown, the start's shadow copy is waited
 // for and the program's memory written ("start"), the register of account 1 (the book's largest) is
 // opened ("register"), then the summed daily report over "所有" ("report", after "report_ms <ms>":
-// from its opening through the controller to its preview painted), and after a second at rest
-// ("rest"); then the child ends.
+// from its opening through the controller to its preview painted), after a second at rest ("rest")
+// and once the allocator has given back what it held of freed memory ("trimmed"); then the child
+// ends.
 void walkAfterStart(TMainForm &Window)
 {
     TMainCtrl *ctrl = Window.Ctrl();
@@ -396,6 +398,9 @@ void walkAfterStart(TMainForm &Window)
     printMemory("report", book);
     settle(1000);
     printMemory("rest", book);
+    // What of its own memory the program still uses: the freed memory the allocator holds returned.
+    malloc_trim(0);
+    printMemory("trimmed", book);
     std::_Exit(0);
 }
 
@@ -964,7 +969,7 @@ void BM_Start_StartRegisterReportMemory(benchmark::State &state, StartBook Book)
 {
     Installation in(Book);
     runChild("--start-child", in); // the book's first open in this installation, not measured
-    const char *steps[] = {"start", "register", "report", "rest"};
+    const char *steps[] = {"start", "register", "report", "rest", "trimmed"};
     std::unordered_map<std::string, std::vector<double>> figures;
     qputenv("LARKSPEND_BENCH_START_WALK", "1");
     for (auto _ : state) {
