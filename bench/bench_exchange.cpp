@@ -165,8 +165,8 @@ BENCHMARK(BM_ExportEveryKind)
 // TBStatement under the header's new number, in the export's order (headers by ID, each one's lines
 // by theirs), all in one transaction, as the import runs; the values read into memory first (each
 // row's one after the other in one buffer), written through one prepared INSERT per table, on a
-// connection set up as the program sets up its own. Nothing else the import does (the lists, the
-// balance cache) is in it.
+// connection set up as the program sets up its own (the log synced at the commit). Nothing else the
+// import does (the lists, the balance cache) is in it.
 struct BareRows
 {
     // The columns that the program's save of a transaction writes.
@@ -304,7 +304,7 @@ struct BareRows
     {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(Book.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA cache_size=-65536"})
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"})
             sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         const auto start = std::chrono::steady_clock::now();
         const double processor = threadSeconds();

@@ -12,7 +12,9 @@
 //   calling thread, which is what an open cost when both were part of it;
 // - BM_OpenBook_FreshlyCopied: the open of a book copied in just before it (a copy the system has
 //   not yet written to the disk), as a first open after a book was copied, restored by another
-//   program or downloaded; synced_open_ms is the same open once the copy is on the disk.
+//   program or downloaded; synced_open_ms is the same open once the copy is on the disk;
+//   first_save_ms the first save into the book after the open (it waits until the book the open
+//   began to sync is on the disk), synced_first_save_ms the same save into the synced copy.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000). The book of each size is
 // generated once into the build tree (bench/books/, shared with the other benchmarks of large
@@ -20,6 +22,7 @@
 // transactions.
 #include "Book.h"
 #include "BusinessUT.h"
+#include "IncExp.h"
 #include "SettingUT.h"
 
 #include "BenchBook.h"
@@ -159,11 +162,25 @@ void copyAfresh(benchmark::State &state, const QString &File)
         state.SkipWithError("cannot copy the generated book");
 }
 
+// The seconds the first save of an expense into the open book took.
+double firstSave()
+{
+    const auto start = std::chrono::steady_clock::now();
+    TIncExp t;
+    t.SetCategory(111);
+    t.SetAcctID(1);
+    t.SetSum(Currency::fromUnits(3));
+    t.SetTransDate(jetdate::today());
+    if (!t.Save())
+        return -1;
+    return seconds(start);
+}
+
 void runOpen(benchmark::State &state, Mode mode)
 {
     Installation install;
     TrueScan scan(install.book);
-    std::vector<double> floor, open, copy, openCpu, syncedOpen;
+    std::vector<double> floor, open, copy, openCpu, syncedOpen, firstSaves, syncedFirstSaves;
     for (auto _ : state) {
         if (mode == Mode::FreshlyCopied) {
             state.PauseTiming();
@@ -173,6 +190,7 @@ void runOpen(benchmark::State &state, Mode mode)
             if (install.object->OpenBook(install.book, QString()) != 0)
                 state.SkipWithError("the open failed");
             syncedOpen.push_back(seconds(start));
+            syncedFirstSaves.push_back(firstSave());
             install.object->FinishShadowCopy();
             install.object->CloseBook();
             copyAfresh(state, install.book);
@@ -199,6 +217,11 @@ void runOpen(benchmark::State &state, Mode mode)
         openCpu.push_back(threadSeconds() - cpuStart);
         state.SetIterationTime(open.back());
 
+        if (mode == Mode::FreshlyCopied) {
+            state.PauseTiming();
+            firstSaves.push_back(firstSave());
+            state.ResumeTiming();
+        }
         start = std::chrono::steady_clock::now();
         const TShadowCopyState copied = install.object->FinishShadowCopy();
         copy.push_back(seconds(start));
@@ -214,6 +237,10 @@ void runOpen(benchmark::State &state, Mode mode)
     state.counters["ratio"] = median(floor) > 0 ? median(open) / median(floor) : 0;
     if (!syncedOpen.empty())
         state.counters["synced_open_ms"] = median(syncedOpen) * 1e3;
+    if (!firstSaves.empty()) {
+        state.counters["first_save_ms"] = median(firstSaves) * 1e3;
+        state.counters["synced_first_save_ms"] = median(syncedFirstSaves) * 1e3;
+    }
 }
 
 void BM_OpenBook_AgainstTrueScan(benchmark::State &state) { runOpen(state, Mode::Open); }

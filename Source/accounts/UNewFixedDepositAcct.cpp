@@ -5,6 +5,7 @@
 #include "EditAccountGroup.h"
 #include "FillDropDown.h"
 #include "Transfer.h"
+#include "TypedFields.h"
 #include "tvUtils.h"
 
 #include <QTabWidget>
@@ -252,6 +253,7 @@ void TNewFixedDepositAcct::BuildMonthlyTab(TDetailPage &P, QWidget *Tab)
     P.PlanLabel = rows.Label(QStringLiteral("月存款提醒从"));
     P.PlanDate = new TLsDatetimePicker(Tab);
     P.PlanDate->setObjectName(QStringLiteral("edtPlanDate1"));
+    P.PlanDate->setProperty(FieldNameProperty, QStringLiteral("月存款提醒起始日"));
     P.PlanDate->setGeometry(rows.FieldX, rows.Y, 120, 21);
     auto *start = new QLabel(QStringLiteral("开始"), Tab);
     start->setGeometry(rows.FieldX + 126, rows.Y + 2, 40, 18);
@@ -425,6 +427,8 @@ void TNewFixedDepositAcct::ShowKindPage()
         p.AmountLabel->setText(fixedDepositAcctText(look.amount));
         p.EndAmountLabel->setText(fixedDepositAcctText(look.endAmount));
         p.PlanLabel->setText(Kind == 4 ? QStringLiteral("月取款提醒从") : QStringLiteral("月存款提醒从"));
+        // The label is the head of a sentence ("… 从 [day] 开始"); the messages name the day.
+        p.PlanDate->setProperty(FieldNameProperty, Kind == 4 ? QStringLiteral("月取款提醒起始日") : QStringLiteral("月存款提醒起始日"));
         p.Tax->setChecked(Kind != 5 && Acct->TaxDeduct);
         p.Tax->setVisible(Kind != 5);
         Recalculate(page);

@@ -42,6 +42,7 @@ TNewGoldAcctDlgFm::TNewGoldAcctDlgFm(QWidget *parent) : TAcctGuideMain(parent), 
     edtBala->setObjectName(QStringLiteral("edtBala"));
     edtBala->DisplayFormat = QStringLiteral("0.######");
     edtBala->Cents = true;
+    edtBala->FieldName = QStringLiteral("资金余额"); // the label before it is a prompt
     edtBala->SetValue(0);
     edtBala->setGeometry(126, 47, 96, 21);
     rbOther = AddRadio(box, QStringLiteral("交易中使用其它账户的资金进行买卖操作"), QStringLiteral("rbOther"), 14, 90, 380);

@@ -40,6 +40,11 @@ int AcctKindOf(int AcctID)
 
 void TImport::ImportTransList()
 {
+    // The rows saved from here on are the document's (the balance day of an account looks at them).
+    {
+        jet::Statement last = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT coalesce(max(ID), 0) FROM TBTransaction"));
+        m_lastIdBeforeRows = last.step() ? last.columnInt(0) : 0;
+    }
     // The section's records were not kept when the document was read: they come one at a time from
     // a second reading of the file.
     if (!GetSection(QStringLiteral("TRANSLIST"), false) || !m_reader)

@@ -205,8 +205,61 @@ protected:
     void StreamTransList(const std::function<void(const TXmlNode &)> &OnRecord);
     // The account's balance of ObjectID in Book, to the ten-thousandth.
     static Currency BookMoney(const TBalanceList &Book, int AcctID, int ObjectID);
-    // What the one online adjustment of Account did: Adjusted on Date brought it to Online.
-    static QString OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date);
+    // What the one online adjustment of Account did: Adjusted on Date brought it to Online. It carries
+    // the rows not read, and with Before (a day; -1: the account held nothing) also the balance the
+    // book had no record of before that day; Doubtful: it may also carry a row named before it as one
+    // the book may hold twice.
+    static QString OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date,
+                                        TDateTime Before = 0, bool Doubtful = false);
+    // The day the bank's balance of the account is dated: its day of download, or the latest day of a
+    // row the import brought for it when later (the bank's balance holds every row it listed).
+    TDateTime OnlineBalanceDay(int AcctID, const TXmlNode *State);
+
+    // A transaction's lines on one account, as a statement row: its day, object, amount on the account
+    // (ten-thousandths), text and marker.
+    struct TBookRow
+    {
+        qint64 id;
+        TDateTime day;
+        int object;
+        qint64 amount;
+        QString text;
+        QString fiid;
+    };
+    // The account's rows on the days From to To (0: open), its balance adjustments left out.
+    std::vector<TBookRow> BookRows(int AcctID, TDateTime From, TDateTime To);
+    // A plug-in's statement not read whole replaces only the days it read (From to To) of the days it
+    // was asked for (PeriodFrom to PeriodTo); Before holds the account's rows of those days as they were.
+    struct TCutWindow
+    {
+        TDateTime from, to, periodFrom, periodTo;
+        std::vector<TBookRow> before;
+    };
+    std::map<int, TCutWindow> CutWindows;
+    // What the online adjustments an account's statement replaces carried, per object (ten-thousandths).
+    std::map<int, std::map<int, qint64>> EarlierOnline;
+    // A row such a statement read that the book did not hold on its day, with the nearest row the book
+    // keeps on a day of the period it did not read, alike in object, amount, text and marker: the bank
+    // may have moved the kept row to the day read, or the two are two rows of the bank. Others: the
+    // other rows kept alike it.
+    struct TMovedRow
+    {
+        TBookRow read, kept;
+        std::vector<TBookRow> others;
+    };
+    std::vector<TMovedRow> MovedRowPairs(int AcctID);
+    // Settles those pairs of the account Name with the bank's balance Online (null: none) of ObjectID
+    // on Day where it can: the kept rows go when only without them the book makes the bank's balance,
+    // both stay when with them it does. Lines gets what was done, or the pairs it could not tell (then
+    // true: both rows of each stay).
+    bool SettleMovedRows(int AcctID, const QString &Name, int ObjectID, const Currency *Online, TDateTime Day,
+                         QStringList &Lines);
+    // Before for OnlineAdjustmentText: Start when the book has no record of the account's balance
+    // before the statement's first day Start (no row before it, no opening adjustment on it); -1 when
+    // the account holds no row at all; otherwise 0.
+    TDateTime UnrecordedBalanceBefore(int AcctID, TDateTime Start);
+    // "2006-03-05的“网购”-100.00元" (a row without text: "一笔").
+    static QString RowText(const TBookRow &Row);
     bool HasTransactionsAfter(int AcctID, TDateTime Date);
     void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);
     static void SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity);
@@ -223,6 +276,7 @@ private:
     qint64 m_transCount = 0;        // records of its transaction list
     qint64 m_used = 0;              // records the import could use (new or already in the book)
     TDateTime m_importTime = 0;     // when the import began
+    qint64 m_lastIdBeforeRows = 0;  // the book's last transaction before the transaction list was read
     QSet<int> m_refusedAccounts;
     QSet<QString> m_creatingCategories;
     QSet<QString> m_creatingAccounts;

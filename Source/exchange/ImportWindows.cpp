@@ -11,6 +11,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -148,6 +149,8 @@ void TImport::AddBalanceAdjustment(int AcctID, int ObjectID, const QString &Mark
 void TImport::PrepareAccountWindows()
 {
     WindowBalances.clear();
+    CutWindows.clear();
+    EarlierOnline.clear();
     if (AddTransType != 2 && AddTransType != 3 && KeepOnlineBalance)
         return;
     TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
@@ -172,8 +175,17 @@ void TImport::PrepareAccountWindows()
         // plug-in could not read all of the statement) leaves the balance the book had.
         const bool online = HasOnlineState(child.get());
         const bool keepOnline = !KeepOnlineBalance && !online;
-        if (!KeepOnlineBalance && !keepOnline)
+        if (!KeepOnlineBalance && !keepOnline) {
+            // What the earlier one carried stays known: a statement not read whole weighs its rows
+            // against the bank's balance as that adjustment left the book.
+            jet::Statement earlier = db()->prepare(QStringLiteral(
+                "SELECT s.TransObjectID, sum(s.Amount) FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID "
+                "WHERE s.AcctID = ?1 AND t.FIID = 'OnlineBalaAdjust' GROUP BY s.TransObjectID"));
+            earlier.bindInt(1, acct);
+            while (earlier.step())
+                EarlierOnline[acct][int(earlier.columnInt(0))] = qint64(std::llround(earlier.columnDouble(1) * Currency::Scale));
             DeleteAcctTransactions(acct, 0, 0, TDeleted::OnlineAdjustments);
+        }
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
         // A plug-in's statement it could not read whole proves no balance at its window's edges: it
         // says what it did not read (UNREAD), or, from a plug-in that does not, it leaves out every
@@ -224,6 +236,16 @@ void TImport::PrepareAccountWindows()
             to = to > 0 ? qMin(to, span->second.second) : span->second.second;
             if (to < from)
                 continue;
+            // The days it was asked for reach as far as its window, or the period it names when wider.
+            TDateTime periodFrom = begin > 0 ? begin : from, periodTo = end > 0 ? end : to;
+            try {
+                if (const TDateTime p = ReadDate(window, "PERIODBEGIN"); p > 0)
+                    periodFrom = qMin(periodFrom, p);
+                if (const TDateTime p = ReadDate(window, "PERIODEND"); p > 0)
+                    periodTo = qMax(periodTo, p);
+            } catch (const EImportValue &) {
+            }
+            CutWindows[acct] = {from, to, periodFrom, periodTo, BookRows(acct, from, to)};
         } else if (keepOnline || incomplete) {
             deleted = opening.empty() ? TDeleted::AllButAdjustments : TDeleted::AllButOnlineAdjustments;
         }
@@ -265,26 +287,27 @@ void TImport::ApplyOnlineBalances()
         const QStringList unread = PluginResult ? UnreadLines(child.get()) : QStringList();
         const QString name = ReadText(child.get(), "NAME");
         QString said = QStringLiteral("账户“%1”的余额没有调整，请核对该账户的余额。").arg(name);
-        if (BringsOnlineBalance(child.get())) {
-            const TXmlNode *state = FindChildNode(child.get(), QStringLiteral("ACCTSTAT"));
-            TDateTime date = ReadDate(state, "LASTDOWNDATE");
-            jet::Statement last = db()->prepare(
-                QStringLiteral("SELECT max(TDate) FROM TBTransaction WHERE AcctNo1 = ?1 OR AcctNo2 = ?1"));
-            last.bindInt(1, acct);
-            if (last.step() && !last.columnIsNull(0) && last.columnDouble(0) > date)
-                date = last.columnDouble(0);
-            const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), ReadInt(child.get(), "CURRTYPE"));
-            if (c > 0) {
-                const Currency online = ReadMoney(state, "ONLINEBALA");
-                TBalanceList targets{{acct, c, online.toDouble()}};
-                TBalanceList book;
-                BookBalancesAt(acct, book, date);
-                ReconcileBalances(acct, book, QStringLiteral("OnlineBalaAdjust"), targets, date);
-                said = OnlineAdjustmentText(name, online, online - BookMoney(book, acct, c), date);
-            }
+        const TXmlNode *state = BringsOnlineBalance(child.get()) ? FindChildNode(child.get(), QStringLiteral("ACCTSTAT")) : nullptr;
+        const int c = state ? CurrencyIdOf(ReadText(child.get(), "CURRNAME"), ReadInt(child.get(), "CURRTYPE")) : 0;
+        const Currency online = state ? ReadMoney(state, "ONLINEBALA") : Currency();
+        const TDateTime date = state ? OnlineBalanceDay(acct, state) : 0;
+        // A row the statement read anew may be one the book keeps on a day it did not read: the bank's
+        // balance tells which where it can, and the box names both where it cannot.
+        QStringList moved;
+        const bool doubtful = SettleMovedRows(acct, name, c, c > 0 ? &online : nullptr, date, moved);
+        if (c > 0) {
+            // The first day of a statement not read whole (a plug-in's window is read without failing).
+            if (!unread.isEmpty() && window)
+                windowDates(window, begin, end);
+            const TDateTime before = unread.isEmpty() ? 0 : UnrecordedBalanceBefore(acct, begin);
+            TBalanceList targets{{acct, c, online.toDouble()}};
+            TBalanceList book;
+            BookBalancesAt(acct, book, date);
+            ReconcileBalances(acct, book, QStringLiteral("OnlineBalaAdjust"), targets, date);
+            said = OnlineAdjustmentText(name, online, online - BookMoney(book, acct, c), date, before, doubtful);
         }
         if (!unread.isEmpty())
-            Notes << unread << said;
+            Notes << unread << moved << said;
     }
     ReapplyDebtState();
 }
@@ -333,14 +356,190 @@ Currency TImport::BookMoney(const TBalanceList &Book, int AcctID, int ObjectID)
     return Currency();
 }
 
-QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date)
+QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date,
+                                     TDateTime Before, bool Doubtful)
 {
     const QString balance = moneytext::Grouped(Online);
     if (Adjusted.isZero())
         return QStringLiteral("账户“%1”的余额与网银余额%2元一致，没有做“联网余额调整”。").arg(Account, balance);
-    return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：没有导入的交易由%3的一笔“联网余额调整”补足，金额为%4元。")
-        .arg(Account, balance, jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd")),
-             (Adjusted > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(Adjusted));
+    const QString day = jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString amount = (Adjusted > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(Adjusted);
+    // What the adjustment stands for: the rows not read, and the balance the book had no record of.
+    const QString carried =
+        Before > 0 ? QStringLiteral("%1之前的余额和没有导入的交易").arg(jetdate::toDate(Before).toString(QStringLiteral("yyyy-MM-dd")))
+        : Before < 0 ? QStringLiteral("账户原有的余额和没有导入的交易")
+                     : QStringLiteral("没有导入的交易");
+    if (Doubtful)
+        return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3的一笔“联网余额调整”补足差额，金额为%4元；"
+                              "差额可能是%5，也可能是上面所列相同的交易重复记下了，请核对。")
+            .arg(Account, balance, day, amount, carried);
+    return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3由%4的一笔“联网余额调整”补足，金额为%5元。")
+        .arg(Account, balance, carried, day, amount);
+}
+
+TDateTime TImport::OnlineBalanceDay(int AcctID, const TXmlNode *State)
+{
+    TDateTime day = std::floor(ReadDate(State, "LASTDOWNDATE"));
+    jet::Statement last = db()->prepare(QStringLiteral(
+        "SELECT max(s.TransDate) FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID WHERE s.AcctID = ?1 "
+        "AND t.ID > ?2 AND coalesce(t.FIID, '') NOT IN ('OnlineBalaAdjust', 'BalaAdjust')"));
+    last.bindInt(1, AcctID);
+    last.bindInt(2, m_lastIdBeforeRows);
+    if (last.step() && !last.columnIsNull(0))
+        day = qMax(day, std::floor(last.columnDouble(0)));
+    return day;
+}
+
+std::vector<TImport::TBookRow> TImport::BookRows(int AcctID, TDateTime From, TDateTime To)
+{
+    QString where = QStringLiteral("s.AcctID = ?1 AND coalesce(t.FIID, '') NOT IN ('OnlineBalaAdjust', 'BalaAdjust')");
+    if (From > 0)
+        where += QStringLiteral(" AND t.TDate >= ?2");
+    if (To > 0)
+        where += QStringLiteral(" AND t.TDate < ?3");
+    jet::Statement st = db()->prepare(
+        QStringLiteral("SELECT t.ID, t.TDate, s.TransObjectID, sum(s.Amount), coalesce(t.Description, ''), coalesce(t.FIID, '') "
+                       "FROM TBTransaction t JOIN TBStatement s ON s.TransID = t.ID WHERE %1 "
+                       "GROUP BY t.ID, s.TransObjectID ORDER BY t.TDate, t.ID")
+            .arg(where));
+    st.bindInt(1, AcctID);
+    if (From > 0)
+        st.bindDouble(2, std::floor(From));
+    if (To > 0)
+        st.bindDouble(3, std::floor(To) + 1);
+    std::vector<TBookRow> rows;
+    while (st.step())
+        rows.push_back({st.columnInt(0), std::floor(st.columnDouble(1)), int(st.columnInt(2)),
+                        qint64(std::llround(st.columnDouble(3) * Currency::Scale)), st.columnText(4), st.columnText(5)});
+    return rows;
+}
+
+std::vector<TImport::TMovedRow> TImport::MovedRowPairs(int AcctID)
+{
+    std::vector<TMovedRow> pairs;
+    const auto w = CutWindows.find(AcctID);
+    if (w == CutWindows.end())
+        return pairs;
+    const TCutWindow &cut = w->second;
+    const auto alike = [](const TBookRow &A, const TBookRow &B) {
+        return A.object == B.object && A.amount == B.amount && A.text == B.text && A.fiid == B.fiid;
+    };
+    // The rows read that the book held on their days already are no news.
+    std::vector<TBookRow> had = cut.before, fresh;
+    for (const TBookRow &row : BookRows(AcctID, cut.from, cut.to)) {
+        const auto same = std::find_if(had.begin(), had.end(), [&](const TBookRow &H) { return H.day == row.day && alike(H, row); });
+        if (same != had.end())
+            had.erase(same);
+        else
+            fresh.push_back(row);
+    }
+    if (fresh.empty())
+        return pairs;
+    std::vector<TBookRow> kept;
+    for (const TBookRow &row : BookRows(AcctID, cut.periodFrom, cut.periodTo))
+        if (row.day < std::floor(cut.from) || row.day > std::floor(cut.to))
+            kept.push_back(row);
+    // Each row read takes the nearest alike row kept; the others alike it could have been are noted.
+    std::vector<bool> taken(kept.size(), false);
+    for (const TBookRow &row : fresh) {
+        TMovedRow pair{row, {}, {}};
+        int best = -1;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (taken[i] || !alike(kept[i], row))
+                continue;
+            pair.others.push_back(kept[i]);
+            if (best < 0 || std::fabs(kept[i].day - row.day) < std::fabs(kept[size_t(best)].day - row.day))
+                best = int(i);
+        }
+        if (best < 0)
+            continue;
+        taken[size_t(best)] = true;
+        pair.kept = kept[size_t(best)];
+        pair.others.erase(std::find_if(pair.others.begin(), pair.others.end(), [&](const TBookRow &O) { return O.id == pair.kept.id; }));
+        pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+bool TImport::SettleMovedRows(int AcctID, const QString &Name, int ObjectID, const Currency *Online, TDateTime Day,
+                              QStringList &Lines)
+{
+    const auto pairs = MovedRowPairs(AcctID);
+    if (pairs.empty())
+        return false;
+    const auto dayText = [](TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyy-MM-dd")); };
+    // With every kept row the book, with what the earlier online adjustment carried, either makes the
+    // bank's balance (they are rows of the bank as much as those read) or lacks exactly what they carry
+    // (the bank moved them to the days read); which of several alike rows moved the balance cannot tell.
+    if (Online && ObjectID > 0) {
+        qint64 kept = 0;
+        bool ofBalance = true, sole = true;
+        for (const TMovedRow &pair : pairs) {
+            kept += pair.kept.amount;
+            ofBalance = ofBalance && pair.kept.object == ObjectID;
+            sole = sole && pair.others.empty();
+        }
+        TBalanceList book;
+        BookBalancesAt(AcctID, book, Day);
+        qint64 gap = (*Online - BookMoney(book, AcctID, ObjectID)).raw;
+        if (const auto earlier = EarlierOnline.find(AcctID); earlier != EarlierOnline.end())
+            if (const auto carried = earlier->second.find(ObjectID); carried != earlier->second.end())
+                gap -= carried->second;
+        if (ofBalance && kept != 0 && gap == 0)
+            return false;
+        if (ofBalance && sole && kept != 0 && gap == -kept) {
+            for (const TMovedRow &pair : pairs) {
+                for (const char *sql : {"DELETE FROM TBStatement WHERE TransID = ?1", "DELETE FROM TBTransaction WHERE ID = ?1"}) {
+                    jet::Statement st = db()->prepare(QString::fromLatin1(sql));
+                    st.bindInt(1, pair.kept.id);
+                    st.run();
+                }
+                Lines << QStringLiteral("账户“%1”：%2已被银行改记在%3，账簿中只保留%3的这一笔。")
+                             .arg(Name, RowText(pair.kept), dayText(pair.read.day));
+            }
+            return false;
+        }
+    }
+    for (const TMovedRow &pair : pairs) {
+        std::vector<TDateTime> days{pair.kept.day};
+        for (const TBookRow &other : pair.others)
+            days.push_back(other.day);
+        std::sort(days.begin(), days.end());
+        QStringList texts;
+        for (TDateTime d : days)
+            texts << dayText(d);
+        Lines << QStringLiteral("账户“%1”：本次读到的%2与账簿中%3的一笔金额、收支方向和摘要都相同，"
+                                "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。")
+                     .arg(Name, RowText(pair.read), texts.join(QStringLiteral("或")));
+    }
+    return true;
+}
+
+QString TImport::RowText(const TBookRow &Row)
+{
+    const Currency amount = Currency::fromRaw(Row.amount);
+    return QStringLiteral("%1的%2%3元")
+        .arg(jetdate::toDate(Row.day).toString(QStringLiteral("yyyy-MM-dd")),
+             Row.text.trimmed().isEmpty() ? QStringLiteral("一笔") : QStringLiteral("“%1”").arg(Row.text.trimmed()),
+             (amount > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(amount));
+}
+
+TDateTime TImport::UnrecordedBalanceBefore(int AcctID, TDateTime Start)
+{
+    const auto any = [&](const QString &Where, TDateTime Day) {
+        jet::Statement st = db()->prepare(
+            QStringLiteral("SELECT 1 FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID WHERE s.AcctID = ?1 AND %1 LIMIT 1").arg(Where));
+        st.bindInt(1, AcctID);
+        if (Where.contains(QLatin1String("?2")))
+            st.bindDouble(2, std::floor(Day));
+        return st.step();
+    };
+    if (Start <= 0)
+        return any(QStringLiteral("1"), 0) ? 0 : -1;
+    if (any(QStringLiteral("s.TransDate < ?2"), Start)
+        || any(QStringLiteral("t.FIID = 'BalaAdjust' AND s.TransDate >= ?2 AND s.TransDate < ?2 + 1"), Start))
+        return 0;
+    return std::floor(Start);
 }
 
 bool TImport::BringsOnlineBalance(TXmlNode *Acct) const

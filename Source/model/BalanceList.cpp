@@ -3,7 +3,10 @@
 #include "AcctObjBalance.h"
 #include "BusinessUT.h"
 
+#include "TransType.h"
+
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -41,6 +44,124 @@ struct TLineDelta
     TDateTime Date;
     double Amount;
 };
+
+// A holding whose cost must be walked again from a transaction on, because the walk changed the
+// cost an inflow of that transaction brought into it.
+struct TFollowUp
+{
+    int AcctID;
+    int ObjectID;
+    int TransID;
+    TDateTime Date;
+};
+
+// A walk that follows on from another never runs deeper than this: each one starts from a holding
+// that a warrant delivered into, and a chain longer than this is no book's.
+constexpr int DeepestFollowUp = 4;
+
+// The kinds of the transactions that have a line from the point on, by transaction ID.
+bool KindsFromPoint(TBaseQuery &Query, const QString &FromPoint, std::map<int, int> &Kinds)
+{
+    if (!Query.OpenSQL(QStringLiteral("select ID,TransType from TBTransaction where ID in (select TransID from "
+                                      "TBStatement where ") +
+                       FromPoint + QStringLiteral(")")))
+        return false;
+    for (; !Query.Eof(); Query.Next())
+        Kinds[Query.FieldByName("ID")->AsInteger()] = Query.FieldByName("TransType")->AsInteger();
+    Query.Close();
+    return true;
+}
+
+// One stored line of a warrant deal as its recomputation reads and writes it (ten-thousandths).
+struct TDealLine
+{
+    int ID = 0;
+    int AcctID = 0;
+    int ObjectID = 0;
+    int CategoryID = 0;
+    qint64 Amount = 0;
+    qint64 Cost = 0;
+    qint64 ESum = 0;
+    TDateTime Date = 0;
+};
+
+// The lines of a warrant deal (exercise or abandonment) that follow from the cost its outflow line
+// LineID has just taken (Cost): what the deal records of the cost it took out and of its result.
+//  - Given up (three lines: the loss on the account, the warrants out, the counter-line): the loss
+//    is the warrants' cost.
+//  - Exercised delivering the underlying (five lines: the cost basis on the money account, the
+//    warrants out, the underlying out with its proceeds, the result and its counter-line): the
+//    cost basis is what both outflows took, the result the proceeds less it.
+//  - Exercised paying for the underlying (three lines: the underlying in, the warrants out, the
+//    money paid): the underlying's cost is the warrants' cost and the money paid; the holding of the
+//    underlying must then be walked again from the deal on (FollowUps).
+// A deal of another shape is left as it is. Changed amounts go to Deltas for the cache, but for a
+// given-up deal, whose loss line the cache counts 0. False when the book refuses.
+bool RecostWarrantDeal(int TransID, int Kind, int LineID, qint64 Cost, std::vector<TLineDelta> &Deltas,
+                       std::vector<TFollowUp> &FollowUps)
+{
+    TLsQuery query;
+    if (!query.OpenSQL(SqlFormat("select * from TBStatement where TransID=%d order by ID", TransID)))
+        return false;
+    std::vector<TDealLine> stored;
+    for (; !query.Eof(); query.Next()) {
+        TDealLine line;
+        line.ID = query.FieldByName("ID")->AsInteger();
+        line.AcctID = query.FieldByName("AcctID")->AsInteger();
+        line.ObjectID = query.FieldByName("TransObjectID")->AsInteger();
+        line.CategoryID = query.FieldByName("CategoryID")->AsInteger();
+        line.Amount = query.FieldByName("Amount")->AsCurrency().raw;
+        line.Cost = query.FieldByName("Cost")->AsCurrency().raw;
+        line.ESum = query.FieldByName("ESum")->AsCurrency().raw;
+        line.Date = query.FieldByName("TransDate")->AsDateTime();
+        stored.push_back(line);
+    }
+    size_t at = 0;
+    while (at < stored.size() && stored[at].ID != LineID)
+        ++at;
+    if (at == stored.size())
+        return true;
+    std::vector<TDealLine> lines = stored;
+    lines[at].Cost = Cost;
+    if (Kind == TTT_ExertionRightNo && lines.size() == 3 && at == 1) {
+        lines[0].Amount = -Cost;
+        lines[2].Amount = Cost;
+    } else if (Kind == TTT_ExertionRight && lines.size() == 5 && (at == 1 || at == 2)) {
+        const qint64 taken = lines[1].Cost + lines[2].Cost; // both outflows, negative
+        const qint64 result = lines[2].ESum + taken;
+        const int category = result >= 0 ? GainCategory : LossCategory;
+        lines[0].Amount = -taken;
+        lines[3].Amount = result;
+        lines[4].Amount = -result;
+        lines[3].CategoryID = lines[4].CategoryID = category;
+    } else if (Kind == TTT_ExertionRight && lines.size() == 3 && at == 1) {
+        lines[0].Cost = -Cost - lines[0].ESum; // ESum: the money paid, negative
+        if (lines[0].Cost != stored[0].Cost)
+            FollowUps.push_back({lines[0].AcctID, lines[0].ObjectID, TransID, lines[0].Date});
+    } else {
+        return true;
+    }
+
+    // The outflow line itself is the holding walk's to write.
+    query.First();
+    for (size_t i = 0; i < lines.size() && !query.Eof(); ++i, query.Next()) {
+        const TDealLine &was = stored[i];
+        const TDealLine &now = lines[i];
+        if (i == at || (now.Amount == was.Amount && now.Cost == was.Cost && now.CategoryID == was.CategoryID))
+            continue;
+        query.Edit();
+        query.FieldByName("Amount")->SetAsCurrency(Currency::fromRaw(now.Amount));
+        query.FieldByName("Cost")->SetAsCurrency(Currency::fromRaw(now.Cost));
+        query.FieldByName("CategoryID")->SetAsInteger(now.CategoryID);
+        query.Post();
+        if (now.Amount != was.Amount && Kind != TTT_ExertionRightNo)
+            Deltas.push_back({now.AcctID, now.ObjectID, now.Date, Units(now.Amount - was.Amount)});
+    }
+    query.Close();
+    return true;
+}
+
+bool RecalcHolding(int AcctID, int TransID, TDateTime Date, int ObjectID, int Depth);
 
 } // namespace
 
@@ -88,6 +209,13 @@ double TBalanceList::GetCostBefore(int AcctID, int TransID, double &Quantity, do
 
 bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int ObjectID)
 {
+    return RecalcHolding(AcctID, TransID, Date, ObjectID, 0);
+}
+
+namespace {
+
+bool RecalcHolding(int AcctID, int TransID, TDateTime Date, int ObjectID, int Depth)
+{
     const QByteArray date = jetdate::formatDateTime(Date).toUtf8();
     // From the point on, in the order the holding moved; within a transaction in line order, the
     // order in which the second walk meets the lines.
@@ -98,6 +226,7 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
     qint64 quant = 0;   // quantity held, ten-thousandths
     qint64 costSum = 0; // its total cost, ten-thousandths
     std::vector<TLineDelta> deltas;
+    std::vector<TFollowUp> followUps;
     try {
         TLsQuery holding;      // the holding's lines from the point on
         TLsQuery transactions; // every line of their transactions
@@ -105,6 +234,9 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
         if (!unit.Started())
             return false;
         if (!SumsBefore(holding, AcctID, TransID, Date, ObjectID, quant, costSum))
+            return false;
+        std::map<int, int> kinds;
+        if (!KindsFromPoint(holding, fromPoint, kinds))
             return false;
         if (!holding.OpenSQL(QStringLiteral("select * from TBStatement where ") + fromPoint +
                              QStringLiteral(" order By Transdate,TransID,ID")))
@@ -117,7 +249,12 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
         while (!holding.Eof()) {
             const qint64 amount = holding.FieldByName("Amount")->AsCurrency().raw;
             const qint64 eSum = holding.FieldByName("ESum")->AsCurrency().raw;
-            if (amount < 0) {
+            const int lineTransID = holding.FieldByName("TransID")->AsInteger();
+            const auto kindIt = kinds.find(lineTransID);
+            const int kind = kindIt != kinds.end() ? kindIt->second : -1;
+            // A split changes the units and keeps the whole cost, whichever way it goes.
+            const bool outflow = amount < 0 && kind != TTT_FundSplit;
+            if (outflow) {
                 // An outflow takes its share of the cost held at that moment.
                 const qint64 cost =
                     quant != 0 ? std::llrint((long double)amount / (long double)quant * (long double)costSum) : 0;
@@ -129,7 +266,12 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
             costSum += cost;
             quant += amount;
 
-            if (amount < 0) {
+            if (outflow && (kind == TTT_ExertionRight || kind == TTT_ExertionRightNo)) {
+                // A warrant deal records what it took in lines of its own shape.
+                if (!RecostWarrantDeal(lineTransID, kind, holding.FieldByName("ID")->AsInteger(), cost, deltas,
+                                       followUps))
+                    return false;
+            } else if (outflow) {
                 const qint64 result = eSum + cost; // proceeds less the cost taken out
                 const int category = result > 0 ? GainCategory : (result < 0 ? LossCategory : 0);
                 const int lineID = holding.FieldByName("ID")->AsInteger();
@@ -167,6 +309,11 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
         }
         holding.Close();
         transactions.Close();
+        // A holding that a warrant delivered into at a cost that has now changed.
+        for (const TFollowUp &f : followUps)
+            if (Depth >= DeepestFollowUp ||
+                !RecalcHolding(f.AcctID, f.TransID, f.Date, f.ObjectID, Depth + 1))
+                return false;
         if (!unit.Commit())
             return false;
     } catch (const std::exception &e) {
@@ -185,3 +332,5 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
     }
     return true;
 }
+
+} // namespace

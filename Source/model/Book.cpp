@@ -33,8 +33,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TBusiSetting *TheBusiSetting = nullptr;
@@ -115,17 +118,26 @@ int headerResult(const QByteArray &head, qint64 size)
     return head.left(SQLiteMagic.size()) == SQLiteMagic ? BookCheck::Accepted : BookCheck::Damaged;
 }
 
-// Reads the first 100 bytes without locking anything; false (and the reason) when the file cannot
-// be read.
+// Reads the first 100 bytes without locking anything; false (and the reason, with the place for the
+// disk's refusal) when the file cannot be read.
 bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    head = QByteArray(100, Qt::Uninitialized);
+    ssize_t got = -1;
+    if (fd >= 0 && ::fstat(fd, &info) == 0)
+        while ((got = ::pread(fd, head.data(), size_t(head.size()), 0)) < 0 && errno == EINTR) {
+        }
+    const int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (got < 0) {
+        error = RefusalReason(why).isEmpty() ? FileErrorReason(why) : PlacedFailureReason(why, path);
         return false;
     }
-    size = file.size();
-    head = file.read(100);
+    head.truncate(got);
+    size = info.st_size;
     return true;
 }
 
@@ -167,14 +179,21 @@ bool renameFile(const QString &from, const QString &to)
 }
 
 // A new empty work file beside Book, held, for the copy that a restore puts in its place; null when
-// the folder takes no new file.
-std::unique_ptr<jet::WorkFile> makeRestoreWork(const QString &Book)
+// the folder takes no new file (Errno gets why).
+std::unique_ptr<jet::WorkFile> makeRestoreWork(const QString &Book, int &Errno)
 {
     try {
         return std::make_unique<jet::WorkFile>(Book, QStringLiteral(".tmp"));
     } catch (const jet::Error &) {
+        Errno = errno;
         return nullptr;
     }
+}
+
+// Why a copy of the book at Book could not be made, with the place, when the disk refused it.
+QString refusedCopyReason(int Errno, const QString &Book)
+{
+    return RefusalReason(Errno).isEmpty() ? QString() : PlacedFailureReason(Errno, Book);
 }
 
 // A path that the database cannot open (nor compact) is refused with its own message before
@@ -192,11 +211,11 @@ bool refusePathTooLong(const QString &File)
 // on the shadow copy, unless the book is marked for a check of every page.
 const QStringList LateCheckedTables = {QStringLiteral("TBStatement"), QStringLiteral("TBTransaction")};
 
-// Why a book does not open: the reason in the user's words when there is one, else the error's own
-// text.
-QString cannotOpenText(const std::exception &E)
+// Why a book does not open: the reason in the user's words when there is one (for the disk's, also
+// the place, File or the file the engine names, and what to do), else the error's own text.
+QString cannotOpenText(const std::exception &E, const QString &File)
 {
-    const QString reason = DatabaseFailureReason(E);
+    const QString reason = PlacedDatabaseFailureReason(E, File);
     return MsgCannotOpen.arg(reason.isEmpty() ? ExceptionText(E) : reason);
 }
 
@@ -261,7 +280,7 @@ FileState examineBook(const QString &File, bool AllPages, QString &Why)
             return FileState::Damaged;
         }
     } catch (const jet::Error &e) {
-        Why = cannotOpenText(e);
+        Why = cannotOpenText(e, File);
         return IsDamagedDatabaseError(e) ? FileState::Damaged : FileState::Unknown;
     } catch (const ELsError &e) {
         Why = MsgCannotOpen.arg(e.message);
@@ -269,6 +288,14 @@ FileState examineBook(const QString &File, bool AllPages, QString &Why)
     }
     Why.clear();
     return FileState::Sound;
+}
+
+// TBook::ReadBookVersion's text, read so that a failed read raises its error (the wrapper's query
+// would only log it and give no version).
+QString readVersionOf(TDBConnect &Connection)
+{
+    jet::Statement row = Connection.GetConnection()->prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=0"));
+    return row.step() && !row.columnIsNull(0) ? row.columnText(0).trimmed() : QString();
 }
 
 // The damage test of OpenBook: raises ELsError with the reason when the book is not sound.
@@ -454,11 +481,18 @@ int TBook::CanOpenBook(const QString &Name, QString &Hash)
         ShowErrorBox(MsgBackupFile, QStringLiteral("E_01310"), QString(), MB_ICONERROR);
         return BookCheck::BackupFile;
     }
-    // A refused file keeps nothing new beside it.
+    // The check keeps nothing new beside the file, accepted or not: what its look made (the log of a
+    // book whose header says it has one) would stand beside a book whose open then fails as if it
+    // had been there before.
     const TNewSidecars sidecars(Name);
-    const int result = CheckBookFile(Name, Name, Hash);
-    if (result != BookCheck::Accepted)
+    int result = BookCheck::OpenFailed;
+    try {
+        result = CheckBookFile(Name, Name, Hash);
+    } catch (...) {
         sidecars.RemoveCreated();
+        throw;
+    }
+    sidecars.RemoveCreated();
     return result;
 }
 
@@ -487,10 +521,17 @@ int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QStrin
     }
 
     TDBConnect temp;
+    QStringList names;
+    QString version;
+    // Every read of the check may fail (a broken disk): the reason is said, never "no book" or "no
+    // version" for a page that could not be read.
     try {
         openReadOnly(temp, File);
+        TableExists(&temp, QStringLiteral("TbSystem"), &names);
+        if (names.contains(QStringLiteral("TbSystem"), Qt::CaseInsensitive))
+            version = readVersionOf(temp);
     } catch (const jet::Error &e) {
-        ShowErrorBox(cannotOpenText(e), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
+        ShowErrorBox(cannotOpenText(e, File), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
         // Only damage is for the recovery; any other refusal the engine gives is the file's state now.
         const bool damage = !dynamic_cast<const jet::EOleException *>(&e) || IsDamagedDatabaseError(e);
         return damage ? BookCheck::OpenFailed : BookCheck::NotOpened;
@@ -498,13 +539,11 @@ int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QStrin
         ShowErrorBox(MsgCannotOpen.arg(e.message), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
         return BookCheck::OpenFailed;
     }
-    QStringList names;
-    if (!TableExists(&temp, QStringLiteral("TbSystem"), &names)
+    if (!names.contains(QStringLiteral("TbSystem"), Qt::CaseInsensitive)
         || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive)) {
         ShowErrorBox(MsgNotABook, QStringLiteral("E_01315"), QString(), MB_ICONERROR);
         return BookCheck::NotABook;
     }
-    const QString version = ReadBookVersion(&temp);
     if (version.isEmpty()) {
         ShowErrorBox(MsgNoVersion, QStringLiteral("E_01316"), QString(), MB_ICONERROR);
         return BookCheck::BadVersion;
@@ -594,6 +633,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     RemoveLeftoversOfKilledRuns();
     const TNewSidecars sidecars(Name);
 
+    // What the open writes of its own accord (and the plans that fell due) waits for no sync of a
+    // book just copied in, which begins once they are written: the user's first save waits for it
+    // (jet::UnconfirmedWrites).
+    const jet::UnconfirmedWrites ownWrites(*Connection->GetConnection());
     try {
         // Nothing is written to a file that is not a sound book: it goes to the recovery as it is.
         // Its pages are checked here only when the check after the last open did not pass (or did
@@ -630,6 +673,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             if (!stored.isEmpty() && Hash.trimmed() != stored
                 && AskPassword(Name, Name, stored, accepted) != BookCheck::Accepted) {
                 CloseBook();
+                sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
                 return -1;
             }
         }
@@ -647,7 +691,9 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             link = SetLinkDB(&linkWhy);
         } catch (const std::exception &e) {
             TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB")); // the error names the file
-            linkReason = DiskFailureReason(e);
+            linkReason = PlacedDatabaseFailureReason(e);
+            if (DiskFailureErrno(e) == 0 && !dynamic_cast<const jet::EBesideFile *>(&e))
+                linkReason.clear(); // not the disk's: the message alone
         }
         if (link != 0) {
             // Why the user's own copy could not be made or attached (a full or read-only home).
@@ -659,6 +705,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             else
                 ShowErrorBox(WithReason(MsgLinkFailed, linkReason), QStringLiteral("E_01303"), QString(), MB_ICONERROR);
             CloseBook();
+            sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
             return -1;
         }
         FileName = Name;
@@ -672,15 +719,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         bool recalcTradeFees = false;
         if (hooks.RunSchemaSteps)
             hooks.RunSchemaSteps(*this, recalcTradeFees);
-
-        if (Settings) {
-            // The book to open at the next start; a registry that refuses it does not damage the book.
-            try {
-                Settings->SetDefaultDB(FileName);
-            } catch (const ELsError &e) {
-                TErrProcess::WriteExceptionLog(e, QStringLiteral("DefaultDB"));
-            }
-        }
+        // The book of this run from here on; the one of the next start only once nothing refused it
+        // (stored below, at the end of the open).
+        if (Settings)
+            Settings->SetBookToOpen(FileName);
 
         if (!PriceMemory)
             PriceMemory = new TPriceMemory();
@@ -721,6 +763,15 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         // (or its replacement).
         PasswordHash = stored;
 
+        // The book to open at the next start, now that nothing refused it; a registry that refuses
+        // it does not damage the book.
+        if (Settings) {
+            try {
+                Settings->SetDefaultDB(FileName);
+            } catch (const ELsError &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("DefaultDB"));
+            }
+        }
         // The shadow copy of the state the open leaves, and the check of its pages, after the
         // first window: the copy's own connection holds that state from here on.
         m_shadowCopy.Start(FileName, ShadowFileName, GetCheckMarkFileName(QString()));
@@ -733,7 +784,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             sidecars.RemoveCreated();
             return -1;
         }
-        const int recovered = RecoverBook(Name, ExceptionText(e), DatabaseFailureReason(e));
+        const int recovered = RecoverBook(Name, ExceptionText(e), PlacedDatabaseFailureReason(e, Name));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
         return recovered;
@@ -816,13 +867,19 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     // The copy is written beside the book before anything is moved: a copy that cannot be made (a
     // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
     // copy itself stays until the restored book has made a new one.
-    std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name);
+    int failure = 0;
+    std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name, failure);
     // Written only through the file made here, whatever another user put under its name meanwhile.
     bool copied = false;
     if (workHold) {
         try {
             workHold->copyBytesFrom(shadow);
             copied = workHold->sync();
+            if (!copied)
+                failure = errno;
+        } catch (const jet::EFileError &e) {
+            TErrProcess::WriteLog(e.message());
+            failure = e.systemErrno();
         } catch (const jet::Error &e) {
             TErrProcess::WriteLog(e.message());
         }
@@ -830,7 +887,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     if (!copied) {
         if (workHold)
             workHold->remove();
-        ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
+        ShowErrorBox(WithReason(MsgCannotRestore.arg(Name), refusedCopyReason(failure, Name)), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
     }
@@ -885,7 +942,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
         renamed = true;
     } catch (const jet::Error &e) {
         TErrProcess::WriteLog(e.message());
-        reason = DiskFailureReason(e);
+        reason = PlacedDatabaseFailureReason(e, Name);
     }
     if (!renamed) {
         // Everything goes back to where it was.

@@ -258,7 +258,7 @@ public:
     // when declined, when BookFile is the open book or in use, or when the backup is damaged; BookFile
     // is then unchanged. Raises ELsError when BackupFile does not exist. Declined (when given) tells
     // whether the user said No to overwriting BookFile. The restored book keeps the rights of the one
-    // it replaces where they are the user's or the family's (BookReplacementMode).
+    // it replaces where they are the user's or the family's (BookRights.h).
     bool RestoreBook(const QString &BackupFile, const QString &BookFile, bool *Declined = nullptr);
     // Puts a checked copy of the closed book file Source in place of Target without asking, as a
     // restore writes it (a work file beside Target, renamed over it only when whole). False when it

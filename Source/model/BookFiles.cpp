@@ -22,6 +22,7 @@
 #include "tvUtils.h"
 #include "UserFolders.h"
 
+#include "BookRights.h"
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
@@ -146,8 +147,8 @@ public:
     RawDb &operator=(const RawDb &) = delete;
 
     int rc() const { return m_rc; }
-    // The disk's reason of the last failure, empty when it was not the disk's.
-    QString diskReason() const { return DatabaseDiskReason(m_rc, m_db ? sqlite3_system_errno(m_db) : 0); }
+    // The errno of the disk's refusal of the last call, 0 when it was not the disk's.
+    int diskErrno() const { return DatabaseDiskErrno(m_rc, m_db ? sqlite3_system_errno(m_db) : 0); }
     QString error() const
     {
         return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(m_rc));
@@ -182,20 +183,22 @@ private:
 };
 
 // Checks a copy before it counts as made: a whole database that opens as a book. The copy is left
-// in rollback-journal mode, a single self-contained file. Empty when it passed, else the reason.
-QString checkCopy(jet::WorkFile &work, QString &reason)
+// in rollback-journal mode, a single self-contained file. Empty when it passed, else the reason (a
+// failure of the disk said at At, in Place).
+QString checkCopy(jet::WorkFile &work, QString &reason, const QString &at, TFailurePlace place)
 {
     QString why;
     if (!work.clearWalMark()) {
-        reason = FileErrorReason(errno);
-        return QStringLiteral("无法写入 %1：%2").arg(work.fileName(), reason);
+        const int error = errno;
+        reason = PlacedFailureReason(error, at, place);
+        return QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(error));
     }
     {
         RawDb db(work);
         QStringList values;
         if (db.rc() != SQLITE_OK) {
             why = db.error();
-            reason = db.diskReason();
+            reason = PlacedFailureReason(db.diskErrno(), at, place);
         }
         else if (!db.column("PRAGMA integrity_check", values))
             why = db.error();
@@ -268,7 +271,7 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, co
     };
     const auto inUse = [&] {
         why = QStringLiteral("%1 正在使用中").arg(target);
-        reason = BookInUseReason();
+        reason = BookInUseReason(target);
         return Replaced::InUse;
     };
 
@@ -276,25 +279,20 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, co
     // and what it points at is never opened nor lends its access rights. Nor is a file with other
     // names (a hard link: those names may be the user's other files) or a file of another user:
     // neither lends more than a family's folder gives every new file.
-    jet::TargetPlace rights = place;
     bool bookRights = false;
     if (exists && !S_ISLNK(old.st_mode)) {
         if (!S_ISREG(old.st_mode)) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
         }
-        // The replacement keeps the access rights of the user's own file it replaces; a book, those
-        // a family's book has through its group and its ACL; a family's folder makes every new file
-        // the family's.
-        if (kind == Target::TheBook && keepsRights) {
-            work.takeRightsOf(target, int(BookReplacementMode(target, place.Mode)));
-            bookRights = true;
-        } else if (place.Group == gid_t(-1)) {
-            rights.Mode = ReplacementMode(old.st_mode, old.st_uid, place.Mode);
-        }
+        // The replacement keeps the rights of the user's own file it replaces; a book, those of a
+        // family's book too; else a family's folder makes every new file the family's.
+        const win::TBookRights oldRights = win::TBookRights::OfFile(target);
+        if ((kind == Target::TheBook && keepsRights) || (place.Group == gid_t(-1) && oldRights.IsOwn()))
+            bookRights = work.takeRights(oldRights);
     }
     if (!bookRights)
-        work.takePlace(rights);
+        work.takePlace(place);
     const bool own = exists && S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid();
     if (own) {
         // Nothing planted beside the old file is opened, applied or moved.
@@ -341,8 +339,9 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, co
 
     // A copy whose last pages may not have reached the disk never replaces anything.
     if (!work.sync()) {
-        reason = FileErrorReason(errno);
-        why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), reason);
+        const int error = errno;
+        reason = PlacedFailureReason(error, target);
+        why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(error));
         hold.reset();
         putBack();
         return Replaced::Failed;
@@ -350,7 +349,7 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, Target kind, co
     try {
         work.renameOver(target);
     } catch (const jet::Error &e) {
-        reason = DiskFailureReason(e);
+        reason = PlacedDatabaseFailureReason(e, target);
         why = e.message();
         hold.reset();
         putBack();
@@ -465,10 +464,14 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     // A book in its place (a restore) keeps the rights of the book it replaces when that is the
     // user's own or the family's: then it lies where nobody but those writers may write, as for the
     // book's open.
-    const bool keepsRights = targetKind == Target::TheBook && jet::isOwnOrFamilyFile(target);
+    const bool keepsRights = targetKind == Target::TheBook && win::TBookRights::OfFile(target).Lends();
     if (keepsRights && !place.Beside)
         place.Beside = jet::folderProblem(target).isEmpty();
     std::unique_ptr<jet::WorkFile> hold; // the work file, held until it is renamed or removed
+    // Where a failure of the disk is said to be: the target (its work file is beside it), or the work
+    // file in the home's work folder when the target's folder is others', until the copy crosses.
+    QString at = target;
+    TFailurePlace atPlace = TFailurePlace::FileFolder;
     try {
         QString folder;
         if (!place.Beside && targetKind == Target::TheBook) {
@@ -479,16 +482,24 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
         } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
             reason = why;
         } else {
+            if (!folder.isEmpty()) {
+                at = QDir(folder).filePath(QFileInfo(target).fileName());
+                atPlace = TFailurePlace::HomeWorkFolder;
+            }
             hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
             work = hold->fileName();
+            if (!folder.isEmpty())
+                at = work;
             hold->takePlace(place);
             copyDatabase(source, kind, *hold);
-            why = checkCopy(*hold, reason);
+            why = checkCopy(*hold, reason, at, atPlace);
             if (why.isEmpty() && place.Beside) {
                 result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
             } else if (why.isEmpty()) {
                 if (!hold->sync())
                     throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
+                at = target;
+                atPlace = TFailurePlace::FileFolder;
                 hold->crossInto(target);
                 hold->remove();
                 result = Replaced::Done;
@@ -497,12 +508,20 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     } catch (const std::exception &e) {
         const int system = errno; // of the system call that failed, before anything else runs
         why = ExceptionText(e);
-        reason = DiskFailureReason(e);
         // The errors of the copy's own file calls carry no code: their errno tells.
-        if (reason.isEmpty())
-            reason = RefusalReason(system);
+        int disk = DiskFailureErrno(e);
+        if (disk == 0 && !RefusalReason(system).isEmpty())
+            disk = system;
+        // A database file the engine names (the book read) is the place of its own failure.
+        const auto *db = dynamic_cast<const jet::EOleException *>(&e);
+        if (dynamic_cast<const jet::EBesideFile *>(&e))
+            reason = DiskFailureReason(e);
+        else if (disk != 0 && db && !db->file().isEmpty())
+            reason = PlacedFailureReason(disk, db->file());
+        else if (disk != 0)
+            reason = PlacedFailureReason(disk, at, atPlace);
         // A file refused for what it is says so itself.
-        if (reason.isEmpty() && !dynamic_cast<const jet::EOleException *>(&e))
+        if (reason.isEmpty() && !db)
             reason = why;
     }
     if (result != Replaced::Done) {
@@ -515,14 +534,17 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     return result;
 }
 
-// Keeps the disk's reason of the error being handled, when it has one.
-void noteDiskFailure(QString &reason)
+// Keeps the disk's reason of the error being handled, when it has one, with its place (the file the
+// engine names, else File) and what to do.
+void noteDiskFailure(QString &reason, const QString &file)
 {
     try {
         throw;
+    } catch (const jet::EBesideFile &e) {
+        reason = e.message();
     } catch (const std::exception &e) {
-        if (const QString disk = DiskFailureReason(e); !disk.isEmpty())
-            reason = disk;
+        if (DiskFailureErrno(e) != 0)
+            reason = PlacedDatabaseFailureReason(e, file);
     } catch (...) {
     }
 }
@@ -796,6 +818,9 @@ TDateTime TBook::GetLastBackupDate() const
 
 QString TBook::FailureReason(const std::exception &E) const
 {
+    // The disk's reason was kept with its place when the error passed.
+    if (DiskFailureErrno(E) != 0 && !m_lastFileFailure.isEmpty())
+        return m_lastFileFailure;
     const QString disk = DatabaseFailureReason(E);
     return disk.isEmpty() ? m_lastFileFailure : disk;
 }
@@ -847,7 +872,7 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
         if (result)
             pruneBackups(*this, source, KeepCount, target);
     } catch (...) {
-        noteDiskFailure(m_lastFileFailure);
+        noteDiskFailure(m_lastFileFailure, source);
         if (reopen) {
             try {
                 ReopenConnection();
@@ -936,7 +961,7 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
         if (result && !copyTo.isEmpty())
             result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿"), m_lastFileFailure) == Replaced::Done;
     } catch (...) {
-        noteDiskFailure(m_lastFileFailure);
+        noteDiskFailure(m_lastFileFailure, file);
         // The book was left as it was: it stays usable.
         if (reopen) {
             try {

@@ -1,5 +1,7 @@
 #include "FundSplit.h"
 
+#include "StockTrans.h"
+
 namespace {
 constexpr double RatioScale = 1000000.0; // FiscalFee keeps the ratio x 1,000,000
 constexpr int DealingCategory = 20;
@@ -35,5 +37,15 @@ bool TFundSplit::Save()
     line.Amount = Sum1;
     Statements.Clear();
     Statements.Add(line);
-    return TStdTransaction::Save();
+    try {
+        return RunWithCostRecalc(*this, [this] { return TStdTransaction::Save(); }, AcctNo1, AssetID1);
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TFundSplit.Save"));
+        return false;
+    }
+}
+
+bool TFundSplit::Delete()
+{
+    return DeleteWithCostRecalc(*this, [this] { return std::vector<THolding>{{AcctNo1, AssetID1}}; });
 }

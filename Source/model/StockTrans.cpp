@@ -20,13 +20,12 @@ const QString HoldingMissing = QStringLiteral("账户、证券信息不足");
 
 Currency StockTransAbs(Currency Value) { return Value.raw < 0 ? -Value : Value; }
 
-// The holding a stored transaction is on and its date, from its header as stored.
+// The holdings a stored transaction is on and its date, from its header as stored.
 struct TStoredPoint
 {
     bool Stored = false;
     TDateTime Date = 0;
-    int AcctID = 0;
-    int ObjectID = 0;
+    std::vector<THolding> Holdings;
 };
 
 bool ReadStoredPoint(TStdTransaction &T, TStoredPoint &Point)
@@ -34,17 +33,25 @@ bool ReadStoredPoint(TStdTransaction &T, TStoredPoint &Point)
     Point = TStoredPoint();
     if (T.ID <= 0)
         return true;
-    if (!T.Query->OpenSQL(SqlFormat("select TDate,AcctNo1,AssetID1 from %s where ID=%d", qUtf8Printable(T.TransTable),
-                                    T.ID)))
+    if (!T.Query->OpenSQL(SqlFormat("select TransType,TDate,AcctNo1,AssetID1,ChargeMode from %s where ID=%d",
+                                    qUtf8Printable(T.TransTable), T.ID)))
         return false;
     if (!T.Query->Eof()) {
         Point.Stored = true;
         Point.Date = T.Query->FieldByName("TDate")->AsDateTime();
-        Point.AcctID = T.Query->FieldByName("AcctNo1")->AsInteger();
-        Point.ObjectID = T.Query->FieldByName("AssetID1")->AsInteger();
+        const int acct = T.Query->FieldByName("AcctNo1")->AsInteger();
+        Point.Holdings.push_back({acct, T.Query->FieldByName("AssetID1")->AsInteger()});
+        // An exercise keeps its underlying as the first object and its warrant in ChargeMode.
+        if (T.Query->FieldByName("TransType")->AsInteger() == TTT_ExertionRight)
+            Point.Holdings.push_back({acct, T.Query->FieldByName("ChargeMode")->AsInteger()});
     }
     T.Query->Close();
     return true;
+}
+
+bool Holds(const std::vector<THolding> &Holdings, const THolding &Holding)
+{
+    return std::find(Holdings.begin(), Holdings.end(), Holding) != Holdings.end();
 }
 
 } // namespace
@@ -52,7 +59,7 @@ bool ReadStoredPoint(TStdTransaction &T, TStoredPoint &Point)
 // ------------------------------------------------------------------------------------------------
 // The unit of a save or delete with its cost recomputation
 
-bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, int AcctID, int ObjectID)
+bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, const std::vector<THolding> &Holdings)
 {
     const int oldID = T.ID;
     const bool oldLoaded = T.Loaded;
@@ -70,11 +77,14 @@ bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, in
         if (!Step())
             return false;
         partStored = true;
-        const bool sameHolding = old.Stored && old.AcctID == AcctID && old.ObjectID == ObjectID;
-        const TDateTime from = sameHolding ? std::min(old.Date, T.TDate) : T.TDate;
-        bool recomputed = TBalanceList::RecalcCost(AcctID, T.ID, from, ObjectID);
-        if (recomputed && old.Stored && !sameHolding && old.AcctID != 0 && old.ObjectID != 0)
-            recomputed = TBalanceList::RecalcCost(old.AcctID, T.ID, old.Date, old.ObjectID);
+        bool recomputed = true;
+        for (const THolding &h : Holdings) {
+            const TDateTime from = old.Stored && Holds(old.Holdings, h) ? std::min(old.Date, T.TDate) : T.TDate;
+            recomputed = recomputed && TBalanceList::RecalcCost(h.AcctID, T.ID, from, h.ObjectID);
+        }
+        for (const THolding &h : old.Holdings)
+            if (h.AcctID != 0 && h.ObjectID != 0 && !Holds(Holdings, h))
+                recomputed = recomputed && TBalanceList::RecalcCost(h.AcctID, T.ID, old.Date, h.ObjectID);
         if (recomputed && unit.Commit())
             return true;
     } catch (const std::exception &e) {
@@ -86,6 +96,21 @@ bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, in
     if (partStored)
         ReloadAcctObjBalance();
     return false;
+}
+
+bool DeleteWithCostRecalc(TStdTransaction &T, const std::function<std::vector<THolding>()> &Holdings)
+{
+    try {
+        const int id = T.ID;
+        if (!T.Loaded && (!T.Load(id) || T.ID == 0)) {
+            T.ID = id;
+            return T.TStdTransaction::Delete();
+        }
+        return RunWithCostRecalc(T, [&T] { return T.TStdTransaction::Delete(); }, Holdings());
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("DeleteWithCostRecalc"));
+        return false;
+    }
 }
 
 int StandardGoldObjectID()

@@ -14,16 +14,33 @@
 #include "StdTransaction.h"
 
 #include <functional>
+#include <vector>
 
 class TBondCalc;
 
-// Runs Step (the base save or delete of T) and then the cost recomputation of the holding
-// (AcctID, ObjectID) from T's point (T.TDate, T.ID as Step leaves them) as one unit. A transaction
-// that was stored before is recomputed from the earlier of its stored and its new date, and the
-// holding its stored header names is recomputed too when that is another one. False when any part
-// fails: the book is then as it was, T keeps the ID and Loaded it had, and the balance cache is
-// reloaded (the parts move it as they are stored).
-bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, int AcctID, int ObjectID);
+// A holding: one object in one account.
+struct THolding
+{
+    int AcctID = 0;
+    int ObjectID = 0;
+    bool operator==(const THolding &) const = default;
+};
+
+// Runs Step (the base save or delete of T) and then the cost recomputation of each of T's holdings
+// from T's point (T.TDate, T.ID as Step leaves them) as one unit. A transaction that was stored
+// before is recomputed from the earlier of its stored and its new date, and the holdings its stored
+// header names (an exercise of warrants names two) are recomputed too where they are others. False
+// when any part fails: the book is then as it was, T keeps the ID and Loaded it had, and the
+// balance cache is reloaded (the parts move it as they are stored).
+bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, const std::vector<THolding> &Holdings);
+inline bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, int AcctID, int ObjectID)
+{
+    return RunWithCostRecalc(T, Step, std::vector<THolding>{{AcctID, ObjectID}});
+}
+// Loads T when it is not loaded, then removes it and recomputes the holdings that Holdings names
+// (asked after the load) as one unit (RunWithCostRecalc). A transaction whose row is gone has no
+// holding to recompute: the base delete alone runs.
+bool DeleteWithCostRecalc(TStdTransaction &T, const std::function<std::vector<THolding>()> &Holdings);
 
 // The base of the dealing kinds: the deal's fields, their signs by kind, and the common header.
 class TStockTrans : public TStdTransaction

@@ -2,6 +2,7 @@
 
 #include "AcctObjBalance.h"
 #include "BondCalc.h"
+#include "StockTrans.h"
 #include "TransLine.h"
 #include "TransObject.h"
 
@@ -159,7 +160,7 @@ bool TExertionRight::Save()
             TransFee = TargetCost;
             TackFee = TargetHeld;
         }
-        saved = TStdTransaction::Save();
+        saved = RunWithCostRecalc(*this, [this] { return TStdTransaction::Save(); }, Holdings());
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TExertionRight.Save"));
         saved = false;
@@ -168,9 +169,11 @@ bool TExertionRight::Save()
     return saved;
 }
 
+std::vector<THolding> TExertionRight::Holdings() const { return {{SecuAcct, WarrantID}, {SecuAcct, TargetID}}; }
+
 bool TExertionRight::Delete()
 {
-    const bool deleted = TStdTransaction::Delete();
+    const bool deleted = DeleteWithCostRecalc(*this, [this] { return Holdings(); });
     ReloadAcctObjBalance();
     return deleted;
 }
@@ -229,7 +232,7 @@ bool TQuitExerRight::Save()
         FiscalFee = UnitCost;
         Sum1 = -Quantity;
         Sum2 = Currency();
-        saved = TStdTransaction::Save();
+        saved = RunWithCostRecalc(*this, [this] { return TStdTransaction::Save(); }, {{SecuAcct, WarrantID}});
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TQuitExerRight.Save"));
         saved = false;
@@ -240,7 +243,7 @@ bool TQuitExerRight::Save()
 
 bool TQuitExerRight::Delete()
 {
-    const bool deleted = TStdTransaction::Delete();
+    const bool deleted = DeleteWithCostRecalc(*this, [this] { return std::vector<THolding>{{SecuAcct, WarrantID}}; });
     ReloadAcctObjBalance();
     return deleted;
 }

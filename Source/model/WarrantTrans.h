@@ -3,8 +3,16 @@
 // the balance cache (a given-up warrant's loss line counts 0 there), so both kinds reload the whole
 // cache after every save and delete.
 //
+// The warrants (and the underlying an exercise delivers) leave their holdings at the moving average
+// cost, and an exercise that pays for the underlying brings the warrants' cost into its holding:
+// every save and delete recomputes the holdings the deal is on from its point, in the same unit as
+// the save or delete, and the recomputation rewrites the deal's own cost basis, result or loss
+// (TBalanceList). The unit costs the caller gives (WarrantCost, TargetCost, UnitCost) stay in the
+// header as given; the lines carry the costs the holdings had at the deal's date.
+//
 // System categories: 20 dealing, 22 realised gain, 23 realised loss, 80 warrant exercise (行权).
 #include "StdTransaction.h"
+#include "StockTrans.h"
 
 class TExertionRight : public TStdTransaction
 {
@@ -18,11 +26,14 @@ public:
     // Refuses ("账户,证券信息不足" in the error log, false, nothing written) without SecuAcct,
     // WarrantID or TargetID. CashAcct 0 becomes SecuAcct. Mode 1 delivers the smaller of TargetHeld
     // and Quantity x Ratio units of the underlying for cash at ExercisePrice; mode 2 pays cash for
-    // Quantity x Ratio units; any other mode writes no lines. The base save's result; the balance
-    // cache is reloaded afterwards.
+    // Quantity x Ratio units; any other mode writes no lines. The base save and the cost
+    // recomputation of the warrants' and the underlying's holdings as one unit; the balance cache is
+    // reloaded afterwards.
     bool Save() override;
-    bool Delete() override; // the base delete, then the cache reloaded
-    void Clear() override;  // all fields but the three costs 0; kind 64
+    // Loads when not loaded, then the base delete and the recomputation of both holdings as one
+    // unit; the cache reloaded.
+    bool Delete() override;
+    void Clear() override; // all fields but the three costs 0; kind 64
 
     // The warrant's fee type (TBondCalc::GetFeeType of its security type and code; 11 to 14 are
     // warrants); 0 when SecuObjID is not positive or no security.
@@ -40,6 +51,9 @@ public:
     Currency WarrantCost; // cost per warrant held, kept in FiscalFee
     Currency TargetCost;  // cost per unit of the underlying held, kept in TransFee
     Currency TargetHeld;  // quantity of the underlying held, kept in TackFee
+
+private:
+    std::vector<THolding> Holdings() const; // the warrants' and the underlying's
 };
 
 class TQuitExerRight : public TStdTransaction
@@ -50,10 +64,13 @@ public:
 
     bool Load(int ID) override; // false on any failure
     // Refuses ("账户,证券信息不足" in the error log, false, nothing written) without SecuAcct or
-    // WarrantID. The warrants leave at UnitCost each, booked as a loss (23) that the balance cache
-    // counts 0; the base save's result, then the cache reloaded.
+    // WarrantID. The warrants leave at their holding's cost, booked as a loss (23) that the balance
+    // cache counts 0; the base save and the recomputation of the warrants' holding as one unit, then
+    // the cache reloaded.
     bool Save() override;
-    bool Delete() override; // the base delete, then the cache reloaded
+    // Loads when not loaded, then the base delete and the recomputation as one unit; the cache
+    // reloaded.
+    bool Delete() override;
     void Clear() override;  // all fields 0; kind 65
 
     Currency Quantity; // warrants given up

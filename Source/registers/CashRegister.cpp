@@ -493,10 +493,22 @@ int TCashRegisterFm::PostRow()
         t.SetSum(Currency::fromDouble(t.Category.TransType == TTT_Exp ? exp : -exp));
         PostAmount = -exp;
     }
-    if (!t.Save())
+    // The row and its category's use count are one commit: every commit waits for the disk.
+    const int changeCount = DataChangeCount;
+    TSaveUnit unit(t.Query);
+    if (!unit.Started() || !t.Save())
         return -1;
     TCategory cat;
-    cat.IncFreq(category, true);
+    const bool counted = cat.IncFreq(category, true);
+    if (!unit.Commit()) {
+        // The save had moved the balance cache, the change counter and the use counts before its
+        // unit was undone: nothing of it happened.
+        ReloadAcctObjBalance();
+        DataChangeCount = changeCount;
+        if (counted)
+            cat.RecallFreq(category);
+        return -1;
+    }
     // The row shows the kind the book gave it.
     Rows.SetValue(QStringLiteral("TransType"), int(t.Category.TransType));
     return t.ID;

@@ -1,5 +1,6 @@
 #include "WasteBookRows.h"
 
+#include "AccountFigure.h"
 #include "Book.h"
 #include "BusiSetting.h"
 #include "DBAccess.h"
@@ -95,6 +96,11 @@ TRateSource BookRateSource()
 {
     const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
     return [base](int CurrType) { return PriceMemory ? PriceMemory->GetRate(CurrType, base) : 1.0; };
+}
+
+qint64 TWasteBookTotals::Diff() const
+{
+    return (CentsHalfAway(Currency::fromRaw(Inc)) - CentsHalfAway(Currency::fromRaw(Exp))).raw;
 }
 
 TWasteBookTotals CalcWasteBookTotals(const QVector<const TWasteBookRow *> &Rows, const TRateSource &Rate)

@@ -61,7 +61,9 @@ struct TWasteBookTotals
 {
     qint64 Inc = 0;
     qint64 Exp = 0;
-    qint64 Diff() const { return Inc - Exp; }
+    // The difference as the footer prints it: the inflow less the outflow, each as printed (to the
+    // cent, half away from zero), so that the three figures add up as they stand.
+    qint64 Diff() const;
 };
 
 // Footer totals over the given rows in the base currency; rows with a second account (transfers)

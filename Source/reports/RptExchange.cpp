@@ -38,6 +38,52 @@ int widthOf(int Cell) { return Cell == 1 ? 80 : Cell == 2 ? 66 : NumberWidth; }
 // A number as the report writes it: to the cent, "#,##0.00", "0" for 0.
 QString exchangeAmountText(double Value) { return PatternText(RoundCents(Value), 2); }
 
+// One row's quantities valued in another currency, each to the cent, as its converted totals add
+// them. The holdings at the start and at the end are valued as the balance sheet values them; each
+// movement is what it changes of that value, walked across the row in its printed order (start,
+// bought, in, sold, out), so that the start and the movements add to the end as printed and a
+// holding that does not change is valued the same before and after. Out is below 0, as the totals
+// print it.
+struct TValuedRow
+{
+    double Begin = 0, Bought = 0, In = 0, Sold = 0, Out = 0, Hold = 0;
+    // The book gain: the end less the start and what moved in and out (the bought less the sold).
+    double Gain() const { return RoundAmount(Hold - Begin - In - Out); }
+};
+
+TValuedRow valuedRow(const CurrencyRecord &Row, double Rate)
+{
+    Currency held = Currency::fromDouble(Row.BeginSum);
+    auto valued = [Rate](Currency Quant) { return CentsIn(Quant.toDouble(), Rate); };
+    TValuedRow v;
+    v.Begin = valued(held);
+    double before = v.Begin;
+    auto step = [&](double Change) {
+        held += Currency::fromDouble(Change);
+        const double after = valued(held);
+        const double moved = RoundAmount(after - before);
+        before = after;
+        return moved;
+    };
+    v.Bought = step(Row.BuySum);
+    v.In = step(Row.InSum);
+    v.Sold = -step(-std::fabs(Row.SellSum));
+    v.Hold = valued(Currency::fromDouble(Row.HoldSum));
+    v.Out = RoundAmount(v.Hold - before); // the rest: the end less the value before the out
+    return v;
+}
+
+// Sums of valued rows.
+void addTo(TValuedRow &Sum, const TValuedRow &Row)
+{
+    Sum.Begin = RoundAmount(Sum.Begin + Row.Begin);
+    Sum.Bought = RoundAmount(Sum.Bought + Row.Bought);
+    Sum.In = RoundAmount(Sum.In + Row.In);
+    Sum.Sold = RoundAmount(Sum.Sold + Row.Sold);
+    Sum.Out = RoundAmount(Sum.Out + Row.Out);
+    Sum.Hold = RoundAmount(Sum.Hold + Row.Hold);
+}
+
 } // namespace
 
 TRptExchangeFm::TRptExchangeFm(QWidget *parent) : TReportFormFm(parent)
@@ -173,8 +219,7 @@ void TRptExchangeFm::BuildReport()
     QList<int> met;
     QHash<int, std::array<double, 6>> perCurrency;
     double gain = 0;
-    double sumBegin = 0, sumIn = 0, sumOut = 0, sumHold = 0, sumGain = 0, boughtEx = 0, soldEx = 0, boughtBase = 0, soldBase = 0;
-    double beginBase = 0, inBase = 0, outBase = 0, holdBase = 0;
+    TValuedRow inExchange, inBase;
     const QString exchangeName = names.Currency(exchange);
     for (size_t i = 0; i < items.size(); ++i) {
         const CurrencyRecord &e = items[i];
@@ -192,27 +237,12 @@ void TRptExchangeFm::BuildReport()
         row({{2, name}, {3, exchangeAmountText(q[0])}, {4, exchangeAmountText(q[1])}, {5, exchangeAmountText(q[2])}, {6, exchangeAmountText(q[3])},
              {7, exchangeAmountText(q[4])}, {8, exchangeAmountText(q[5])}},
             BandDetail);
-        // The converted totals add each row's printed figure converted and taken to the cent; a
-        // row's book gain is what it holds at the end less what it held at the start and what moved
-        // in and out, each so taken, so that an account's gain and the totals add their parts.
-        const double toExchange = rates.Rate(e.TransObjectID, exchange), toBase = rates.Rate(e.TransObjectID, base);
-        const double begin = CentsIn(e.BeginSum, toExchange), in = CentsIn(e.InSum, toExchange),
-                     out = CentsIn(e.OutSum, toExchange), hold = CentsIn(e.HoldSum, toExchange);
-        const double result = RoundAmount(hold - begin - in - out);
-        gain = RoundAmount(gain + result);
-        sumBegin = RoundAmount(sumBegin + begin);
-        sumIn = RoundAmount(sumIn + in);
-        sumOut = RoundAmount(sumOut + out);
-        sumHold = RoundAmount(sumHold + hold);
-        sumGain = RoundAmount(sumGain + result);
-        beginBase = RoundAmount(beginBase + CentsIn(e.BeginSum, toBase));
-        inBase = RoundAmount(inBase + CentsIn(e.InSum, toBase));
-        outBase = RoundAmount(outBase + CentsIn(e.OutSum, toBase));
-        holdBase = RoundAmount(holdBase + CentsIn(e.HoldSum, toBase));
-        boughtEx = RoundAmount(boughtEx + CentsIn(e.BuySum, toExchange));
-        soldEx = RoundAmount(soldEx + CentsIn(std::fabs(e.SellSum), toExchange));
-        boughtBase = RoundAmount(boughtBase + CentsIn(e.BuySum, toBase));
-        soldBase = RoundAmount(soldBase + CentsIn(std::fabs(e.SellSum), toBase));
+        // The converted totals add each row's figures valued and taken to the cent, so that an
+        // account's gain and the totals add their parts down and across.
+        const TValuedRow ex = valuedRow(e, rates.Rate(e.TransObjectID, exchange));
+        gain = RoundAmount(gain + ex.Gain());
+        addTo(inExchange, ex);
+        addTo(inBase, valuedRow(e, rates.Rate(e.TransObjectID, base)));
         if (i + 1 == items.size() || items[i + 1].AcctID != e.AcctID)
             row({{1, QStringLiteral(" 合计【%1】").arg(exchangeName)}, {9, RoundedText(gain)}}, BandSubtotal, true);
     }
@@ -224,18 +254,18 @@ void TRptExchangeFm::BuildReport()
             BandTotal);
     }
     row({{1, QStringLiteral("总计折算")}}, BandTotal, true);
-    if (base != exchange) {
-        // Each row's quantities in the base currency as the bought and sold ones (a yuan held stays
-        // a yuan, never a yuan turned into dollars and back); the gain, the end less the start and
-        // the movements, as in the row below.
-        row({{2, names.Currency(base)}, {3, RoundedText(beginBase)}, {4, RoundedText(boughtBase)}, {5, RoundedText(inBase)},
-             {6, RoundedText(soldBase)}, {7, RoundedText(outBase)}, {8, RoundedText(holdBase)},
-             {9, RoundedText(RoundAmount(holdBase - beginBase - inBase - outBase))}},
+    // A converted row's gain, as each account's, is its end less its start and movements: the
+    // accounts' gains add to it.
+    auto totalRow = [&](const QString &Name, const TValuedRow &v) {
+        row({{2, Name}, {3, RoundedText(v.Begin)}, {4, RoundedText(v.Bought)}, {5, RoundedText(v.In)}, {6, RoundedText(v.Sold)},
+             {7, RoundedText(v.Out)}, {8, RoundedText(v.Hold)}, {9, RoundedText(v.Gain())}},
             BandTotal);
-    }
-    row({{2, exchangeName}, {3, RoundedText(sumBegin)}, {4, RoundedText(boughtEx)}, {5, RoundedText(sumIn)},
-         {6, RoundedText(soldEx)}, {7, RoundedText(sumOut)}, {8, RoundedText(sumHold)}, {9, RoundedText(sumGain)}},
-        BandTotal);
+    };
+    // Each row's quantities valued straight in the base currency (a yuan held stays a yuan, never a
+    // yuan turned into dollars and back).
+    if (base != exchange)
+        totalRow(names.Currency(base), inBase);
+    totalRow(exchangeName, inExchange);
     AddMissingRatesRow(Report, rates);
     ShowReport();
 }

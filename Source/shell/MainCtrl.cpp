@@ -632,7 +632,7 @@ bool TMainCtrl::OpenBook(const QString &FileName, bool NoCheck)
                     }
                 } catch (const std::exception &e) {
                     // The reason in the user's words in place of the engine's text, when there is one.
-                    const QString reason = DatabaseFailureReason(e);
+                    const QString reason = PlacedDatabaseFailureReason(e, m_book->FileName);
                     ShowErrorBox(QStringLiteral("不能打开账簿：%1").arg(reason.isEmpty() ? ExceptionText(e) : reason),
                                  QStringLiteral("E_00001"));
                     result = false;

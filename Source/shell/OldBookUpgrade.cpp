@@ -13,8 +13,8 @@
 #include "DBAccess.h"
 #include "tvUtils.h"
 
+#include "BookRights.h"
 #include "JetConnection.h"
-#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +77,7 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
 
     bool success = false;
     bool backedUp = false;
-    unsigned mode = 0600; // the old book's rights, once it is backed up
+    win::TBookRights rights; // the old book's, once it is backed up (none: the user's alone)
     const QString backup = m_book->GetBackupFileName(File, true);
     // 5.
     SetUpgradeInfo(QStringLiteral("正在导出账簿数据"));
@@ -106,10 +106,11 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         // 8.
         SetUpgradeInfo(QStringLiteral("正在创建新账簿"));
         // The new book keeps the rights of the old one (a family's book stays open to the family).
-        mode = BookReplacementMode(File, 0600);
+        if (const win::TBookRights old = win::TBookRights::OfFile(File); old.Lends())
+            rights = old;
         const bool made = QFile::remove(File) && m_book->CreateBook(File);
         if (made)
-            SetOwnFileMode(File, mode);
+            rights.GiveToOwnFile(File);
         if (made && m_book->OpenBook(File, QString()) == 0 && m_book->GetVersion().toDouble() > 4.04) {
             // 9.
             StepUpgradeProgress(-1);
@@ -142,7 +143,7 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
     m_book->CloseBook();
     // The old book goes back over the new one in one step, written as the backup was.
     if (backedUp && QFileInfo(backup).isFile() && m_book->CopyBookFile(backup, File)) {
-        SetOwnFileMode(File, mode);
+        rights.GiveToOwnFile(File);
         QFile::remove(backup);
     }
     ShowErrorBox(failedText, QStringLiteral("E_00002"));

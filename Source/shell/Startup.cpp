@@ -130,13 +130,9 @@ TStartState RunStartup(const TStartOptions &Options)
     if (!args.isEmpty()) {
         const QString arg = args.first();
         if (HasExtension(arg, QStringLiteral("ls4"))) {
-            // The book opens this run even when the registry cannot keep it for the next (a full or
-            // read-only home): the setting is then simply not kept.
-            try {
-                settings.SetDefaultDB(QFileInfo(arg).absoluteFilePath());
-            } catch (const std::exception &e) {
-                TErrProcess::WriteExceptionLog(e, QStringLiteral("DefaultDB"));
-            }
+            // The book opens this run; it becomes the book of the next start only once it has opened
+            // (a book the open refuses would be refused again at every start).
+            settings.SetBookToOpen(QFileInfo(arg).absoluteFilePath());
         } else if (HasExtension(arg, QStringLiteral("lf4")) && Options.Hooks.InstallThemePackage) {
             state.InstalledTheme = Options.Hooks.InstallThemePackage(QFileInfo(arg).absoluteFilePath());
         }

@@ -3,6 +3,7 @@
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetError.h"
+#include "LockHolder.h"
 #include "WholeFile.h"
 
 #include "tvUtils.h"
@@ -127,48 +128,66 @@ bool bookFileSystemReadOnly()
 
 } // namespace
 
-QString DatabaseDiskReason(int Code, int SystemErrno)
+int DatabaseDiskErrno(int Code, int SystemErrno)
 {
     switch (Code & 0xff) {
     case SQLITE_FULL:
-        return FileErrorReason(ENOSPC);
+        return ENOSPC;
     case SQLITE_READONLY:
-        return FileErrorReason(EROFS);
+        return EROFS;
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         // A file system that turned read-only, a quota or a full disk (a write SQLite does not count
         // as the database's own, the shared-memory file's) fails the call with its own errno, which
         // SQLite reports as a mere I/O error.
         if (SystemErrno == EROFS || SystemErrno == EDQUOT || SystemErrno == ENOSPC)
-            return FileErrorReason(SystemErrno);
+            return SystemErrno;
         // After the book's file system turned read-only, SQLite's read-write open of it falls back
         // to a read-only descriptor, whose write lock then fails with EBADF.
         if (SystemErrno == EBADF && bookFileSystemReadOnly())
-            return FileErrorReason(EROFS);
+            return EROFS;
         if ((Code & 0xff) == SQLITE_IOERR)
-            return FileErrorReason(EIO);
+            return EIO;
         // A file the held-file layer could not mark, on a full or broken disk, or one whose name
         // another program swapped for something else.
-        return SystemErrno == ENOSPC || SystemErrno == EIO || SystemErrno == ESTALE ? FileErrorReason(SystemErrno)
-                                                                                     : QString();
+        return SystemErrno == ENOSPC || SystemErrno == EIO || SystemErrno == ESTALE ? SystemErrno : 0;
     default:
-        return QString();
+        return 0;
     }
+}
+
+QString DatabaseDiskReason(int Code, int SystemErrno) { return FileErrorReason(DatabaseDiskErrno(Code, SystemErrno)); }
+
+int DiskFailureErrno(const std::exception &E)
+{
+    // A work file's rename says its own reason (also the one no errno has: the file was swapped).
+    if (const auto *file = dynamic_cast<const jet::EFileError *>(&E))
+        return file->systemErrno();
+    // A planted file and a book cut short under the program say their own reasons.
+    if (dynamic_cast<const jet::EBesideFile *>(&E) || dynamic_cast<const jet::EChangedBook *>(&E))
+        return 0;
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    return db ? DatabaseDiskErrno(db->code(), db->systemErrno()) : 0;
 }
 
 QString DiskFailureReason(const std::exception &E)
 {
-    // A work file's rename says its own reason (also the one no errno has: the file was swapped).
-    if (const auto *file = dynamic_cast<const jet::EFileError *>(&E))
-        return FileErrorReason(file->systemErrno());
     // A file planted beside a database file: the refusal is its own reason.
     if (const auto *beside = dynamic_cast<const jet::EBesideFile *>(&E))
         return beside->message();
     // A book cut short under the program: the message names it and says what to do.
     if (const auto *changed = dynamic_cast<const jet::EChangedBook *>(&E))
         return changed->message();
+    return FileErrorReason(DiskFailureErrno(E));
+}
+
+QString PlacedDatabaseFailureReason(const std::exception &E, const QString &File, TFailurePlace Place)
+{
+    const int disk = DiskFailureErrno(E);
+    if (disk == 0 || dynamic_cast<const jet::EBesideFile *>(&E))
+        return DatabaseFailureReason(E);
     const auto *db = dynamic_cast<const jet::EOleException *>(&E);
-    return db ? DatabaseDiskReason(db->code(), db->systemErrno()) : QString();
+    return PlacedFailureReason(disk, db && !db->file().isEmpty() ? db->file() : File, Place);
 }
 
 QString DatabaseFailureReason(const std::exception &E)
@@ -181,7 +200,7 @@ QString DatabaseFailureReason(const std::exception &E)
     switch (db->code() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return BookInUseReason();
+        return BookInUseReason(db->file());
     case SQLITE_NOTADB:
         return QStringLiteral("文件不是账簿数据库");
     case SQLITE_CORRUPT:
@@ -198,7 +217,23 @@ QString DatabaseFailureReason(const std::exception &E)
     }
 }
 
-QString BookInUseReason() { return QStringLiteral("账簿正在被其他程序或用户使用"); }
+QString BookInUseReason(const QString &File)
+{
+    const QString inUse = QStringLiteral("账簿正在被其他程序或用户使用");
+    if (File.isEmpty())
+        return inUse;
+    // The engine's locks are on the book, and in write-ahead-log mode on its shared-memory file.
+    QStringList holders;
+    for (const win::TLockHolder &holder : win::LockHolders({File, File + QStringLiteral("-shm")})) {
+        QString who = QStringLiteral("进程号 %1").arg(holder.Pid);
+        if (!holder.Program.isEmpty())
+            who = QStringLiteral("程序 %1（%2）").arg(holder.Program, who);
+        if (!holder.User.isEmpty())
+            who = QStringLiteral("用户 %1 的").arg(holder.User) + who;
+        holders << who;
+    }
+    return holders.isEmpty() ? inUse : inUse + QStringLiteral("：") + holders.join(QStringLiteral("、"));
+}
 
 bool IsDamagedDatabaseError(const std::exception &E)
 {
@@ -238,8 +273,14 @@ void tellChangedBookOnce(const std::exception &E)
 void NoteDiskFailure(const std::exception &E)
 {
     tellChangedBookOnce(E);
-    if (const QString disk = DiskFailureReason(E); !disk.isEmpty())
+    if (const QString disk = DiskFailureReason(E); !disk.isEmpty()) {
         lastDiskFailure = disk;
+        return;
+    }
+    // A book another program or user holds: who, while it still holds it.
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    if (db && ((db->code() & 0xff) == SQLITE_BUSY || (db->code() & 0xff) == SQLITE_LOCKED))
+        lastDiskFailure = BookInUseReason(db->file());
 }
 
 QString SaveFailureText(const QString &Message)

@@ -9,6 +9,7 @@
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "tvObject.h"
+#include "WholeFile.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -113,21 +114,34 @@ void LogEntityError(const std::exception &E, const QString &Details);
 QString DiskFailureReason(const std::exception &E);
 // The same for SQLite's result code Code and the errno of the failed system call (0: unknown).
 QString DatabaseDiskReason(int Code, int SystemErrno);
+// The errno whose FileErrorReason DatabaseDiskReason gives (0: not the disk's).
+int DatabaseDiskErrno(int Code, int SystemErrno);
+// The errno whose FileErrorReason DiskFailureReason gives (0: not the disk's, or a file refused for
+// what it is).
+int DiskFailureErrno(const std::exception &E);
+// DatabaseFailureReason, and for a failure of the disk also the place and what to do
+// (PlacedFailureReason): at the database file the engine names, else at File.
+QString PlacedDatabaseFailureReason(const std::exception &E, const QString &File = QString(),
+                                    TFailurePlace Place = TFailurePlace::FileFolder);
 // Why a database call failed, in the user's words: the disk's reason where the file layer gave one
 // (DiskFailureReason), else what the engine's result code means (the book in use by another program
 // or user, a file that is no database or is damaged, a file that cannot be opened, no access); empty
 // for an error of another kind, whose own text is then all there is to say.
 QString DatabaseFailureReason(const std::exception &E);
-// Its words for a book that another program or user has open.
-QString BookInUseReason();
+// Its words for a book that another program or user has open; with the book's File, who holds it
+// (the user, the program and its process of each other process that has it open, where the system
+// lets them be read).
+QString BookInUseReason(const QString &File = QString());
 // Whether E is the engine's word that the file is damaged or no database at all: the one failure
 // of an open that a copy of the book could mend.
 bool IsDamagedDatabaseError(const std::exception &E);
-// The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure.
+// The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure,
+// or who held the book when the engine found it locked.
 QString LastDiskFailureReason();
 void ClearLastDiskFailure();
-// Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does).
-// A book cut short under the program (jet::EChangedBook) is also said to the user in a box, once.
+// Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does);
+// for a book that was locked, who holds it. A book cut short under the program (jet::EChangedBook)
+// is also said to the user in a box, once.
 void NoteDiskFailure(const std::exception &E);
 // The message of a refused save: Message, and on the next line the reason the disk gave for the
 // last refused write on this thread. The reason is used up, so that a later failure with another

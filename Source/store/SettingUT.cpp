@@ -229,13 +229,14 @@ QString TSettings::GetUserDataPath() const { return UserDataFolder() + QStringLi
 
 QString TSettings::GetLinkDBFile(QString *Why) const
 {
-    // The disk's refusal of the last call, read at once (a later call may set errno of its own).
-    const auto refused = [Why](int Errno) {
-        if (Why)
-            *Why = RefusalReason(Errno);
-    };
     const QString name = QStringLiteral("lslink.mdb");
     const QString own = GetUserDataPath() + name;
+    // The disk's refusal of the last call, read at once (a later call may set errno of its own),
+    // with the user's folder it refused.
+    const auto refused = [Why, &own](int Errno) {
+        if (Why)
+            *Why = RefusalReason(Errno).isEmpty() ? QString() : PlacedFailureReason(Errno, own);
+    };
     const QString seed = GetDataPath() + name;
     // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
     // books then (TBook::BareNameFolder).
@@ -435,6 +436,7 @@ void TSettings::Load(const QString &DefaultInstallDir)
 
     m_registry->OpenProductKey(win::RootKey::CurrentUser, canCreate);
     m_defaultDB = m_registry->ReadString(QStringLiteral("DefaultDB"));
+    m_storedDefaultDB = m_defaultDB;
 
     // The backup folder: a recorded folder that has gone is replaced for this run only.
     const QString defaultBackup = DefaultBackupPath();
@@ -575,15 +577,19 @@ void TSettings::WriteIniString(const QString &Ident, const QString &Value)
 
 void TSettings::SetDefaultDB(const QString &FileName)
 {
-    if (FileName == m_defaultDB)
+    if (FileName == m_defaultDB && FileName == m_storedDefaultDB)
         return;
     m_defaultDB = FileName;
     if (m_readOnly)
         return;
     const QString lower = FileName.toLower();
-    if (lower.contains(QLatin1String(".ls4")) || lower.contains(QLatin1String(".qt1")))
+    if (lower.contains(QLatin1String(".ls4")) || lower.contains(QLatin1String(".qt1"))) {
         WriteRegString(QStringLiteral("DefaultDB"), FileName);
+        m_storedDefaultDB = FileName;
+    }
 }
+
+void TSettings::SetBookToOpen(const QString &FileName) { m_defaultDB = FileName; }
 
 void TSettings::SetBackupPath(const QString &Path)
 {

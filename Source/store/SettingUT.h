@@ -184,6 +184,10 @@ public:
     // Written to HKCU "DefaultDB" only for a book name (holding ".ls4" or ".qt1", case ignored); any
     // other name is kept for this run only.
     void SetDefaultDB(const QString &FileName);
+    // The book this run opens first (one named on the command line): GetDefaultDB gives it from now
+    // on, but it is stored as DefaultDB only once it has opened (the open calls SetDefaultDB). A book
+    // the open refuses is so never the book of the next start.
+    void SetBookToOpen(const QString &FileName);
     void SetBackupPath(const QString &Path);
     // Written to HKLM "InstallDir"; the Program folder of the book connection follows.
     void SetInstallDir(const QString &Dir);
@@ -245,6 +249,7 @@ private:
 
     bool m_readOnly;
     QString m_defaultDB;
+    QString m_storedDefaultDB; // the value in the registry (as read or last written)
     QString m_backupPath;
     QString m_installDir;
     quint8 m_exitKind = 2;

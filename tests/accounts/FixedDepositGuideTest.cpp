@@ -5,7 +5,9 @@
 
 #include "DepositAcct.h"
 #include "DepositRate.h"
+#include "TypedFields.h"
 #include "UNewFixedDepositAcct.h"
+#include "tvDatetimePicker.h"
 
 #include <QFile>
 #include <QTabWidget>
@@ -104,6 +106,16 @@ TEST_F(FixedDepositGuide, EachKindShowsItsPageCaptionsAndTaxBox)
                 EXPECT_EQ(p.PlanLabel->text(), QStringLiteral("月取款提醒从"));
             if (c.kind == 1)
                 EXPECT_EQ(p.PlanLabel->text(), QStringLiteral("月存款提醒从"));
+            if (p.PlanDate) {
+                // A day that is none is refused by the name of the reminder's first day, not by the
+                // head of the sentence around the field.
+                const QString before = p.PlanDate->text();
+                p.PlanDate->setText(QStringLiteral("2024-13-01"));
+                EXPECT_EQ(CheckTypedFields(&g).Message,
+                          (c.kind == 4 ? QStringLiteral("月取款提醒起始日") : QStringLiteral("月存款提醒起始日"))
+                              + QStringLiteral("“2024-13-01”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"));
+                p.PlanDate->setText(before);
+            }
             if (c.kind == 0)
                 shootPages(g, QStringLiteral("Deposit"));
             back(g);

@@ -1,12 +1,15 @@
 // The account wizards keep money to the cent: every amount edit of every wizard is named as money
 // (an opening balance, a limit, a principal, a premium) or not (a rate, a weight), and a money edit
-// holding a figure below the cent is the fault the wizard's field check finds, by the field's name.
+// holding a figure below the cent is the fault the wizard's field check finds, by the field's name,
+// which is what the field holds and never the prompt around it.
 #include "GuideTestKit.h"
 
 #include "LsCalcuEdit.h"
 #include "TypedFields.h"
 #include "UMoneyGuide.h"
+#include "tvDatetimePicker.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -138,6 +141,32 @@ TEST_P(GuideCentTest, NextLeavesNoPageWithMoneyBelowTheCent)
     });
     if (tried == 0)
         GTEST_SKIP() << "no money before the last page, which the finish checks";
+}
+
+// The messages name an amount or a day by what it is: never by a prompt ("请输入资金余额") or the
+// head of a sentence ("月存款提醒从 [day] 开始") that a label around the field shows. The gold
+// wizard's balance is "资金余额".
+TEST_P(GuideCentTest, EveryFieldIsNamedByItsNameNotByThePromptAroundIt)
+{
+    const GuideEdits &g = GetParam();
+    RegisterMoneyGuides();
+    std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(g.kind));
+    ASSERT_NE(guide, nullptr);
+    for (QLineEdit *edit : guide->findChildren<QLineEdit *>()) {
+        if (!qobject_cast<TLsCalcuEdit *>(edit) && !qobject_cast<TLsDatetimePicker *>(edit))
+            continue;
+        const QString name = FieldLabel(edit, QString());
+        SCOPED_TRACE(edit->objectName().toStdString() + " " + name.toStdString());
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_FALSE(name.startsWith(QStringLiteral("请")));
+        EXPECT_FALSE(name.endsWith(QStringLiteral("从")));
+    }
+    if (g.kind == 14) {
+        auto *balance = guide->findChild<TLsCalcuEdit *>(QStringLiteral("edtBala"));
+        ASSERT_NE(balance, nullptr);
+        balance->setText(QStringLiteral("100.005"));
+        EXPECT_EQ(CheckTypedFields(guide.get()).Message, QStringLiteral("资金余额只能精确到分（最多两位小数），请重新输入。"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GuideCentTest, ::testing::ValuesIn(Guides));

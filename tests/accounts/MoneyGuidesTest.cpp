@@ -539,7 +539,8 @@ TEST_F(MoneyGuideTest, ABookLockedByAnotherWriterRefusesTheSaveAndStaysAsItWas)
     EXPECT_EQ(id, 0);
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败！"));
+    // The save says why: the book is held (by this very process here, so nobody else is named).
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败！\n账簿正在被其他程序或用户使用"));
     EXPECT_EQ(dumpAll(), before);
     EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(5), -1);
     EXPECT_TRUE(logText().contains(QStringLiteral("locked"))) << logText().toStdString();

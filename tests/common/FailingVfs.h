@@ -4,7 +4,10 @@
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
 // as the system's own failure would: a full disk as SQLITE_FULL, any other errno (a file system that
 // turned read-only, a broken disk) as SQLite's I/O error, with the errno for sqlite3_system_errno.
-// It also counts the syncs asked of every file (syncsOf), failing or not.
+// It also counts the syncs asked of every file (syncsOf), failing or not, and shows every write of
+// every file to a test that watches them (OnWrite: the power-cut layer, PowerCut.h). With
+// FailReadsFrom, the reads of those files fail too from that read on (a disk that broke), as
+// SQLite's I/O error with the errno EIO; they are then all made as reads, none through a map.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -15,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -24,10 +28,12 @@ namespace testenv {
 class FailingVfs
 {
 public:
-    explicit FailingVfs(const QString &Prefix)
+    explicit FailingVfs(const QString &Prefix, int FailReadsFrom = 0)
     {
         prefix() = QFile::encodeName(Prefix);
         syncs().clear();
+        readsFailFrom() = FailReadsFrom;
+        reads() = 0;
         if (!real()) {
             real() = sqlite3_vfs_find(nullptr);
             layer() = *real();
@@ -42,6 +48,7 @@ public:
     // shadow copy's) still calls it when it closes.
     ~FailingVfs()
     {
+        readsFailFrom() = 0;
         sqlite3_vfs_unregister(&layer());
         sqlite3_vfs_register(real(), 1);
     }
@@ -50,6 +57,11 @@ public:
 
     // The syncs asked of the files named File (by their file name) since this layer was made.
     static int syncsOf(const QString &File) { return syncs().value(QFile::encodeName(QFileInfo(File).fileName())); }
+
+    // Runs Observer before each write of any file opened through the layer reaches the file (the
+    // file's name, the bytes and where they go), on the writing thread. nullptr: none.
+    using WriteObserver = void (*)(const char *Name, const void *Data, int Amount, sqlite3_int64 Offset);
+    static void OnWrite(WriteObserver Observer) { writeObserver() = Observer; }
 
 private:
     struct File
@@ -75,6 +87,16 @@ private:
         static sqlite3_vfs v{};
         return v;
     }
+    static int &readsFailFrom()
+    {
+        static int at = 0;
+        return at;
+    }
+    static int &reads()
+    {
+        static int n = 0;
+        return n;
+    }
     static QHash<QByteArray, int> &syncs()
     {
         static QHash<QByteArray, int> counts;
@@ -84,6 +106,16 @@ private:
     {
         if (const char *name = reinterpret_cast<File *>(f)->name)
             ++syncs()[QFile::encodeName(QFileInfo(QFile::decodeName(name)).fileName())];
+    }
+    static std::atomic<WriteObserver> &writeObserver()
+    {
+        static std::atomic<WriteObserver> observer{nullptr};
+        return observer;
+    }
+    static void observe(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+    {
+        if (const WriteObserver observer = writeObserver().load())
+            observer(reinterpret_cast<File *>(f)->name, data, amount, offset);
     }
     static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
     static int failure(int code)
@@ -107,7 +139,16 @@ private:
     {
         if (const int rc = failure(SQLITE_IOERR_WRITE))
             return rc;
+        observe(f, data, amount, offset);
         return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
+    }
+    static int read(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
+    {
+        if (readsFailFrom() > 0 && ++reads() >= readsFailFrom()) {
+            errno = EIO;
+            return SQLITE_IOERR_READ;
+        }
+        return inner(f)->pMethods->xRead(inner(f), data, amount, offset);
     }
     static int sync(sqlite3_file *f, int flags)
     {
@@ -134,6 +175,9 @@ private:
         file->methods.xClose = &close;
 #define LS_FORWARD(member, ...) file->methods.member = [](sqlite3_file *p, auto... a) { return inner(p)->pMethods->member(inner(p), a...); }
         LS_FORWARD(xRead);
+        const bool watched = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0;
+        if (watched && readsFailFrom() > 0)
+            file->methods.xRead = &read;
         LS_FORWARD(xTruncate);
         LS_FORWARD(xFileSize);
         LS_FORWARD(xLock);
@@ -146,6 +190,7 @@ private:
         file->methods.xWrite = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
                                    ? &write
                                    : [](sqlite3_file *p, const void *d, int n, sqlite3_int64 o) {
+                                         observe(p, d, n, o);
                                          return inner(p)->pMethods->xWrite(inner(p), d, n, o);
                                      };
         file->methods.xSync = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
@@ -162,7 +207,9 @@ private:
             file->methods.xShmBarrier = [](sqlite3_file *p) { inner(p)->pMethods->xShmBarrier(inner(p)); };
             file->methods.xShmUnmap = [](sqlite3_file *p, int a) { return inner(p)->pMethods->xShmUnmap(inner(p), a); };
         }
-        if (m->iVersion >= 3) {
+        if (m->iVersion >= 3 && watched && readsFailFrom() > 0) {
+            file->methods.iVersion = 2; // no map: every read of the file is a read
+        } else if (m->iVersion >= 3) {
             file->methods.xFetch = [](sqlite3_file *p, sqlite3_int64 a, int b, void **c) {
                 return inner(p)->pMethods->xFetch(inner(p), a, b, c);
             };

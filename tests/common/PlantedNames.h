@@ -77,7 +77,8 @@ inline QString besideBookReason(const QString &Name, Plant p)
     case Plant::DanglingLink:
         return QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件").arg(Name);
     case Plant::SecondNameOfUsersFile:
-        return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件").arg(Name);
+        return QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是本程序为这个账簿建立的文件，写入它可能改动您别处的文件")
+            .arg(Name);
     case Plant::TheirsSetId:
     case Plant::TheirsOpen: {
         // The other user has no account here: the refusal names the number.

@@ -1,7 +1,8 @@
 #pragma once
-// A real small file system for the tests of a full disk: a tmpfs of Bytes mounted on Folder (made
-// when missing), unmounted with the object. Where the environment allows no mount, mounted() is
-// false and why() says so; the tests then skip with that message.
+// A real small file system for the tests of a full disk: a tmpfs of Bytes (and, when given, of Inodes
+// files at most) mounted on Folder (made when missing), unmounted with the object. Where the
+// environment allows no mount, mounted() is false and why() says so; the tests then skip with that
+// message.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,12 @@ namespace testenv {
 class SmallDisk
 {
 public:
-    SmallDisk(const QString &Folder, qint64 Bytes) : m_folder(Folder)
+    SmallDisk(const QString &Folder, qint64 Bytes, qint64 Inodes = 0) : m_folder(Folder)
     {
         QDir().mkpath(Folder);
-        const QByteArray options = "size=" + QByteArray::number(Bytes) + ",mode=0700";
+        QByteArray options = "size=" + QByteArray::number(Bytes) + ",mode=0700";
+        if (Inodes > 0)
+            options += ",nr_inodes=" + QByteArray::number(Inodes);
         if (::mount("tmpfs", QFile::encodeName(Folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
             m_mounted = true;
         else
@@ -58,6 +61,18 @@ public:
         struct stat info {};
         ::fstat(m_filler, &info);
         return Free <= 0 || ::ftruncate(m_filler, qMax<qint64>(0, info.st_size - Free)) == 0;
+    }
+    // Makes empty files until the file system takes no new file (its inodes are used up), while
+    // its space stays free.
+    bool fillFiles()
+    {
+        for (int n = 0;; ++n) {
+            const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler-%1").arg(n)).constData(),
+                                  O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
     }
     // Gives the space of the filler back.
     void empty()

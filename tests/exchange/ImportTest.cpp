@@ -750,21 +750,27 @@ TEST_F(ImportWindowTest, OpeningClosingAndOnlineAdjustments)
     // The later transaction keeps its balance: the window's end is where it was.
     EXPECT_EQ(balanceAt(day(2024, 3, 31)), endBefore);
 
-    // The online balance, dated on the last transaction; a second currency in the account goes to 0.
+    // The online balance, dated the bank's day, or the latest day of a row the document brought when
+    // that is later (the bank's balance holds its rows); a second currency in the account is 0 there.
     native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
                           "SELECT ID, 1, 6, 2, 30, 0, 0, TDate FROM TBTransaction WHERE AcctNo1 = 1 ORDER BY ID LIMIT 1"));
     const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-1-1\" ONLINEBALA=\"5000\"/>");
     const QByteArray plugin = doc(cashWindow(window, online), QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\""));
     ASSERT_EQ(importBytes(plugin, [](TImport &I) { I.PluginResult = true; }), 0) << templateBook.logText().toStdString();
-    const auto sum = [this](int Object) {
-        return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID = 1 and TransObjectID = %1").arg(Object),
+    const auto sum = [this](int Object, TDateTime Day) {
+        return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID = 1 and TransObjectID = %1 and TransDate <= %2")
+                         .arg(Object)
+                         .arg(Day),
                      QStringLiteral("B"))
             .toDouble();
     };
-    EXPECT_EQ(sum(1), 5000);
-    EXPECT_EQ(sum(2), 0);
-    // One adjustment per currency, both on the last transaction's day.
-    EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust' and TDate = %1").arg(day(2024, 4, 15))), 2);
+    EXPECT_EQ(sum(1, day(2024, 3, 15)), 5000) << dates().toStdString();
+    EXPECT_EQ(sum(2, day(2024, 3, 15)), 0) << dates().toStdString();
+    // One adjustment, on the day of the document's latest row (the opening one took the second
+    // currency out of the window already).
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust'")), 1) << dates().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust' and TDate = %1").arg(day(2024, 3, 15))), 1)
+        << dates().toStdString();
     const auto snapshot = [this] {
         return testenv::rowsText(*conn.GetConnection(),
                                  QStringLiteral("select t.TDate, t.TransType, t.FIID, t.Description, s.TransObjectID, round(s.Amount, 2) "
@@ -783,7 +789,8 @@ TEST_F(ImportWindowTest, OpeningClosingAndOnlineAdjustments)
 // window without balances is replaced whole, as ever.
 TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfItsWindow)
 {
-    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>");
+    // The bank's day after the book's later row: the adjustment to its balance lies outside the window.
+    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"5000\"/>");
     const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
     const auto plugin = [](TImport &I) { I.PluginResult = true; };
     // The complete statement before: 1000 at the window's start, 5000 online.
@@ -839,7 +846,8 @@ TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfIt
 // whole statement, and a file's window, keep the later transaction's balance with that adjustment.
 TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
 {
-    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>");
+    // The bank's day after the book's later row: the adjustment to its balance lies outside the window.
+    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"5000\"/>");
     const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
     const auto plugin = [](TImport &I) { I.PluginResult = true; };
     const double endBefore = balanceAt(day(2024, 3, 31)); // 800, 60 and 40
@@ -904,7 +912,7 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
     const QString twentieth = QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-20\"><INCEXP ACCTNAME=\"现金\" "
                                              "CATEGORY=\"意外来钱\" AMOUNT=\"3\"/></TRANS>");
     ASSERT_EQ(importBytes(doc(cashWindow(QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
-                                         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>"), twentieth),
+                                         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"5000\"/>"), twentieth),
                               pluginAttrs),
                           plugin),
               0)
@@ -922,10 +930,10 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
         int onlineAdjustments;
         QString said;
     } cases[] = {
-        {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"6000\"/>"), 6000, 1,
+        {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"6000\"/>"), 6000, 1,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额已按网银余额6,000.00元调整："
-                        "没有导入的交易由2024-04-15的一笔“联网余额调整”补足，金额为+5,050.00元。")},
-        {"the bank's balance the rows make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"950\"/>"), beforeOnline, 0,
+                        "没有导入的交易由2024-04-30的一笔“联网余额调整”补足，金额为+5,050.00元。")},
+        {"the bank's balance the rows make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"950\"/>"), beforeOnline, 0,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n"
                         "账户“现金”的余额与网银余额950.00元一致，没有做“联网余额调整”。")},
         {"without the bank's balance", QString(), 5000, 1,

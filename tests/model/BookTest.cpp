@@ -759,7 +759,10 @@ TEST_P(SharedDatabaseRefusedTest, TheOpenSaysWhyTheSharedDatabaseCouldNotBeMade)
     wholefile_test::FailCall(0, 0);
     EXPECT_EQ(opened, -1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n") + QString::fromUtf8(GetParam().reason)));
+    // The reason, and the user's folder where the disk refused it.
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n") + PlacedFailureReason(GetParam().Errno, link)));
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(GetParam().reason) + QStringLiteral("：")));
+    EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(QDir::cleanPath(userData)))) << boxes[0].text.toStdString();
     EXPECT_FALSE(book->IsOpen());
     EXPECT_EQ(bookHash(home), before);
     EXPECT_EQ(QDir(userData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -783,7 +786,8 @@ TEST_F(BookOpenTest, AFullDataFolderSaysWhyTheSharedDatabaseCouldNotBeMade)
     ASSERT_TRUE(disk.fillLeaving(0));
     EXPECT_EQ(checkAndOpen(home), -1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n磁盘空间不足")));
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！\n磁盘空间不足：文件夹 %1 所在的磁盘已满，请腾出空间后再试")
+                                                                    .arg(QDir::toNativeSeparators(QDir::cleanPath(settings->GetUserDataPath())))));
     EXPECT_FALSE(book->IsOpen());
     disk.empty();
     boxes.clear();

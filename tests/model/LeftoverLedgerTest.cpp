@@ -263,7 +263,8 @@ TEST_F(LeftoverLedgerTest, AWorkFileReplacedUnderItsNameStaysAtTheNextOpen)
         for (int at = 1; at < 400 && !killedBeforeRename; ++at) {
             const Run run = runChild(QStringLiteral("newbook"), target, at, unnamed);
             ASSERT_TRUE(run.killed) << run.err.toStdString();
-            killedBeforeRename = run.err.trimmed().section(QLatin1Char('\n'), -1).contains(QStringLiteral(": rename "));
+            const QString last = run.err.trimmed().section(QLatin1Char('\n'), -1);
+            killedBeforeRename = last.contains(QStringLiteral(": rename")) && last.endsWith(QStringLiteral(" -> ") + target);
         }
         ASSERT_TRUE(killedBeforeRename);
         QStringList left = testenv::FolderEntries(out);

@@ -36,8 +36,11 @@
 #include <optional>
 #include <vector>
 
+#include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace booktest {
@@ -49,7 +52,21 @@ using testenv::Plant;
 const QString Marker = QStringLiteral("the user's own note");
 constexpr uid_t Stranger = testenv::OtherUser + 1; // in no group of the family's
 
-enum class Folder { Own, Family, FamilyPrivateBook, FamilyAclUser, FamilyAclUserMasked, FamilyAclUserOnBook, FamilyGroupReadsOnly, OpenToAll, Sticky };
+enum class Folder {
+    Own,
+    Family,
+    FamilyPrivateBook,
+    FamilyAclUser,
+    FamilyAclUserMasked,
+    FamilyAclUserOnBook,
+    FamilyGroupReadsOnly,
+    // The user's book in a folder of the user's and the family's group, which only reads both; one
+    // more member writes them through an entry of their own, or a group through its entry.
+    FamilyMemberWritesByAcl,
+    FamilyGroupWritesByAcl,
+    OpenToAll,
+    Sticky
+};
 enum class Attack { Nothing, TheirDatabase, JournalBefore, JournalWhileOpen, SecondNameUnderTheLog };
 
 const char *folderName(Folder f)
@@ -62,6 +79,8 @@ const char *folderName(Folder f)
     case Folder::FamilyAclUserMasked: return "FamilyAclUserMasked";
     case Folder::FamilyAclUserOnBook: return "FamilyAclUserOnBook";
     case Folder::FamilyGroupReadsOnly: return "FamilyGroupReadsOnly";
+    case Folder::FamilyMemberWritesByAcl: return "FamilyMemberWritesByAcl";
+    case Folder::FamilyGroupWritesByAcl: return "FamilyGroupWritesByAcl";
     case Folder::OpenToAll: return "OpenToAll";
     case Folder::Sticky: return "Sticky";
     }
@@ -89,8 +108,12 @@ bool strangersWrite(Folder f) { return f == Folder::FamilyAclUser || f == Folder
 // Folders where nobody but the book's writers may write.
 bool booksOnly(Folder f)
 {
-    return f == Folder::Own || f == Folder::Family || f == Folder::FamilyAclUserMasked || f == Folder::FamilyAclUserOnBook;
+    return f == Folder::Own || f == Folder::Family || f == Folder::FamilyAclUserMasked || f == Folder::FamilyAclUserOnBook
+           || f == Folder::FamilyMemberWritesByAcl || f == Folder::FamilyGroupWritesByAcl;
 }
+
+// The user's own book, which the family's group only reads.
+bool readersInTheFamily(Folder f) { return f == Folder::FamilyMemberWritesByAcl || f == Folder::FamilyGroupWritesByAcl; }
 
 // An account of the system other than root, with its own group: the family's other member.
 struct Member
@@ -199,6 +222,12 @@ public:
         case Folder::Sticky:
             give(books, 0, 0, 01777);
             break;
+        case Folder::FamilyMemberWritesByAcl:
+        case Folder::FamilyGroupWritesByAcl:
+            give(books, 0, member.Gid, 02750);
+            give(home, 0, member.Gid, 0640);
+            give(backupInBooks(), 0, member.Gid, 0640);
+            break;
         default:
             give(books, 0, member.Gid, 02770);
             // The book of the family's other member, open to the family's group (or not).
@@ -221,6 +250,13 @@ public:
         }
         if (f == Folder::FamilyAclUserOnBook) {
             ASSERT_NO_FATAL_FAILURE(acl(home, QStringLiteral("u::rw-,u:%1:rw-,g::rw-,m::rw-,o::---").arg(Stranger)));
+        }
+        if (f == Folder::FamilyMemberWritesByAcl) {
+            ASSERT_NO_FATAL_FAILURE(acl(books, QStringLiteral("u::rwx,u:%1:rwx,g::r-x,m::rwx,o::---").arg(Stranger)));
+            ASSERT_NO_FATAL_FAILURE(acl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(Stranger)));
+        }
+        if (f == Folder::FamilyGroupWritesByAcl) {
+            ASSERT_NO_FATAL_FAILURE(acl(home, QStringLiteral("u::rw-,g::r--,g:%1:rw-,m::rw-,o::---").arg(Stranger)));
         }
         // The group may only read the book; its mode shows the mask's read and write.
         if (f == Folder::FamilyGroupReadsOnly) {
@@ -512,6 +548,322 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlace, OthersInTheFolderTest, ::testing::ValuesIn(allCases()), caseName);
+
+// The family's rows whose group only reads the user's book, a suite of their own (they run beside the
+// others).
+std::vector<Case> readerCases()
+{
+    std::vector<Case> cases;
+    for (const Place &p : Places)
+        for (Folder f : {Folder::FamilyMemberWritesByAcl, Folder::FamilyGroupWritesByAcl})
+            for (Attack a : {Attack::Nothing, Attack::TheirDatabase, Attack::JournalBefore, Attack::JournalWhileOpen,
+                             Attack::SecondNameUnderTheLog})
+                if (applies(p, a))
+                    cases.push_back({&p, f, a});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyReadsTheBook, OthersInTheFolderTest, ::testing::ValuesIn(readerCases()), caseName);
+
+// ------------------------------------------------------------------------------------------------
+// A member of the family who may only read the user's book, against the files SQLite keeps beside
+// it: while the user has the book open, and after the user's program was killed with them left
+// there. The member (an account of the system, played by a child process under its identity) cannot
+// open the log, its index or the rollback journal for writing; and where the test leaves such a file
+// so that the member could (as an older program left it), what they write never reaches what the user
+// reads: the open refuses the file and says why.
+
+enum class Moment { WhileOpen, AfterKill };
+
+struct ReaderCase
+{
+    Folder In;
+    Moment When;
+    const char *Beside;
+};
+
+const QString TheirNote = QStringLiteral("R rewrote this note"); // as long as the user's
+
+// The page of the book that holds the user's note, as the member would have it.
+struct NotePage
+{
+    int Size = 0;
+    quint32 Number = 0;
+    quint32 Pages = 0;
+    QByteArray Bytes;
+};
+
+NotePage theirNotePage(const QByteArray &Book)
+{
+    NotePage page;
+    const qsizetype at = Book.indexOf(Marker.toUtf8());
+    if (Book.size() < 100 || at < 0)
+        return page;
+    page.Size = (uchar(Book.at(16)) << 8) | uchar(Book.at(17));
+    if (page.Size == 1)
+        page.Size = 65536;
+    page.Number = quint32(at / page.Size) + 1;
+    page.Pages = quint32(Book.size() / page.Size);
+    page.Bytes = Book.mid(qsizetype(page.Number - 1) * page.Size, page.Size).replace(Marker.toUtf8(), TheirNote.toUtf8());
+    return page;
+}
+
+// SQLite's checksum of a log, over big-endian words taken two at a time, carried from S1 and S2.
+void logChecksum(const QByteArray &Data, quint32 &S1, quint32 &S2)
+{
+    const auto word = [&](qsizetype At) {
+        return (quint32(uchar(Data.at(At))) << 24) | (quint32(uchar(Data.at(At + 1))) << 16) | (quint32(uchar(Data.at(At + 2))) << 8)
+               | quint32(uchar(Data.at(At + 3)));
+    };
+    for (qsizetype i = 0; i + 8 <= Data.size(); i += 8) {
+        S1 += word(i) + S2;
+        S2 += word(i + 4) + S1;
+    }
+}
+
+// A log of one commit: the page with their note.
+QByteArray theirLog(const NotePage &Page)
+{
+    using testenv::bigEndian32;
+    const QByteArray salts = bigEndian32(0x1234abcd) + bigEndian32(0x5678ef01);
+    QByteArray header = bigEndian32(0x377f0683) + bigEndian32(3007000) + bigEndian32(quint32(Page.Size)) + bigEndian32(0) + salts;
+    quint32 s1 = 0;
+    quint32 s2 = 0;
+    logChecksum(header, s1, s2);
+    header += bigEndian32(s1) + bigEndian32(s2);
+    const QByteArray frameStart = bigEndian32(Page.Number) + bigEndian32(Page.Pages);
+    logChecksum(frameStart, s1, s2);
+    logChecksum(Page.Bytes, s1, s2);
+    return header + frameStart + salts + bigEndian32(s1) + bigEndian32(s2) + Page.Bytes;
+}
+
+// A hot rollback journal whose playback writes the page with their note.
+QByteArray theirJournal(const NotePage &Page)
+{
+    using testenv::bigEndian32;
+    const quint32 nonce = 0x2468ace0;
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + bigEndian32(1) + bigEndian32(nonce) + bigEndian32(Page.Pages)
+                         + bigEndian32(512) + bigEndian32(quint32(Page.Size));
+    journal.append(512 - journal.size(), '\0');
+    quint32 sum = nonce;
+    for (int i = Page.Size - 200; i > 0; i -= 200)
+        sum += uchar(Page.Bytes.at(i));
+    return journal + bigEndian32(Page.Number) + Page.Bytes + bigEndian32(sum);
+}
+
+// What the member writes into a file beside the book: Bytes over its whole, or at its start.
+struct Write
+{
+    QByteArray Name;
+    QByteArray Bytes;
+    bool Whole = true;
+};
+
+// Runs as Who in a child process: opens the first of Writes (names in the folder Dir) for writing and,
+// when it may, writes it and then every other one it may open. 0: the first could not be opened for
+// writing; 1: it was written; anything else: a failure of the child.
+int writtenByMember(const Member &Who, int Dir, const std::vector<Write> &Writes)
+{
+    const struct passwd *pw = ::getpwuid(Who.Uid);
+    if (!pw)
+        return 98;
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    if (::getgrouplist(pw->pw_name, Who.Gid, groups.data(), &count) < 0)
+        return 98;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls here: the other threads of the test are not in this process.
+        if (::setgroups(size_t(count), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
+            ::_exit(99);
+        for (size_t i = 0; i < Writes.size(); ++i) {
+            const int fd = ::openat(Dir, Writes[i].Name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && i == 0)
+                ::_exit(errno == EACCES ? 0 : 2);
+            if (fd < 0)
+                continue;
+            const QByteArray &bytes = Writes[i].Bytes;
+            const bool written = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size()
+                                 && (!Writes[i].Whole || ::ftruncate(fd, bytes.size()) == 0);
+            ::close(fd);
+            if (!written && i == 0)
+                ::_exit(3);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 97;
+    return WEXITSTATUS(status);
+}
+
+// The user's program killed while it has Book open: with a change in its log, or (Journal) in the
+// middle of a change in rollback mode. False when it could not get that far.
+bool killedWhileOpen(const QString &Book, bool Journal)
+{
+    int ready[2];
+    int hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+        return false;
+    const QByteArray name = QFile::encodeName(Book);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        char c = '1';
+        // Both live until the kill.
+        sqlite3 *raw = nullptr;
+        jet::Connection connection;
+        try {
+            if (Journal) {
+                if (sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+                    || sqlite3_exec(raw, "BEGIN; UPDATE TBDiary SET TheDate = TheDate + 1;", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    c = '0';
+            } else {
+                connection.open(Book);
+                connection.executeNative(QStringLiteral("UPDATE TBDiary SET TheDate = TheDate + 1"));
+            }
+        } catch (...) {
+            c = '0';
+        }
+        if (::write(ready[1], &c, 1) != 1 || ::read(hold[0], &c, 1) < 0)
+            ::_exit(2);
+        ::_exit(0); // never reached: killed first
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c = '0';
+    const bool held = child > 0 && ::read(ready[0], &c, 1) == 1 && c == '1';
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(ready[0]);
+    ::close(hold[1]);
+    return held;
+}
+
+class FamilyReaderTest : public OthersFixture, public ::testing::WithParamInterface<ReaderCase>
+{
+protected:
+    // Rows of the user's note as the member rewrote it, read through the open book; -1 when the read failed.
+    static int theirRowsRead()
+    {
+        try {
+            jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+            st.bindText(1, TheirNote);
+            return st.step() ? int(st.columnInt(0)) : -1;
+        } catch (const std::exception &) {
+            return -1;
+        }
+    }
+};
+
+TEST_P(FamilyReaderTest, AMemberWhoOnlyReadsTheBookCannotWriteItThroughTheFilesBesideIt)
+{
+    const ReaderCase &c = GetParam();
+    const bool whileOpen = c.When == Moment::WhileOpen;
+    const QByteArray beside = QByteArray(c.Beside);
+    const std::string where = std::string(folderName(c.In)) + (whileOpen ? " while open " : " after a kill ") + c.Beside;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another account";
+    const std::optional<Member> member = familyMember();
+    if (!member)
+        GTEST_SKIP() << "no account of the system to play the family's member";
+    ASSERT_NO_FATAL_FAILURE(setFolder(c.In, *member));
+    if (noAcl)
+        GTEST_SKIP() << "the file system refuses ACLs";
+
+    const NotePage page = theirNotePage(testenv::readAll(home));
+    ASSERT_GT(page.Size, 0) << "no page holds the user's note";
+    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
+    const QByteArray log = name + "-wal";
+    const QByteArray index = name + "-shm";
+    const QByteArray journal = name + "-journal";
+    // Their whole change: the log with their page and the log's index emptied (read again from the
+    // log), or a journal whose playback writes their page.
+    const Write theirLogWrite{log, theirLog(page), true};
+    const Write emptiedIndex{index, QByteArray(136, '\0'), false};
+    std::vector<Write> writes;
+    if (beside == "-wal")
+        writes = {theirLogWrite, emptiedIndex};
+    else if (beside == "-shm")
+        writes = {emptiedIndex, theirLogWrite};
+    else
+        writes = {{journal, theirJournal(page), true}};
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const QString file = home + QLatin1String(c.Beside);
+
+    sqlite3 *raw = nullptr; // the user's change in rollback mode, held open
+    if (whileOpen && beside == "-journal") {
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(home).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "BEGIN; UPDATE TBDiary SET TheDate = TheDate + 1;", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+    } else if (whileOpen) {
+        ASSERT_EQ(checkAndOpen(home), 0) << where << ": " << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        TDiary note;
+        note.TheDate = 45001;
+        note.Content = QStringLiteral("another note of the user's");
+        ASSERT_TRUE(note.Save());
+    } else {
+        ASSERT_TRUE(killedWhileOpen(home, beside == "-journal")) << where;
+    }
+    ASSERT_TRUE(QFileInfo::exists(file)) << where;
+
+    EXPECT_EQ(writtenByMember(*member, dir, writes), 0) << where << ": a member who only reads the book opened " << c.Beside
+                                                        << " for writing";
+    if (whileOpen) {
+        if (raw) {
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(raw);
+        } else {
+            EXPECT_EQ(theirRowsRead(), 0) << where << ": the user read what the member wrote";
+        }
+    } else {
+        // Left as an older program left it: the book's mode bits, which are its ACL's mask, and no ACL.
+        ASSERT_TRUE(testenv::setAcl(file, QStringLiteral("u::rw-,g::rw-,o::---")));
+        ASSERT_EQ(writtenByMember(*member, dir, writes), 1) << where;
+        const bool opened = checkAndOpen(home) == 0 && book->IsOpen();
+        if (opened)
+            EXPECT_EQ(theirRowsRead(), 0) << where << ": the user read what the member wrote";
+        EXPECT_FALSE(opened) << where << ": opened beside " << c.Beside << " that others may write";
+        EXPECT_TRUE(shown().contains(QStringLiteral("账簿旁的文件 %1 可被组").arg(file))
+                    && shown().contains(QStringLiteral("别人可以通过它改动账簿")))
+            << where << ": " << shown().toStdString();
+    }
+    ::close(dir);
+    book->FinishShadowCopy();
+    book->CloseBook();
+    if (egidChanged) {
+        ::setegid(0);
+        egidChanged = false;
+    }
+    const QString text = dumpDatabase(home, scratch);
+    EXPECT_FALSE(text.contains(TheirNote)) << where << ": the member's page reached the book";
+    if (!whileOpen) {
+        EXPECT_EQ(notes(home), 1) << where;
+    }
+}
+
+std::vector<ReaderCase> familyReaderCases()
+{
+    std::vector<ReaderCase> cases;
+    for (Folder f : {Folder::FamilyMemberWritesByAcl, Folder::FamilyGroupWritesByAcl})
+        for (Moment m : {Moment::WhileOpen, Moment::AfterKill})
+            for (const char *beside : {"-wal", "-shm", "-journal"})
+                cases.push_back({f, m, beside});
+    return cases;
+}
+
+std::string readerCaseName(const ::testing::TestParamInfo<ReaderCase> &info)
+{
+    return std::string(folderName(info.param.In)) + (info.param.When == Moment::WhileOpen ? "_WhileOpen_" : "_AfterKill_")
+           + (info.param.Beside + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyRows, FamilyReaderTest, ::testing::ValuesIn(familyReaderCases()), readerCaseName);
 
 } // namespace
 } // namespace others_in_the_folder_test

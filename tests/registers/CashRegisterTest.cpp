@@ -87,6 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A row needs its category and an amount: without either it is refused (no 0.00 is kept) and
 // stays open.
+// A posted row is one commit, the transaction with its category's use count: the post waits for
+// one sync of the book's log, not one for each. (The log's first commit syncs its header too.)
+TEST_F(CashRegisterTest, APostedRowIsOneCommit)
+{
+    const int used = freq(Meals);
+    testenv::RefusingDisk disk(conn, book); // the book on the failing file layer, which counts the syncs
+    addTrans(CashAcct, -1, day(2026, 12, 1));
+    openCash();
+    cash->ChooseCategory(Meals);
+    cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("8"));
+    const int before = testenv::FailingVfs::syncsOf(book + QStringLiteral("-wal"));
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_EQ(testenv::FailingVfs::syncsOf(book + QStringLiteral("-wal")) - before, 1);
+    EXPECT_EQ(freq(Meals), used + 1);
+    delete cash.data();
+}
+
 TEST_F(CashRegisterTest, ARowWithoutCategoryOrAmountIsRefusedAndStaysOpen)
 {
     struct Case

@@ -4,7 +4,8 @@
 // figure the opening and the change). A total in another currency than its parts adds each part's
 // printed figure converted at the rate and taken to the cent. The book is written by the program's
 // own writers, with a dollar at 7.1234 yuan and prices of four decimals, so that the exact sums of
-// many figures fall on other cents than the sums of their printed figures.
+// many figures fall on other cents than the sums of their printed figures. The home page and the
+// income and expense journal are read as a user reads them: each figure beside its caption.
 #include "WrittenBook.h"
 
 #include "RptAcctCapitalDetail.h"
@@ -31,11 +32,20 @@
 #include "PracTrans.h"
 #include "Transfer.h"
 
+#include "DealForm.h"
+#include "FinanceCenter.h"
+#include "HomeCharts.h"
+#include "WasteBook.h"
+
 #include "tvDatetimePicker.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -190,9 +200,9 @@ struct TDown
 };
 
 // A total printed across: in every body row with a figure under the head Total (but the rows with a
-// text of Except, or a figure under the head Without), that figure is the signed sum of the row's
-// figures under the heads of Parts. Inline: the figures stand right of captions in the row instead
-// of under heads.
+// text of Except, or a figure under the head Without, or none under the head With), that figure is
+// the signed sum of the row's figures under the heads of Parts. Inline: the figures stand right of
+// captions in the row instead of under heads.
 struct TAcross
 {
     QString Total;
@@ -200,6 +210,7 @@ struct TAcross
     QStringList Except = {};
     bool Inline = false;
     QString Without = {};
+    QString With = {};
 };
 
 // A footer of a dealings page: the figure right of Caption in a group's footer (after "小计") is the
@@ -315,7 +326,8 @@ void checkAcross(const TPrinted &P, const TAcross &A)
         for (const TCell &c : row.Cells)
             except = except || A.Except.contains(c.Text.trimmed());
         qint64 other = 0;
-        if (except || (!A.Without.isEmpty() && figureUnder(P, row, A.Without, other)))
+        if (except || (!A.Without.isEmpty() && figureUnder(P, row, A.Without, other))
+            || (!A.With.isEmpty() && !figureUnder(P, row, A.With, other)))
             continue;
         ++rows;
         qint64 sum = 0;
@@ -362,6 +374,56 @@ void checkFooter(const TPrinted &P, const TFooterSum &F)
         EXPECT_EQ(printed, state == InGroupFooter ? group : all) << row.Text().toStdString() << "\n" << P.Text().toStdString();
     }
     EXPECT_GT(footers, 0) << P.Text().toStdString();
+}
+
+// A caption as a user reads it: without the colon after it.
+QString captionOf(const QLabel *Label)
+{
+    QString text = Label->text().trimmed();
+    while (text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+// A small table of a page read as one row of captions, each followed by its figure: the label
+// level with each row of Table (the labels stand in a panel beside it), then the row's figure.
+TRow captionedTable(const QWidget *Labels, const QTreeWidget *Table)
+{
+    TRow row;
+    const QWidget *window = Table->window();
+    for (int i = 0; i < Table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = Table->topLevelItem(i);
+        const int middle = Table->viewport()->mapTo(window, Table->visualItemRect(item).center()).y();
+        const QLabel *level = nullptr;
+        for (const QLabel *label : Labels->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const int top = label->mapTo(window, QPoint(0, 0)).y();
+            if (label->isVisible() && middle >= top && middle < top + label->height())
+                level = label;
+        }
+        row.Cells << TCell{0, 0, level ? captionOf(level) : QString()}
+                  << TCell{0, 0, item->text(0), item->foreground(0).color() == QColor(Qt::red)};
+    }
+    return row;
+}
+
+// A footer of captions and figures (labels and read-only edits) read left to right as one row.
+TRow captionedFooter(const QWidget *Footer)
+{
+    QList<std::pair<int, TCell>> cells;
+    for (const QWidget *w : Footer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            text = captionOf(label);
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            text = edit->text();
+        if (w->isVisible() && !text.isEmpty())
+            cells.push_back({w->x(), TCell{w->x(), w->x() + w->width(), text}});
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    TRow row;
+    for (const auto &[x, cell] : cells)
+        row.Cells << cell;
+    return row;
 }
 
 } // namespace
@@ -482,12 +544,22 @@ protected:
         forex = account(12, QStringLiteral("外汇账户"));
         transfer(dollarBank, forex, day(2024, 3, 1), 40.05, Usd);
         sellDollars(forex, 10.03, 71.45);
-        const int secondForex = account(12, QStringLiteral("外汇二"));
+        secondForex = account(12, QStringLiteral("外汇二"));
         transfer(dollarBank, secondForex, day(2024, 3, 1), 13.33, Usd);
         // 2.00 dollars sold for 14.28 yuan, worth 2.004661 dollars: a gain of 0.0047 that prints
         // 0.00, as the first account's 0.0003 (71.45 yuan for 10.03 dollars) does, while the two
         // add to 0.0050.
         sellDollars(secondForex, 2.00, 14.28);
+
+        // This month's incomes and expenses, for the home page's month and the journal's: 1.33
+        // dollars are 9.4741 yuan and 0.07 dollars 0.4986, so the income of 2,509.4741 prints
+        // 2,509.47 and the expense of 35.5486 prints 35.55, where their exact difference,
+        // 2,473.9255, prints 2,473.93.
+        const TDateTime today = std::floor(jetdate::today());
+        incExp(dollarCash, Bonus, today, 1.33);
+        incExp(bank, Salary, today, 2500);
+        incExp(dollarCard, Meals, today, 0.07);
+        incExp(card, Meals, today, 35.05);
         InitAcctObjBalance();
     }
     // Dollars sold for yuan in a foreign-exchange account, as the exchange's window saves it.
@@ -548,7 +620,7 @@ protected:
     }
 
     int cash = 0, dollarCash = 0, dollarBank = 0, bank = 0, dollarCard = 0, card = 0, shares = 0, dollarShares = 0, funds = 0,
-        bonds = 0, house = 0, dollarHouse = 0, goodsAcct = 0, forex = 0;
+        bonds = 0, house = 0, dollarHouse = 0, goodsAcct = 0, forex = 0, secondForex = 0;
 };
 
 // Every page that prints a total, set as a user sets it: each total adds the figures printed for
@@ -775,7 +847,17 @@ TEST_F(PrintedTotals, EveryTotalAddsTheFiguresPrintedForItsParts)
           {QStringLiteral("账面收益"),
            {{QStringLiteral("期末持有量"), 1}, {QStringLiteral("期初持有量"), -1}, {QStringLiteral("划入量"), -1},
             {QStringLiteral("划出量"), -1}},
-           {QStringLiteral("合计【美元】")}}}},
+           {QStringLiteral("合计【美元】")}},
+          // And what they hold at the end is what they held at the start and what moved, as printed
+          // (the money moved out prints below 0 there): 380.28 yuan, where the bought, moved in and
+          // sold dollars, each converted alone, add to 380.27.
+          {QStringLiteral("期末持有量"),
+           {{QStringLiteral("期初持有量"), 1}, {QStringLiteral("买入量"), 1}, {QStringLiteral("划入量"), 1}, {QStringLiteral("卖出量"), -1},
+            {QStringLiteral("划出量"), 1}},
+           {},
+           false,
+           {},
+           QStringLiteral("账面收益")}}},
     };
     const QString shots = qEnvironmentVariable("REPORT_SHOTS"); // the reports as PDF files, to look at
     for (const TTotalsPage &page : pages) {
@@ -790,6 +872,80 @@ TEST_F(PrintedTotals, EveryTotalAddsTheFiguresPrintedForItsParts)
             checkAcross(printed, a);
         for (const TFooterSum &f : page.Footers)
             checkFooter(printed, f);
+    }
+
+    // The pages that show their figures in tables and footers of their own: the home page's assets
+    // and this month's income and expense, and the journal's footer over this month.
+    auto grab = [&](QWidget *Page, const char *Name) {
+        if (!shots.isEmpty())
+            Page->grab().save(shots + QLatin1Char('/') + QString::fromUtf8(Name) + QStringLiteral(".png"));
+    };
+    {
+        SCOPED_TRACE("财务首页");
+        InstallCenterChartHooks();
+        auto *home = new TFinanceCenterFm;
+        madePages.emplace_back(home);
+        home->resize(1000, 1400);
+        home->EnsureSetUp();
+        home->show();
+        home->RefreshData();
+        reporttest::pump();
+        grab(home, "财务首页");
+        TPrinted shown;
+        shown.Rows << captionedTable(home->findChild<QWidget *>(QStringLiteral("RzPanelLabel")),
+                                     home->findChild<QTreeWidget *>(QStringLiteral("dxTreeList")))
+                   << captionedTable(home->findChild<QWidget *>(QStringLiteral("RzPanelLabel2")),
+                                     home->findChild<QTreeWidget *>(QStringLiteral("dxTreeList2")));
+        checkAcross(shown, {QStringLiteral("净资产"), {{QStringLiteral("资产"), 1}, {QStringLiteral("债权"), 1}, {QStringLiteral("债务"), 1}}, {}, true});
+        checkAcross(shown, {QStringLiteral("本月收支结余"), {{QStringLiteral("本月收入"), 1}, {QStringLiteral("本月支出"), -1}}, {}, true});
+    }
+    {
+        SCOPED_TRACE("收支流水账");
+        registers::TDealFm::DealOptionFileOverride() = folder.path() + QStringLiteral("/DealOption.ini");
+        auto *journal = new registers::TWasteBookFm;
+        madePages.emplace_back(journal);
+        journal->resize(1000, 600);
+        journal->show();
+        journal->RefreshData();
+        journal->findChild<QAction *>(QStringLiteral("NMonth"))->trigger();
+        reporttest::pump();
+        registers::TDealFm::DealOptionFileOverride().clear();
+        grab(journal, "收支流水账");
+        TPrinted shown;
+        shown.Rows << captionedFooter(journal->findChild<QWidget *>(QStringLiteral("RzFooter")));
+        checkAcross(shown, {QStringLiteral("差额"), {{QStringLiteral("流入"), 1}, {QStringLiteral("流出"), -1}}, {}, true});
+    }
+}
+
+// The foreign-exchange overview's rows converted into dollars and yuan close across as its other
+// rows do, at any rate: what they hold at the end is what they held at the start and what moved, as
+// printed, and their gains add the accounts' printed gains. The period starts with dollars held and
+// sees dollars and yuan moved out.
+TEST_F(PrintedTotals, TheExchangeOverviewsConvertedRowsAddAcrossAtEveryRate)
+{
+    transfer(secondForex, dollarBank, day(2024, 3, 10), 1.11, Usd);
+    transfer(forex, bank, day(2024, 3, 11), 20.01);
+    const QString begin = QStringLiteral("期初持有量"), bought = QStringLiteral("买入量"), in = QStringLiteral("划入量"),
+                  sold = QStringLiteral("卖出量"), out = QStringLiteral("划出量"), end = QStringLiteral("期末持有量"),
+                  gain = QStringLiteral("账面收益"), accountGain = QStringLiteral("合计【美元】");
+    for (const double dollar : {7.1234, 6.8317, 7.0013, 6.4571}) {
+        SCOPED_TRACE(dollar);
+        rate(Usd, dollar);
+        auto *page = quarterPage<TRptExchangeFm>([](TReportSet &s) { s.SetBeginDate(day(2024, 3, 2)); });
+        const TPrinted printed = printedOf(page->Report);
+        ASSERT_EQ(rowsWith(printed, QStringLiteral("美元")).size(), 4) << printed.Text().toStdString();
+        // The converted rows (those with a gain) print the money moved out below 0.
+        for (const TRow &row : printed.Rows) {
+            qint64 moved = 0, gained = 0;
+            if (figureUnder(printed, row, gain, gained) && figureUnder(printed, row, end, moved)) {
+                ASSERT_TRUE(figureUnder(printed, row, out, moved)) << row.Text().toStdString();
+                EXPECT_LT(moved, 0) << row.Text().toStdString();
+            }
+        }
+        checkAcross(printed, {end, {{begin, 1}, {bought, 1}, {in, 1}, {sold, -1}, {out, 1}}, {}, false, {}, gain});
+        checkAcross(printed, {end, {{begin, 1}, {bought, 1}, {in, 1}, {sold, -1}, {out, -1}}, {}, false, gain});
+        checkAcross(printed, {gain, {{end, 1}, {begin, -1}, {in, -1}, {out, -1}}, {accountGain}});
+        checkDown(printed, {QStringLiteral("美元"), 3, {{accountGain, 0}, {accountGain, 1}}, {gain}});
     }
 }
 

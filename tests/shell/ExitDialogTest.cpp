@@ -5,6 +5,8 @@
 #include "ModalDriver.h"
 #include "PopupDriver.h"
 
+#include "EarlyInput.h"
+#include "EventWait.h"
 #include "ExitDialog.h"
 #include "LsImage.h"
 #include "ShellDialogs.h"
@@ -24,6 +26,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 namespace exit_dialog_test {
 
@@ -256,6 +260,43 @@ TEST_F(ExitQuestionTest, ACompactionThatFailsOnTheWayOutIsSaidAndLogged)
     TBook check(settings->DBConnect());
     QString hash;
     EXPECT_EQ(check.CanOpenBook(home, hash), BookCheck::Accepted) << "the book stays as it was";
+}
+
+// The question takes no key typed before it could be read: the Return a user types right after the
+// keys that closed the window (Alt+F4) leaves it up, with the book open and no backup made; a Return
+// once it could be read answers it (its default, 备份后退出).
+TEST_F(ExitQuestionTest, TheQuestionTakesNoReturnTypedBeforeItCouldBeRead)
+{
+    openOn(home);
+    const auto pressReturn = [](TExitDialogFm *Dialog) {
+        QWindow *to = Dialog->windowHandle();
+        qt_handleKeyEvent(to, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        qt_handleKeyEvent(to, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::processEvents();
+    };
+    bool stayedUp = false;
+    shelltest::whenModal<TExitDialogFm>([&](TExitDialogFm *d) {
+        if (!d)
+            return;
+        pressReturn(d);
+        stayedUp = d->isVisible();
+        if (stayedUp)
+            d->btnAbort()->click();
+    });
+    EXPECT_FALSE(form->CloseQuery());
+    EXPECT_TRUE(stayedUp) << "a Return typed before the question could be read answered it";
+    EXPECT_TRUE(openBook().IsOpen());
+    EXPECT_EQ(backupsOf(QStringLiteral("Home")), 0);
+
+    shelltest::whenModal<TExitDialogFm>([&](TExitDialogFm *d) {
+        if (!d)
+            return;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        testwait::pump(TEarlyInput::QuestionReadingMs + 50);
+        pressReturn(d);
+    });
+    EXPECT_TRUE(form->CloseQuery()) << "a Return once the question could be read answers it";
+    EXPECT_EQ(backupsOf(QStringLiteral("Home")), 1);
 }
 
 TEST_F(ExitQuestionTest, CancelStaysWithTheBookOpen)

@@ -108,6 +108,28 @@ TEST_F(MainFormTest, AMissingBookLastUsedLeavesTheWindowLockedWithTheReducedMenu
     EXPECT_EQ(form->windowTitle(), ProductTitle());
 }
 
+// A book from the command line (the book of this run) that the open refuses is not the book of the
+// next start: that one opens the book last used. One that opens is.
+TEST_F(MainFormTest, OnlyABookThatOpenedIsTheBookOfTheNextStart)
+{
+    const QString refused = books + QStringLiteral("/坏的.ls4");
+    testenv::writeAll(refused, QByteArray(4096, 'x'));
+    const QString other = newBook(QStringLiteral("其他.ls4"));
+    for (const QString &argument : {refused, other}) {
+        SCOPED_TRACE(argument.toStdString());
+        settings->SetDefaultDB(home);
+        makeSettings();
+        settings->SetBookToOpen(argument); // as the start does with the command line's book
+        makeForm();
+        form->StartTimerFired();
+        const bool opened = openBook().IsOpen();
+        EXPECT_EQ(opened, argument == other) << questions().join(QLatin1Char('|')).toStdString();
+        form.reset();
+        makeSettings(); // the next start
+        EXPECT_EQ(settings->GetDefaultDB(), opened ? other : home);
+    }
+}
+
 // --- layout and recent books -------------------------------------------------------------------------
 
 TEST_F(MainFormTest, NoWidthOpensMaximisedAndClosingMaximisedWritesZeros)

@@ -211,6 +211,20 @@ TEST_F(StartupTest, ABookOnTheCommandLineBecomesTheLastBook)
     EXPECT_TRUE(installed.isEmpty());
 }
 
+// The book named on the command line is the book of this run only: the next start opens it only
+// once it has opened (a book the open refuses would be refused again at every start).
+TEST_F(StartupTest, ABookOnTheCommandLineIsNotStoredBeforeItOpens)
+{
+    const QString last = folder.file(QStringLiteral("上次.ls4"));
+    start({}).SettingsObject->SetDefaultDB(last);
+    const TStartState state = start({folder.file(QStringLiteral("坏的.ls4"))});
+    ASSERT_EQ(state.Result, TStartResult::Run);
+    EXPECT_EQ(state.SettingsObject->GetDefaultDB(), folder.file(QStringLiteral("坏的.ls4")));
+    TLsRegistry registry;
+    ASSERT_TRUE(registry.OpenProductKey(win::RootKey::CurrentUser, false));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("DefaultDB")), last);
+}
+
 // The start removes what a killed run of the program left wherever it lies (its ledger of work files
 // knows which), and nothing else: files of other programs named like its work files stay.
 TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndNothingElse)

@@ -99,6 +99,14 @@ protected:
         vfs.reset();
     }
     QString reason() const { return QString::fromUtf8(GetParam().Reason); }
+    // The reason of a refused open or file operation of a book: with the place (the file written, its
+    // folder) and what to do.
+    QString placed(const QString &File) const
+    {
+        const QString text = PlacedFailureReason(GetParam().Errno, File);
+        EXPECT_TRUE(text.startsWith(reason() + QStringLiteral("："))) << text.toStdString();
+        return text;
+    }
     QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
     QStringList boxTexts() const
     {
@@ -143,12 +151,12 @@ protected:
         refuseIn(backups);
         Ok->click();
         refuseNothing();
-        // A refused mark may be the one of the compacted copy the backup is made from: the box then
-        // carries its error number.
+        // A refused mark may be the one of the compacted copy beside the book the backup is made from:
+        // the box then carries its error number, and the place is the book's.
         if (atMark)
-            EXPECT_TRUE(lastBox().endsWith(QStringLiteral("备份失败！\n") + reason())) << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(lastBox().endsWith(QStringLiteral("备份失败！\n") + placed(home))) << boxTexts().join(QLatin1Char('|')).toStdString();
         else
-            EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + placed(older)) << boxTexts().join(QLatin1Char('|')).toStdString();
         noSuccessSaid();
         EXPECT_EQ(testenv::readAll(older), before);
         EXPECT_TRUE(Dialog.isVisible());
@@ -168,7 +176,9 @@ protected:
         refuseIn(backups);
         EXPECT_FALSE(form->CloseQuery());
         refuseNothing();
-        EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        // A refused mark is the one of the compacted copy beside the book the backup is made from.
+        EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + placed(atMark ? home : older))
+            << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(testenv::readAll(older), before);
         EXPECT_TRUE(bookAsItWas()) << "the book is open again";
     }
@@ -186,7 +196,7 @@ protected:
         refuseIn(QFileInfo(home).path());
         dialog.RestoreFile(backup);
         refuseNothing();
-        EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00702\r\r备份账薄 %1 恢复失败！\n").arg(QFileInfo(backup).fileName()) + reason())
+        EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00702\r\r备份账薄 %1 恢复失败！\n").arg(QFileInfo(backup).fileName()) + placed(home))
             << boxTexts().join(QLatin1Char('|')).toStdString();
         noSuccessSaid();
         EXPECT_TRUE(bookAsItWas());
@@ -219,7 +229,7 @@ protected:
         ShowOpenBookDialog();
         refuseNothing();
         EXPECT_EQ(shows, 2) << "the dialog comes back after the failure";
-        EXPECT_EQ(lastBox(), QStringLiteral("创建账簿失败：账簿 新家.ls4 没有创建！\n") + reason())
+        EXPECT_EQ(lastBox(), QStringLiteral("创建账簿失败：账簿 新家.ls4 没有创建！\n") + placed(folderOfBooks + QStringLiteral("新家.ls4")))
             << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden), before);
         EXPECT_TRUE(bookAsItWas());
@@ -262,7 +272,7 @@ TEST_P(WriteFailureBoxTest, TheCompactionWithoutBackupSaysWhyAndTheBookStays)
     dialog.BtnOk()->click();
     refuseNothing();
     // The reason, in Chinese, is all the box says of the cause (SQLite's English goes to the log).
-    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + placed(home)) << boxTexts().join(QLatin1Char('|')).toStdString();
     noSuccessSaid();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.BtnOk()->isEnabled());
@@ -289,7 +299,7 @@ TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
     if (opened)
         EXPECT_TRUE(bookAsItWas()) << boxTexts().join(QLatin1Char('|')).toStdString();
     else // the reason in place of the engine's own words, or under the message of a box of its own
-        EXPECT_TRUE(lastBox().endsWith(QStringLiteral("不能打开账簿：") + reason()) || lastBox().endsWith(QLatin1Char('\n') + reason()))
+        EXPECT_TRUE(lastBox().endsWith(QStringLiteral("不能打开账簿：") + placed(home)) || lastBox().endsWith(QLatin1Char('\n') + placed(home)))
             << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(marker(home), QStringLiteral("home"));
     EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
@@ -374,7 +384,7 @@ TEST_P(WriteFailureBoxTest, TheExitWithoutBackupSaysWhyTheCompactionFailed)
     EXPECT_TRUE(form->CloseQuery());
     refuseNothing();
     // The reason, in Chinese, is all the box says of the cause (SQLite's English goes to the log).
-    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00503\r\r账薄整理失败！\n") + placed(home)) << boxTexts().join(QLatin1Char('|')).toStdString();
     noSuccessSaid();
     EXPECT_FALSE(openBook().IsOpen());
     EXPECT_EQ(testenv::FolderEntries(books).filter(QStringLiteral(".compact")), QStringList());

@@ -1,5 +1,6 @@
 #include "BusinessUT.h"
 
+#include "BookHolder.h"
 #include "EntityBook.h"
 
 #include "DBAccess.h"
@@ -15,7 +16,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <pwd.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace business_ut_test {
 
@@ -133,6 +136,22 @@ TEST_F(EntityBook, AnInnerUnitRollsBackOnlyItsOwnStatements)
     EXPECT_EQ(value(QStringLiteral("select Name from TBMemoTemp where ID=(select max(ID) from TBMemoTemp)"),
                     QStringLiteral("Name")),
               QStringLiteral("outer"));
+}
+
+// A save refused because another program holds the book (a write of its is under way): the text of
+// the refused save says who holds it, by user, program and process.
+TEST_F(EntityBook, ASaveRefusedForABookAnotherProgramHoldsSaysWhoHoldsIt)
+{
+    testenv::BookHolder holder(templateBook.file(), testenv::BookHolder::Write);
+    ASSERT_TRUE(holder.ready()) << holder.why().toStdString();
+    ClearLastDiskFailure();
+    {
+        TSaveUnit unit(q.get());
+        EXPECT_FALSE(q->ExecSQL(QStringLiteral("insert into TBMemoTemp(Name) values(\"a\")")));
+    }
+    const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_EQ(SaveFailureText(QStringLiteral("保存失败！")),
+              QStringLiteral("保存失败！\n账簿正在被其他程序或用户使用：用户 %1 的程序 ls_book_holder（进程号 %2）").arg(user).arg(holder.pid()));
 }
 
 TEST_F(EntityBook, AUnitWithoutAConnectionDoesNotStart)

@@ -180,7 +180,8 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
         const QString dateText = p.GetText(QStringLiteral("交易日"));
         const QString amountText = p.GetText(QStringLiteral("结算金额"));
         TDateTime date = 0;
-        const bool dateOk = ccbcheck::RowDate(dateText, date);
+        const QString dateFault = ccbcheck::RowDateFault(dateText, date);
+        const bool dateOk = dateFault.isEmpty();
         auto t = std::make_unique<TTransInfo>();
         t->Date = date;
         t->Memo = type;
@@ -203,11 +204,11 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
             t->BalanceRead = debtKnown;
             classify(*t);
             if (!dateOk)
-                Acct->LeaveOut({dateText, type, amountText, BadDateWhy});
+                Acct->LeaveOut({dateText, type, amountText, dateFault});
             else if (inPeriod(date))
                 Acct->Trans.push_back(std::move(t));
         } else if (!dateOk) {
-            Acct->LeaveOut({dateText, type, amountText, BadDateWhy});
+            Acct->LeaveOut({dateText, type, amountText, dateFault});
         } else if (inPeriod(date)) {
             // Interest is the printed figure as it stands: a negative one lowers the debt.
             Currency printed;

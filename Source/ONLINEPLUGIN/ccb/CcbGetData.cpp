@@ -416,10 +416,10 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
                 const QString memo = item->ChildText(QStringLiteral("MEMO"));
                 TDateTime day = 0;
                 Currency amount;
-                const bool dateOk = ccbcheck::RowDate(dateText, day);
+                const QString dateFault = ccbcheck::RowDateFault(dateText, day);
                 const bool amountOk = ccbval::MoneyOf(amountText, amount);
-                if (!dateOk || !amountOk) {
-                    Acct->LeaveOut({dateText, memo, amountText, dateOk ? BadAmountWhy : BadDateWhy});
+                if (!dateFault.isEmpty() || !amountOk) {
+                    Acct->LeaveOut({dateText, memo, amountText, dateFault.isEmpty() ? BadAmountWhy : dateFault});
                     continue;
                 }
                 TTransInfo *t = Acct->AddTrans();
@@ -690,9 +690,10 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
         const auto *ccb = dynamic_cast<const ECcbError *>(&e);
         Acct->StatementCut = ccb ? ccb->Message() : QStringLiteral("下载出现异常");
         // A session the bank ended is told once, with what was not downloaded; so is the bank's own
-        // error (a damaged or refused page): the box at the end names it with the statement.
+        // error (a damaged or refused page): the box at the end names it with the statement. A page that
+        // is no statement at all is said at once, with the card and the month it was asked for.
         if (OnNotice && !User->SessionEnded && !ccb)
-            OnNotice(QStringLiteral("下载出现异常"));
+            OnNotice(TPageDeadline::Say(QStringLiteral("下载出现异常"), User->Asking));
         return false;
     }
 }

@@ -181,8 +181,12 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     }
     // A statement that did not come in whole proves no balance at its ends: the bank's balance alone
     // comes, with what was not read, which the import says with the one adjustment to that balance.
-    if (Acct.StatementIncomplete())
+    if (Acct.StatementIncomplete()) {
         StatementLeftOut(Acct).Carry(r);
+        // The window is only the days of the rows read: the import is told the days asked for.
+        r.PeriodBegin = Acct.StatementBegin;
+        r.PeriodEnd = Acct.StatementEnd;
+    }
     return true;
 }
 

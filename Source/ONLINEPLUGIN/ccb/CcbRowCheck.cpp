@@ -6,14 +6,16 @@
 
 namespace ccbcheck {
 
-bool RowDate(const QString &Text, TDateTime &Day)
+bool RowDate(const QString &Text, TDateTime &Day) { return RowDateFault(Text, Day).isEmpty(); }
+
+QString RowDateFault(const QString &Text, TDateTime &Day)
 {
     // The day rule every driver shares: a real day the book can hold, no later than tomorrow.
     TDateTime d = 0;
-    if (!stmtcheck::ReadDate(Text.trimmed(), d))
-        return false;
-    Day = std::floor(d);
-    return true;
+    const QString fault = stmtcheck::DateFault(Text.trimmed(), d);
+    if (fault.isEmpty())
+        Day = std::floor(d);
+    return fault;
 }
 
 bool SaysSessionEnded(const QString &Text)

@@ -13,6 +13,8 @@ namespace ccbcheck {
 // The day of a row's date text ("/" or "-" between year, month and day): stmtcheck::ReadDate's rule,
 // false for a text that is no date, a day the book cannot hold, or a day after tomorrow.
 bool RowDate(const QString &Text, TDateTime &Day);
+// Why the text is no such day (stmtcheck::DateFault); empty when it is one, Day then set.
+QString RowDateFault(const QString &Text, TDateTime &Day);
 
 // Words of a bank reply that say the bank ended the login's session.
 bool SaysSessionEnded(const QString &Text);
@@ -25,7 +27,7 @@ struct TLeftOutRow
     QString Date;   // the date as the bank printed it
     QString Memo;   // the row's kind or memo
     QString Amount; // the amount as the bank printed it
-    QString Why;    // stmtcheck::BadDate or stmtcheck::BadAmount
+    QString Why;    // stmtcheck::BadDate, LateDate or BadAmount
 
     // The row as the bank printed it, "2024-13-45 存款 100.00".
     QString Name() const;

@@ -106,7 +106,7 @@ int TermMonths(const QString &Text)
     return years * 12;
 }
 
-bool StatementDay(const QString &Text, TDateTime &Day)
+QString StatementDayFault(const QString &Text, TDateTime &Day)
 {
     QString t = Text.trimmed();
     static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
@@ -114,11 +114,15 @@ bool StatementDay(const QString &Text, TDateTime &Day)
     if (m.hasMatch())
         t = QStringLiteral("%1-%2-%3").arg(m.captured(1), m.captured(2), m.captured(3));
     TDateTime d = 0;
-    if (t.size() > 32 || !stmtcheck::ReadDate(t, d))
-        return false;
+    if (t.size() > 32)
+        return stmtcheck::BadDate;
+    if (const QString fault = stmtcheck::DateFault(t, d); !fault.isEmpty())
+        return fault;
     Day = std::floor(d);
-    return true;
+    return QString();
 }
+
+bool StatementDay(const QString &Text, TDateTime &Day) { return StatementDayFault(Text, Day).isEmpty(); }
 
 double UsdRate(const TSysInfoParse *Parse)
 {
@@ -253,9 +257,9 @@ bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &R
         return false;
     const QString memo = Row.GetFieldDef(QStringLiteral("交易类型"), QString()).trimmed();
     TDateTime date = 0;
-    if (!cmb::StatementDay(dateText, date)) {
+    if (const QString fault = cmb::StatementDayFault(dateText, date); !fault.isEmpty()) {
         pluglog::Log(QStringLiteral("row left out: date"));
-        LeftOut.AddRow(AcctName, cmb::LeftOutRowName(dateText, memo), stmtcheck::BadDate);
+        LeftOut.AddRow(AcctName, cmb::LeftOutRowName(dateText, memo), fault);
         return false;
     }
     Currency credit, debit;
@@ -292,12 +296,13 @@ bool TCMBTransactionList::AddCreditRow(const QString &AcctName, const QString &C
     // The posting day stands in for a transaction day the row does not give; a row without any
     // possible day is left out.
     TDateTime trans = 0, posted = 0;
-    const bool hasTrans = cmb::StatementDay(transText, trans);
+    const QString transFault = cmb::StatementDayFault(transText, trans);
+    const bool hasTrans = transFault.isEmpty();
     const bool hasPosted = cmb::StatementDay(postedText, posted);
     if (!hasTrans) {
         if (!hasPosted) {
             pluglog::Log(QStringLiteral("row left out: date"));
-            LeftOut.AddRow(AcctName, name, stmtcheck::BadDate);
+            LeftOut.AddRow(AcctName, name, transText.isEmpty() ? cmb::StatementDayFault(postedText, posted) : transFault);
             return false;
         }
         trans = posted;

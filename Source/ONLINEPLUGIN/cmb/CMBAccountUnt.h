@@ -33,6 +33,8 @@ int ChineseNumber(const QString &Text);
 // The day of a statement row's date cell ("2006-03-02", "2006/03/02" or "20060302"): false unless it
 // is a day a statement may carry (stmtcheck::IsPossibleDate).
 bool StatementDay(const QString &Text, TDateTime &Day);
+// Why the cell is no such day (stmtcheck::DateFault); empty when it is one, Day then set.
+QString StatementDayFault(const QString &Text, TDateTime &Day);
 // A left-out row as the user reads it: its date and kind as the bank printed them.
 QString LeftOutRowName(const QString &DateText, const QString &Memo);
 

@@ -266,7 +266,8 @@ bool Tcmb::ReadRow(RTransInfo &Row)
     Row.AcctNo = Reader.GetFieldDef(QStringLiteral("帐号"), QString()).left(64);
     Row.DateText = Reader.GetFieldDef(QStringLiteral("日期"), QString()).trimmed();
     Row.Date = cmb::FileDate(Row.DateText);
-    if (Row.Date != 0 && !stmtcheck::IsPossibleDate(Row.Date))
+    Row.DateFault = stmtcheck::DayFault(Row.Date);
+    if (!Row.DateFault.isEmpty())
         Row.Date = 0;
     Row.CurrName = Reader.GetFieldDef(QStringLiteral("币种"), QStringLiteral("人民币"));
     if (Row.CurrName.isEmpty())
@@ -449,7 +450,7 @@ bool Tcmb::WriteTransactions(TDateTime Begin, TDateTime End)
                 // A row on no possible day belongs to no period: it is named whatever period was chosen.
                 if (row.Date == 0) {
                     pluglog::Log(QStringLiteral("row left out: date"));
-                    LeftOut.AddRow(d.Name, rowName, stmtcheck::BadDate);
+                    LeftOut.AddRow(d.Name, rowName, row.DateFault);
                     continue;
                 }
                 if (row.Date < std::floor(Begin) || row.Date > End)

@@ -59,6 +59,7 @@ struct RTransInfo
     // The date cell as the file gives it; Date is 0 unless it is a day a statement may carry.
     QString DateText;
     TDateTime Date = 0;
+    QString DateFault; // why Date is 0 (stmtcheck::DayFault)
     quint8 Kind = 0;
     QString CurrName;
     Currency PaidOut;

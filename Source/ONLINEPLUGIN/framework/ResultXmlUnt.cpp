@@ -163,6 +163,7 @@ void TResultAcctInfo::Reset()
     TaxDeduct = false;
     DepBeginDate = jetdate::today();
     Unread.clear();
+    PeriodBegin = PeriodEnd = 0;
 }
 
 TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
@@ -195,6 +196,10 @@ TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
     setIfNotEmpty(trans, QStringLiteral("BEGINBALA"), BeginBala);
     setIfNotEmpty(trans, QStringLiteral("ENDDATE"), EndDate);
     setIfNotEmpty(trans, QStringLiteral("ENDBALA"), EndBala);
+    if (!Unread.isEmpty() && PeriodBegin > 0 && PeriodEnd > 0) {
+        trans->SetDayText(QStringLiteral("PERIODBEGIN"), PeriodBegin);
+        trans->SetDayText(QStringLiteral("PERIODEND"), PeriodEnd);
+    }
 
     // Written once: an account written again keeps the lines of its statement.
     if (!Unread.isEmpty() && !acct->FirstChild(QStringLiteral("UNREAD")))

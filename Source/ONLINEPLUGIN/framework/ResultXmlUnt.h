@@ -85,6 +85,10 @@ public:
     // as the account's UNREAD children. The import then makes no adjustment at the statement's edges,
     // carries the gap in the adjustment to the online balance, and says these lines with it.
     QStringList Unread;
+    // The days the statement was asked for, when its window (BeginDate to EndDate) is only the days
+    // of its rows: written with Unread, so that the import knows which days the run did not reach.
+    TDateTime PeriodBegin = 0;
+    TDateTime PeriodEnd = 0;
 };
 
 class TResultAcctGroupInfo

@@ -19,13 +19,24 @@ bool IsPossibleDate(TDateTime Date, TDateTime Today)
     return jetdate::isValidDate(Date) && std::floor(Date) <= std::floor(Today) + 1;
 }
 
-bool ReadDate(const QString &Text, TDateTime &Date, TDateTime Today)
+bool ReadDate(const QString &Text, TDateTime &Date, TDateTime Today) { return DateFault(Text, Date, Today).isEmpty(); }
+
+QString DateFault(const QString &Text, TDateTime &Date, TDateTime Today)
 {
     TDateTime d = 0;
-    if (!jetdate::parseDate(Text, d) || !IsPossibleDate(d, Today))
-        return false;
-    Date = d;
-    return true;
+    if (!jetdate::parseDate(Text, d))
+        return BadDate;
+    const QString fault = DayFault(d, Today);
+    if (fault.isEmpty())
+        Date = d;
+    return fault;
+}
+
+QString DayFault(TDateTime Date, TDateTime Today)
+{
+    if (!jetdate::isValidDate(Date))
+        return BadDate;
+    return IsPossibleDate(Date, Today) ? QString() : LateDate;
 }
 
 bool ReadAmount(const QString &Text, Currency &Amount)

@@ -22,6 +22,11 @@ namespace stmtcheck {
 bool IsPossibleDate(TDateTime Date, TDateTime Today = jetdate::today());
 // Reads Text ("yyyy-MM-dd" or "yyyy/MM/dd", with an optional time) as a possible statement day.
 bool ReadDate(const QString &Text, TDateTime &Date, TDateTime Today = jetdate::today());
+// Why Text is no day a statement row may carry (BadDate: no day the book can hold; LateDate: a real
+// day after tomorrow, which no period asked of a bank reaches); empty when it is one, Date then set.
+QString DateFault(const QString &Text, TDateTime &Date, TDateTime Today = jetdate::today());
+// The same for a day already read (0: none).
+QString DayFault(TDateTime Date, TDateTime Today = jetdate::today());
 // Reads a printed amount (currency signs and thousands separators allowed); false for anything that
 // is no figure, the empty text included.
 bool ReadAmount(const QString &Text, Currency &Amount);
@@ -33,6 +38,7 @@ bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &
 // The reasons a row is left out, as the user reads them.
 inline const QString BadAmount = QStringLiteral("金额无法识别");
 inline const QString BadDate = QStringLiteral("日期不正确");
+inline const QString LateDate = QStringLiteral("日期不在下载时间段内");
 // A statement is walked to this many pages (or cards) at most: a bank that never says "last" cannot keep
 // a run going for ever.
 inline constexpr int MaxStatementPages = 500;

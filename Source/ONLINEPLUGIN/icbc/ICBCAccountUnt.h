@@ -187,7 +187,8 @@ public:
         HistoryComplete, // the query has nothing more to read
         HistoryNextPage, // a page was read and the next one asked for
         HistoryWait,     // the result (or the next page) is not there yet
-        HistoryError     // the bank's error layout; ErrorText holds its cell
+        HistoryError,    // the bank's error layout; ErrorText holds its cell
+        HistoryAskAgain  // the next page did not take its click: AskNextAgain gives it again
     };
     THistoryPage ParseHistoryResult(IHtmlDom &Dom, THtmlNode Doc, QString *ErrorText = nullptr);
     // The status line's text of the statement reading ("无记录...", "正在处理记录（已完成%d条）...").
@@ -195,8 +196,12 @@ public:
     bool TodayMode = false;
     QString LastTableHtml;
     THtmlNode LastTable = 0; // the table LastTableHtml was read from
+    THtmlNode LastNext = 0;  // its next-page link, as last seen
     int PagesRead = 0;       // of the current query's result
     int SameLooks = 0;       // at the page read last, since it was read
+    // Clicks the next-page link of the page read last once more (after HistoryAskAgain: the walk has
+    // counted that ask of the page).
+    void AskNextAgain(IHtmlDom &Dom);
     // Since the page awaited now (the query's answer, or the next page) was asked for.
     QElapsedTimer PageAsked;
     // A new query's result is read from its first page on.
@@ -204,6 +209,7 @@ public:
     {
         LastTableHtml.clear();
         LastTable = 0;
+        LastNext = 0;
         PagesRead = 0;
         SameLooks = 0;
         PageAsked.start();

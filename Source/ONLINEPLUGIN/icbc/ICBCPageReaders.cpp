@@ -389,12 +389,12 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     if (tableHtml == LastTableHtml) {
         // The table read last, still shown: the next page has not come yet. A page that is not loading
         // and stays the same for as many looks as a next-page step is tried did not take the click:
-        // it is given again.
+        // it is given again, as one more ask of that page (the walk counts it).
         if (table == LastTable) {
+            LastNext = next;
             if (next && ++SameLooks >= plugpace::Pacing().NextPageTries) {
-                pluglog::Log(QStringLiteral("next page asked for again"));
                 SameLooks = 0;
-                Dom.Invoke(next, QStringLiteral("click"));
+                return HistoryAskAgain;
             }
             return HistoryWait;
         }
@@ -464,9 +464,9 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         // Today's details carry no day: they are today's. A day the page gives must be a possible one.
         TDateTime date = jetdate::now();
         const QString rowName = (dateText + QLatin1Char(' ') + summary).trimmed();
-        if (dated && !stmtcheck::ReadDate(dateText, date)) {
+        if (const QString fault = dated ? stmtcheck::DateFault(dateText, date) : QString(); !fault.isEmpty()) {
             pluglog::Log(QStringLiteral("row left out: date"));
-            LeftOut.AddRow(account, rowName, stmtcheck::BadDate);
+            LeftOut.AddRow(account, rowName, fault);
             continue;
         }
         if (!amountsRead) {
@@ -506,6 +506,14 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         return HistoryNextPage;
     }
     return HistoryComplete;
+}
+
+void TICBCAccountGroupList::AskNextAgain(IHtmlDom &Dom)
+{
+    if (!LastNext)
+        return;
+    pluglog::Log(QStringLiteral("next page asked for again"));
+    Dom.Invoke(LastNext, QStringLiteral("click"));
 }
 
 void TICBCAccountGroupList::CutStatement(const QString &Why)

@@ -516,6 +516,10 @@ void TICBCQueryRunner::HistoryTick()
         const auto answer = m_list->ParseHistoryResult(dom, doc, &errorText);
         if (answer == TICBCAccountGroupList::HistoryNextPage)
             ask(resultStep(m_list->PagesRead + 1));
+        // The next page asked for once more: one ask of its three, none once they are spent (the walk
+        // then ends at the page's deadline).
+        if (answer == TICBCAccountGroupList::HistoryAskAgain && ask(resultStep(m_list->PagesRead + 1)))
+            m_list->AskNextAgain(dom);
         if (answer == TICBCAccountGroupList::HistoryComplete) {
             if (HistoryQueryStarted && !HistoryPartDone)
                 HistoryPartDone = true;

@@ -241,8 +241,8 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
                                  : which == TReader::Credit ? QStringLiteral("摘要")
                                                             : QStringLiteral("交易描述"));
             TDateTime date = 0;
-            if (!stmtcheck::ReadDate(dateText, date)) {
-                LeftOut.AddRow(account, rowName, stmtcheck::BadDate);
+            if (const QString fault = stmtcheck::DateFault(dateText, date); !fault.isEmpty()) {
+                LeftOut.AddRow(account, rowName, fault);
                 continue;
             }
             Currency credit, debit;

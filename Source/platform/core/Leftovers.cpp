@@ -111,6 +111,10 @@ struct LedgerEntry
     qint64 time = 0;
     bool known = false; // FileId recorded (else a name about to be made)
     FileId file;
+    // The device of the folder at the record: a folder under that path on another device now (or
+    // none, with what is above it on another device) lies on a disk that is away.
+    bool folderKnown = false;
+    quint64 folderDev = 0;
     QByteArray path;
 };
 
@@ -148,7 +152,8 @@ QByteArray identityText(bool known, const FileId &id)
 QByteArray addLine(const LedgerEntry &r)
 {
     return line("A " + r.id + ' ' + r.boot + ' ' + QByteArray::number(r.pid) + ' ' + QByteArray::number(r.start) + ' '
-                + QByteArray::number(r.time) + ' ' + identityText(r.known, r.file) + ' ' + r.path.toHex());
+                + QByteArray::number(r.time) + ' ' + identityText(r.known, r.file) + ' '
+                + (r.folderKnown ? QByteArray::number(r.folderDev) : QByteArray("-")) + ' ' + r.path.toHex());
 }
 
 QByteArray compactText(const QList<LedgerEntry> &records)
@@ -193,14 +198,17 @@ QList<LedgerEntry> parse(const QByteArray &text)
                     return i;
             return qsizetype(-1);
         };
-        if (f.at(0) == "A" && f.size() == 10) {
+        // A record of an earlier version has no folder's device.
+        if (f.at(0) == "A" && (f.size() == 10 || f.size() == 11)) {
             LedgerEntry r;
             r.id = f.at(1);
             r.boot = f.at(2);
             r.pid = f.at(3).toLongLong();
             r.start = f.at(4).toULongLong();
             r.time = f.at(5).toLongLong();
-            r.path = QByteArray::fromHex(f.at(9));
+            r.path = QByteArray::fromHex(f.last());
+            if (f.size() == 11 && f.at(9) != "-")
+                r.folderDev = f.at(9).toULongLong(&r.folderKnown);
             if (parseIdentity(f, 6, r) && !r.path.isEmpty() && find(r.id) < 0)
                 records << r;
         } else if (f.at(0) == "M" && f.size() == 5) {
@@ -369,7 +377,31 @@ bool isRecordedFile(const LedgerEntry &r, const FileId &now)
 
 enum class Settled { Removed, Gone, Keep };
 
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Whether the missing folder of a record lay on a disk that is not there now (a removable disk, a
+// share): what is left of its path lies on another device than the folder did. Unknown for a record
+// without the folder's device: a folder that is gone holds nothing then.
+bool onDiskAway(const LedgerEntry &r, const QByteArray &folder)
+{
+    if (!r.folderKnown)
+        return false;
+    for (QByteArray at = folderOf(folder);; at = folderOf(at)) {
+        struct stat info {};
+        if (::stat(at.constData(), &info) == 0)
+            return quint64(info.st_dev) != r.folderDev;
+        if (at == "/")
+            return true;
+    }
+}
+
 // Removes the file of a record whose process is gone, when it is still that file and nobody holds it.
+// A folder that cannot be reached now (out of reach, or on a disk that is away) keeps the record
+// until it is seen again.
 Settled settle(const LedgerEntry &r)
 {
     const qsizetype slash = r.path.lastIndexOf('/');
@@ -378,8 +410,15 @@ Settled settle(const LedgerEntry &r)
     const QByteArray folder = slash == 0 ? QByteArray("/") : r.path.left(slash);
     const QByteArray name = r.path.mid(slash + 1);
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) // a folder that is gone holds nothing; one out of reach now is looked at later
-        return errno == ENOENT || errno == ENOTDIR ? Settled::Gone : Settled::Keep;
+    // A folder that is gone holds nothing, unless its disk is away; one out of reach now is looked
+    // at later.
+    if (dirFd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) && !onDiskAway(r, folder) ? Settled::Gone : Settled::Keep;
+    // Another device under the folder's path: the disk that held it is away (its mount point is bare).
+    if (struct stat info {}; r.folderKnown && (::fstat(dirFd, &info) != 0 || quint64(info.st_dev) != r.folderDev)) {
+        ::close(dirFd);
+        return Settled::Keep;
+    }
     Settled result = Settled::Keep;
     FileId now;
     if (!idAt(dirFd, name, now)) {
@@ -404,12 +443,6 @@ Settled settle(const LedgerEntry &r)
     return result;
 }
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -421,7 +454,7 @@ namespace wholefile_test {
 void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
 } // namespace wholefile_test
 
-bool TWorkFileRecord::Add(const QByteArray &Path, int Fd)
+bool TWorkFileRecord::Add(const QByteArray &Path, int Fd, bool Synced)
 {
     m_id.clear();
     LedgerEntry r;
@@ -433,9 +466,13 @@ bool TWorkFileRecord::Add(const QByteArray &Path, int Fd)
     r.path = Path;
     if (Fd >= 0 && !(r.known = idOfFd(Fd, r.file)))
         return false;
+    if (struct stat folder {}; ::stat(folderOf(Path).constData(), &folder) == 0) {
+        r.folderKnown = true;
+        r.folderDev = quint64(folder.st_dev);
+    }
     m_ledger = ledgerFolder();
     Ledger ledger(m_ledger, true);
-    if (!ledger.ok() || !ledger.append(addLine(r), true))
+    if (!ledger.ok() || !ledger.append(addLine(r), Synced))
         return false;
     m_id = r.id;
     return true;

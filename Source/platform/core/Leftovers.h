@@ -10,7 +10,10 @@
 // the two leaves a record; the next open of a book, start of the program or write into that folder
 // removes the file under that path only while it is still that file (never a link, never another
 // user's, never one that someone holds with flock), and drops the record either way. A record of a
-// process that still runs is left alone.
+// process that still runs is left alone, and so is one whose folder cannot be reached now (out of
+// reach, or on a disk that is away: the record keeps the folder's device, and a path that leads to
+// another device now, or to nothing above a folder on another device, is a disk that is away) until
+// the folder is seen again.
 //
 // Where the file system has no unnamed files, a file must be made under its name: the record is
 // written first without a file's identity and completed once the file exists; should a kill come
@@ -41,8 +44,9 @@ public:
 
     // Records Path (absolute, in the file system's encoding) before that name exists, as the file
     // open on Fd (an unnamed file about to be linked under it) or, with Fd -1, as a name about to be
-    // made (Made tells the file). On the disk when it returns; false when there is no ledger.
-    bool Add(const QByteArray &Path, int Fd = -1);
+    // made (Made tells the file). On the disk when it returns (unless not Synced: a record whose loss
+    // in a power cut leaves at most a copy of an older file); false when there is no ledger.
+    bool Add(const QByteArray &Path, int Fd = -1, bool Synced = true);
     // The file made under a name recorded without one: its identity, on the disk when it returns.
     void Made(int Fd);
     // The name is gone: the file was renamed into place or removed, or the name leads elsewhere.
@@ -79,8 +83,8 @@ QByteArray RandomLetters(int Count);
 
 // Removes what killed runs left: each work file the ledger records for a process that is gone and
 // that is still that file and held by nobody, in Folders (cleaned absolute paths; every folder when
-// empty). Records of files that are gone or are no longer that file are dropped. Returns the paths
-// of the files removed.
+// empty). Records of files that are gone or are no longer that file are dropped; those of folders
+// that cannot be reached now are kept. Returns the paths of the files removed.
 QStringList RemoveRecordedLeftovers(const QStringList &Folders = {});
 
 // The paths the ledger records now, of every process (for the log and for tests).

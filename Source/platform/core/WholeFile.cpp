@@ -6,13 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,6 +219,32 @@ QString FileErrorReason(int Errno)
     }
 }
 
+QString PlacedFailureReason(int Errno, const QString &File, TFailurePlace Place)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(File).absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(File).absolutePath());
+    const QString reason = FileErrorReason(Errno);
+    switch (Errno) {
+    case ENOSPC:
+    case EDQUOT: {
+        const QString room = Errno == ENOSPC ? QStringLiteral("磁盘已满") : QStringLiteral("磁盘上您的配额已用完");
+        if (Place == TFailurePlace::HomeWorkFolder)
+            return QStringLiteral("%1：文件先写在主文件夹中的工作文件夹 %2 里，主文件夹所在的%3，请腾出空间后再试")
+                .arg(reason, folder, room);
+        return QStringLiteral("%1：文件夹 %2 所在的%3，请腾出空间后再试").arg(reason, folder, room);
+    }
+    case EIO:
+        return QStringLiteral("%1：文件 %2（文件夹 %3）读写出错，请检查这个磁盘是否有故障").arg(reason, file, folder);
+    case EROFS:
+        return QStringLiteral("%1：文件夹 %2 所在的文件系统是只读的").arg(reason, folder);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("%1：文件夹 %2").arg(reason, folder);
+    default:
+        return reason;
+    }
+}
+
 TWholeFile::TWholeFile(const QString &FileName, TSharing Sharing, QObject *Parent)
     : QIODevice(Parent), m_fileName(FileName), m_sharing(Sharing)
 {
@@ -346,20 +371,14 @@ bool TWholeFile::commit()
     // under the temporary name meanwhile (a folder others may write).
     if (ok && !namesFile(m_dirFd, m_tempName.constData(), m_fd))
         ok = fail(ESTALE);
-    if (ok && (injected(m_watched) != 0 || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, m_baseName.constData()) != 0))
-        ok = fail(errno);
-    if (ok && !namesFile(m_dirFd, m_baseName.constData(), m_fd)) {
-        // Swapped between the check and the rename: what now has the name is not what was written.
-        m_tempName.clear();
-        m_record.Drop();
-        ok = fail(ESTALE);
+    if (ok) {
+        const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(m_fileName).absolutePath()));
+        if (const int why = RenameIntoPlace(m_dirFd, folder, m_tempName, m_dirFd, m_baseName, m_fd, m_watched ? m_fileName : QString()))
+            ok = fail(why);
     }
     if (ok) {
+        // The temporary name is gone; its record goes after the folder holding the rename was synced.
         m_tempName.clear();
-        // The rename itself lasts once the folder is synced. The content is whole and named either
-        // way, so a folder that cannot be synced (some file systems refuse) fails nothing. The
-        // record goes after it.
-        ::fsync(m_dirFd);
         m_record.Drop();
     } else {
         dropTemporary();
@@ -398,6 +417,119 @@ void TWholeFile::close()
         QIODevice::close();
 }
 
+namespace {
+
+// Whether the file system does not do the call at all: a folder's sync it does not do is no failure
+// of the write, and where it exchanges no names the rename is a plain one.
+bool notDoneHere(int Errno) { return Errno == EINVAL || Errno == ENOTSUP || Errno == EOPNOTSUPP || Errno == ENOSYS; }
+
+// The sync that makes a rename in the folder DirFd last: 0, or the errno of its failure.
+int syncFolder(int DirFd, bool Counted)
+{
+    if (injected(Counted) != 0)
+        return errno;
+    if (::fsync(DirFd) == 0 || notDoneHere(errno))
+        return 0;
+    return errno;
+}
+
+std::atomic<bool> noNameExchange{false};
+
+int exchangeNames(int FromDir, const char *From, int ToDir, const char *To)
+{
+    if (noNameExchange) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(FromDir, From, ToDir, To, RENAME_EXCHANGE);
+}
+
+} // namespace
+
+namespace wholefile_test {
+void NoNameExchange(bool On) { noNameExchange = On; }
+} // namespace wholefile_test
+
+int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray &From, int ToDir, const QByteArray &To, int Fd,
+                    const QString &CountedAs)
+{
+    const bool counted = !CountedAs.isEmpty() && watched(CountedAs);
+    const char *from = From.constData();
+    const char *to = To.constData();
+    // The file under the name now (never followed), kept under the name From until the new one lasts.
+    const int oldFd = ::openat(ToDir, to, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat old {};
+    if (oldFd >= 0 && ::fstat(oldFd, &old) != 0)
+        old.st_mode = 0;
+    const auto closeOld = [oldFd] {
+        if (oldFd >= 0)
+            ::close(oldFd);
+    };
+    if (oldFd >= 0 && S_ISDIR(old.st_mode)) {
+        closeOld();
+        return EISDIR;
+    }
+    // Recorded before it has the name From: a kill right after the exchange leaves it to a clean-up.
+    // Not synced: only a power cut in that moment could lose the record, and with it the copy of
+    // the older file would merely stay.
+    TWorkFileRecord oldRecord;
+    if (oldFd >= 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
+        const QByteArray path = FromFolder.endsWith('/') ? FromFolder + From : FromFolder + '/' + From;
+        oldRecord.Add(path, oldFd, false);
+    }
+    if (injected(counted) != 0) {
+        const int why = errno;
+        oldRecord.Drop();
+        closeOld();
+        return why;
+    }
+    bool exchanged = false;
+    if (oldFd >= 0) {
+        if (exchangeNames(FromDir, from, ToDir, to) == 0) {
+            exchanged = true;
+        } else if (const int why = errno; !notDoneHere(why) && why != ENOENT) {
+            oldRecord.Drop();
+            closeOld();
+            return why;
+        }
+    }
+    if (!exchanged) {
+        oldRecord.Drop();
+        if (::renameat(FromDir, from, ToDir, to) != 0) {
+            const int why = errno;
+            closeOld();
+            return why;
+        }
+    }
+    const auto putBack = [&] {
+        if (exchanged && exchangeNames(FromDir, from, ToDir, to) == 0) {
+            oldRecord.Drop();
+            ::fsync(ToDir);
+        } else if (oldFd < 0) {
+            // Nothing had the name: nothing keeps it.
+            RemoveOwnName(ToDir, To, Fd);
+        }
+    };
+    // What has the name now must be the file written: another program may have swapped the name
+    // From between the caller's look and the rename.
+    if (!namesFile(ToDir, to, Fd)) {
+        if (exchanged && exchangeNames(FromDir, from, ToDir, to) == 0)
+            oldRecord.Drop();
+        closeOld();
+        return ESTALE;
+    }
+    if (const int why = syncFolder(ToDir, counted); why != 0) {
+        putBack();
+        closeOld();
+        return why;
+    }
+    // The older file, under the name From now, goes while it is still that file.
+    if (exchanged && (RemoveOwnName(FromDir, From, oldFd) || !namesFile(FromDir, from, oldFd)))
+        oldRecord.Drop();
+    closeOld();
+    return 0;
+}
+
 bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing, QString *Why)
 {
     TWholeFile file(FileName, Sharing);
@@ -409,7 +541,7 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
 
 bool SyncDescriptor(int Fd, const QString &Path)
 {
-    // A folder's sync is not counted: as in the writer, its failure fails nothing.
+    // A folder's sync is not counted here: the writer counts the one after its rename itself.
     struct stat info {};
     const bool folder = ::fstat(Fd, &info) == 0 && S_ISDIR(info.st_mode);
     return (folder || injected(watched(Path)) == 0) && ::fsync(Fd) == 0;
@@ -450,51 +582,4 @@ bool WriteDescriptor(int Fd, const QString &Path, const char *Data, qint64 Size)
 unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback)
 {
     return S_ISREG(OldMode) && OldOwner == ::geteuid() ? (OldMode & 0777) : Fallback;
-}
-
-unsigned ReplacementMode(const QString &Old, unsigned Fallback)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Old).constData(), &info) != 0)
-        return Fallback;
-    return ReplacementMode(info.st_mode, info.st_uid, Fallback);
-}
-
-unsigned SameBookMode(const QString &Book)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Book).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0600;
-    return (info.st_mode & 0666) | 0600;
-}
-
-unsigned BookReplacementMode(const QString &Old, unsigned Fallback)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(Old).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Fallback;
-    if (info.st_uid == ::geteuid())
-        return info.st_mode & 0666;
-    if ((info.st_mode & S_IWGRP) == 0)
-        return Fallback;
-    bool member = info.st_gid == ::getegid();
-    if (!member) {
-        const int count = ::getgroups(0, nullptr);
-        std::vector<gid_t> groups(count > 0 ? size_t(count) : 0);
-        const int got = count > 0 ? ::getgroups(count, groups.data()) : 0;
-        member = got > 0 && std::find(groups.begin(), groups.begin() + got, info.st_gid) != groups.begin() + got;
-    }
-    return member ? (info.st_mode & 0660) | 0600 : Fallback;
-}
-
-bool SetOwnFileMode(const QString &File, unsigned Mode)
-{
-    const int fd = ::open(QFile::encodeName(File).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool done = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-                      && ::fchmod(fd, mode_t(Mode & 0777)) == 0;
-    ::close(fd);
-    return done;
 }

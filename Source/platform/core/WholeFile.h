@@ -7,7 +7,8 @@
 // where the file system has them, named ".<target>.XXXXXX.part" only from the commit's link to its
 // rename; else a file made under such a new name with O_EXCL), every
 // write is checked, the buffered rest is written and checked at commit(), the file is synced, and
-// only then is it renamed over the target, after which the folder is synced. On any failure the
+// only then is it renamed over the target, after which the folder is synced: the write is done only
+// once that sync holds the rename (RenameIntoPlace). On any failure, that sync's included, the
 // temporary file goes and the target stays as it was; error() and reason() say why ("磁盘空间不足"
 // for a full disk, ...).
 //
@@ -89,6 +90,18 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
 // The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).
 QString FileErrorReason(int Errno);
 
+// Where a failed file call happened, when it is not the file's own folder.
+enum class TFailurePlace {
+    FileFolder,     // the file named, in its folder
+    HomeWorkFolder, // the user's private work folder in the home, where a copy is written before it
+                    // crosses into a folder others may write
+};
+// FileErrorReason(Errno), the place and what the user can do, for a box: a full disk or quota names
+// the folder whose disk is full (the home folder's work folder with HomeWorkFolder), a broken disk
+// the file and its folder, a read-only file system or a refused right the folder. Any other errno:
+// FileErrorReason(Errno) alone.
+QString PlacedFailureReason(int Errno, const QString &File, TFailurePlace Place = TFailurePlace::FileFolder);
+
 // FileErrorReason(Errno) when Errno is the refusal of a disk or folder (full, read-only, broken, not
 // the user's to write), else empty: an errno a caller reads after other calls may be theirs, and a
 // missing file under an existing folder names no reason a user can act on.
@@ -106,6 +119,20 @@ void ClearWholeFileFailure();
 // Message, and Reason on the next line when there is one: how every box says a failed write.
 QString WithReason(const QString &Message, const QString &Reason);
 
+// Renames the file open on Fd, named From in the folder FromDir (whose path is FromFolder), over To in
+// the folder ToDir, for good: the rename counts only once the folder holding To is synced. Until then
+// the file that had the name To keeps it under the name From (the two names exchanged, the older file
+// recorded in the ledger of work files first), and both are put back when that sync fails or when
+// what took the name To is not the file open on Fd (another program swapped the name From). Where
+// nothing had the name To, the file written leaves it again after a failed sync. Only where the file
+// system exchanges no names does the older file go with the rename; a failed sync still fails then.
+// A folder whose file system does no syncs of folders at all (EINVAL) fails nothing. 0 when the file
+// holds the name To for good, else the errno of the call that failed (ESTALE: To would not be the
+// file open on Fd; EISDIR: To is a folder). The rename and the folder's sync are counted for a test as
+// calls on the file CountedAs (none when empty).
+int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray &From, int ToDir, const QByteArray &To, int Fd,
+                    const QString &CountedAs);
+
 // Puts the data of the file (or folder) Path on the disk, as the writer does before its rename; a
 // copy made by another means (SQLite's) is synced through it before it replaces anything. False,
 // with errno set, when the system could not. The sync of a file counts as a call of the writer.
@@ -121,23 +148,9 @@ bool SyncDescriptor(int Fd, const QString &Path);
 // OldOwner: OldMode's read, write and execute bits when the old file is a regular file of this user,
 // else Fallback. Never a set-ID or sticky bit: a file of another user lends nothing.
 unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback);
-// The same for the file under the name Old (not followed when it is a link); Fallback when none.
-unsigned ReplacementMode(const QString &Old, unsigned Fallback);
-// The access rights of a book written again in place of itself (compacted, recovered): its read and
-// write bits, whoever owns it, and always the writer's own read and write. The same contents lend
-// nobody more than they had; a family's book shared through its group stays open to the others.
-unsigned SameBookMode(const QString &Book);
-// The access rights of a book written in place of the file under the name Old with other contents
-// (a restore, a new book in place of an old one): a book of the user's keeps its read and write bits;
-// one of another user that this user may write through its group (a family's book in a shared folder)
-// keeps its owner's and its group's read and write bits, so the family is not shut out of it; a file
-// of anyone else lends nothing: Fallback. Never a set-ID or sticky bit.
-unsigned BookReplacementMode(const QString &Old, unsigned Fallback);
-// Gives File the access rights Mode when it is a regular file of this user (never through a link).
-bool SetOwnFileMode(const QString &File, unsigned Mode);
 
-// The file calls of the writer as a test sees them: each write of data, each sync of a file and the
-// rename are counted in order from 1 (over every writer of the process, or only those of files whose
+// The file calls of the writer as a test sees them: each write of data, each sync of a file, the
+// rename and the sync of the folder after it are counted in order from 1 (over every writer of the process, or only those of files whose
 // absolute path starts with Only); the call numbered At fails with Errno before it reaches the
 // system (0: none fails). Counted(): calls counted since the last set.
 namespace wholefile_test {
@@ -157,4 +170,6 @@ void OnTemporary(std::function<void(const QString &Temporary, TemporaryStep Step
 void RunOnTemporary(const QString &Temporary, TemporaryStep Step);
 // On: the writer behaves as on a file system without unnamed files (named temporary files only).
 void NoUnnamedFiles(bool On);
+// On: RenameIntoPlace behaves as on a file system that exchanges no names (a plain rename).
+void NoNameExchange(bool On);
 } // namespace wholefile_test

@@ -1,6 +1,10 @@
 #include "JetBesideFiles.h"
 #include "JetHeldFile.h"
 
+#include "Leftovers.h"
+#include "WholeFile.h"
+
+#include "BookRights.h"
 #include "TrustedPath.h"
 
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,11 +33,21 @@ namespace {
 
 // The last eight bytes of a rollback journal that names a super-journal (SQLite's journal magic).
 constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// The extended attribute that marks a file the layer made beside a database: the database's device
+// and inode. Only the file's owner can set it.
+constexpr char MadeForMark[] = "user.larkspend.book";
+// Attempts at making a file whose name another process makes and removes meanwhile.
+constexpr int MakeAttempts = 8;
 
 const QString MsgLink = QStringLiteral("账簿旁的文件 %1 是一个链接，不是当前用户自己的文件");
 const QString MsgNotRegular = QStringLiteral("账簿旁的 %1 不是普通文件");
 const QString MsgOwner = QStringLiteral("账簿旁的文件 %1 的属主 %2 不是当前用户，也不能写入这个账簿");
-const QString MsgSecondName = QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是当前用户自己的文件");
+const QString MsgOthersWrite = QStringLiteral("账簿旁的文件 %1 %2，别人可以通过它改动账簿");
+const QString MsgUnknownWriters = QStringLiteral("账簿旁的文件 %1 的访问控制列表无法读取，不知道谁能通过它改动账簿");
+const QString MsgTheirSecondName = QStringLiteral("账簿旁的文件 %1 属于用户 %2，还有别的名字（硬链接），写入它会同时改动别处的文件");
+const QString MsgOwnSecondName =
+    QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是本程序为这个账簿建立的文件，写入它可能改动您别处的文件");
+const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 const QString MsgNamesOther = QStringLiteral("账簿旁的日志文件 %1 指向账簿以外的文件 %2，不会回放它");
 const QString MsgSuperJournal = QStringLiteral("账簿的日志文件指向账簿以外的文件 %1，不会打开它");
 const QString MsgFolder =
@@ -45,6 +60,8 @@ const QString MsgSwapped = QStringLiteral("账簿 %1 在检查时被移走或替
 thread_local QString layerRefusal;
 // TNoJournalPlayback on this thread: living, and whether it refused a journal.
 thread_local bool noJournalPlayback = false;
+// The disk's refusal of the first failed open(2) of SQLite's latest open of a file on this thread.
+thread_local int openFailure = 0;
 thread_local bool journalPlaybackRefused = false;
 
 std::mutex &layerMutex()
@@ -110,6 +127,38 @@ std::optional<win::TWriters> writersOf(const QByteArray &database, std::optional
     return writers;
 }
 
+// A database file as what stands beside it is judged: who may write it and its status (none of
+// either when it is no regular file).
+struct Database
+{
+    std::optional<win::TWriters> Writers;
+    std::optional<struct stat> Status;
+};
+
+Database databaseAt(const QByteArray &name)
+{
+    Database database;
+    database.Writers = writersOf(name, &database.Status);
+    return database;
+}
+
+// The mark of a file made beside the database whose status is St.
+QByteArray markFor(const struct stat &st) { return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)); }
+
+// Whether the file open as Fd (O_PATH too) carries the mark of a file the layer made beside Database.
+bool madeBeside(int fd, const Database &database)
+{
+    if (fd < 0 || !database.Status)
+        return false;
+    char value[64];
+    ssize_t n = ::fgetxattr(fd, MadeForMark, value, sizeof value);
+    if (n < 0 && errno == EBADF) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        n = ::getxattr(self.constData(), MadeForMark, value, sizeof value);
+    }
+    return n > 0 && QByteArray(value, qsizetype(n)) == markFor(*database.Status);
+}
+
 quint32 bigEndian(const unsigned char *bytes)
 {
     return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
@@ -141,14 +190,21 @@ QByteArray superJournalOf(int fd, off_t size)
     return end < 0 ? name : name.left(end);
 }
 
-// A super-journal of the program's own: SQLite's name for one ("-mj", six hexadecimal digits, "9",
-// two more) beside a database it opened through the layer, and when it is there, a regular file of
-// the user's of one name.
-bool isOwnSuperJournal(const QByteArray &name)
+// The database SQLite opened through the layer that Name is a super-journal's name for ("-mj", six
+// hexadecimal digits, "9", two more, after the database's name); empty when none.
+QByteArray superJournalDatabase(const QByteArray &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(name));
-    if (!m.hasMatch() || !isOpenedDatabase(name.left(m.capturedLength(1))))
+    const QByteArray database = m.hasMatch() ? name.left(m.capturedLength(1)) : QByteArray();
+    return !database.isEmpty() && isOpenedDatabase(database) ? database : QByteArray();
+}
+
+// A super-journal of the program's own: SQLite's name for one beside a database it opened through
+// the layer, and when it is there, a regular file of the user's of one name.
+bool isOwnSuperJournal(const QByteArray &name)
+{
+    if (superJournalDatabase(name).isEmpty())
         return false;
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0)
@@ -156,18 +212,37 @@ bool isOwnSuperJournal(const QByteArray &name)
     return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
 }
 
-// Why the file open as Fd (status St) under Name beside a database file whose writers are Book is no
-// file of the user's, or, as a rollback journal, names another file; empty when it is fine.
-QString descriptorProblem(const QString &name, int fd, const struct stat &st, const std::optional<win::TWriters> &book)
+// Why the file open as Fd (status St; any descriptor, O_PATH too) under Name beside the database file
+// Book is no file of the user's, lets others than the book's writers change the book, or, as a
+// rollback journal, names another file; empty when it is fine.
+QString descriptorProblem(const QString &name, int fd, const struct stat &st, const Database &book)
 {
     if (!S_ISREG(st.st_mode))
         return MsgNotRegular.arg(name);
     // A member of a family may write its book: a file of theirs beside it lends them nothing. What
     // they may do is what the book's mode and ACL (through its mask) give them.
-    if (st.st_uid != ::geteuid() && !(book && win::MayWrite(*book, st.st_uid)))
+    const bool own = st.st_uid == ::geteuid();
+    if (!own && !(book.Writers && win::MayWrite(*book.Writers, st.st_uid)))
         return MsgOwner.arg(name, ownerName(st.st_uid));
-    if (st.st_nlink != 1)
-        return MsgSecondName.arg(name);
+    // Whoever may write it changes what SQLite reads as the book: nobody but the book's writers (and
+    // this user) may. A book open to everybody has nobody else.
+    const win::TWriters writers = win::ReadWriters(fd, st);
+    win::TWriters allowed;
+    allowed.Owner = ::geteuid();
+    if (book.Writers)
+        allowed = *book.Writers;
+    allowed.Users.push_back(::geteuid());
+    if (writers.Unknown && !writers.Everyone)
+        return MsgUnknownWriters.arg(name);
+    if (QString why; !allowed.Everyone && win::OthersThan(writers, allowed, &why, QStringLiteral("账簿")))
+        return MsgOthersWrite.arg(name, why);
+    // A second name may be another file under this one's name (a file of the user's linked here by
+    // someone who may write the folder), which SQLite would write. The user's own file is the user's
+    // whatever its names when the layer made it for this book.
+    if (st.st_nlink != 1 && !own)
+        return MsgTheirSecondName.arg(name, ownerName(st.st_uid));
+    if (st.st_nlink != 1 && !madeBeside(fd, book))
+        return MsgOwnSecondName.arg(name);
     if (name.endsWith(QLatin1String("-journal"))) {
         const QByteArray super = superJournalOf(fd, st.st_size);
         if (!super.isEmpty() && !isOwnSuperJournal(super))
@@ -183,14 +258,16 @@ QString problemOf(const QString &name, const QByteArray &database)
     const QByteArray native = QFile::encodeName(name);
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0)
-        return QString(); // not there: SQLite makes it itself, without following a link
+        return QString(); // not there: the layer makes it itself
     if (S_ISLNK(st.st_mode))
         return MsgLink.arg(name);
     if (!S_ISREG(st.st_mode))
         return MsgNotRegular.arg(name);
-    const std::optional<win::TWriters> book = writersOf(database);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) // what cannot be read here is judged by its status
+    const Database book = databaseAt(database);
+    int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) // what cannot be read here is judged through a descriptor that only finds it
+        fd = ::open(native.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return descriptorProblem(name, -1, st, book);
     struct stat held {};
     const QString why = ::fstat(fd, &held) == 0 ? descriptorProblem(name, fd, held, book) : QString();
@@ -263,6 +340,7 @@ sqlite3_vfs *&besideBaseVfs()
 }
 
 using SystemOpen = int (*)(const char *, int, int);
+using SystemFchmod = int (*)(int, mode_t);
 
 SystemOpen &systemOpen()
 {
@@ -270,25 +348,177 @@ SystemOpen &systemOpen()
     return call;
 }
 
-// SQLite's every open(2) of a file beside a database file: the file it got is judged by the
-// descriptor, so that nothing put under the name after the layer looked at it is ever used.
+SystemFchmod &systemFchmod()
+{
+    static SystemFchmod call = nullptr;
+    return call;
+}
+
+// The file beside a database that SQLite's open(2) last gave it on this thread, for the change of
+// its rights that SQLite may make next.
+thread_local int lastBesideFd = -1;
+thread_local bool lastBesideMade = false;
+thread_local QByteArray lastBesideDatabase;
+
+// The database file that Name is a file beside (a journal, a log, its index, a super-journal of one
+// SQLite opened through the layer); empty when none.
+QByteArray databaseBeside(const QByteArray &name)
+{
+    if (const char *suffix = besideSuffixOf(name))
+        return name.chopped(qsizetype(std::strlen(suffix)));
+    return superJournalDatabase(name);
+}
+
+// Gives the file open as Fd beside the database file Database the database's rights (BookRights.h),
+// and, when the layer made it (Made), the mark of a file made for it. False, errno set, when the
+// rights were refused.
+bool giveDatabaseRights(int fd, const QByteArray &database, bool made)
+{
+    const int book = ::open(database.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    win::TBookRights rights;
+    if (book >= 0 && ::fstat(book, &st) == 0 && S_ISREG(st.st_mode)) {
+        rights = win::TBookRights::Of(book, st);
+        // Without extended attributes there is no mark: a second name then makes the file no
+        // file of the user's.
+        const QByteArray mark = markFor(st);
+        if (made)
+            ::fsetxattr(fd, MadeForMark, mark.constData(), size_t(mark.size()), 0);
+    }
+    if (book >= 0)
+        ::close(book);
+    return rights.GiveTo(fd);
+}
+
+// Links the unnamed file Fd under Name in the folder DirFd. False (errno set) when it could not.
+bool linkUnnamed(int fd, int dirFd, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    return errno != EEXIST && ::linkat(fd, "", dirFd, name.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// Makes the file Path beside the database file Database as SQLite's open(2) with Flags (O_CREAT among
+// them) would: it has the database's rights before anyone meets it under its name, unnamed until
+// then where the file system allows, else made private under it and given them at once. A file
+// someone else made under the name first is opened as it is (and judged). Made: the layer made it.
+int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray &database, bool &made)
+{
+    made = false;
+    const qsizetype cut = path.lastIndexOf('/');
+    const QByteArray folder = cut <= 0 ? QByteArray("/") : path.left(cut);
+    const QByteArray name = path.mid(cut + 1);
+    const int dirFd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return -1;
+    // Closes Fd (when open) and the folder, keeping errno.
+    const auto done = [&](int fd, bool keep) {
+        const int why = errno;
+        if (fd >= 0 && !keep)
+            ::close(fd);
+        ::close(dirFd);
+        errno = why;
+        return keep ? fd : -1;
+    };
+    const auto refused = [&](int why) {
+        refuse(MsgNoRights.arg(QFile::decodeName(path), FileErrorReason(why)));
+        errno = why;
+    };
+    bool unnamed = true;
+    for (int attempt = 0; attempt < MakeAttempts; ++attempt) {
+        // One that is there already (made by anyone): as it is, and judged.
+        if (!(flags & O_EXCL)) {
+            const int fd = ::openat(dirFd, name.constData(), flags & ~(O_CREAT | O_EXCL), mode);
+            if (fd >= 0 || errno != ENOENT)
+                return done(fd, fd >= 0);
+        }
+        int fd = unnamed ? ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+        if (fd >= 0) {
+            if (!giveDatabaseRights(fd, database, true)) {
+                refused(errno);
+                return done(fd, false);
+            }
+            if (linkUnnamed(fd, dirFd, name)) {
+                made = true;
+                return done(fd, true);
+            }
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            if (why != EEXIST) { // no way to name it: made under its name
+                unnamed = false;
+                continue;
+            }
+        } else if (!unnamed || NoUnnamedFilesHere(errno)) {
+            unnamed = false;
+            fd = ::openat(dirFd, name.constData(), (flags | O_CREAT | O_EXCL) & ~O_TRUNC, 0600);
+            if (fd >= 0 && !giveDatabaseRights(fd, database, true)) {
+                const int why = errno;
+                // Only the file made here goes, and only while the name still leads to it.
+                RemoveOwnName(dirFd, name, fd);
+                refused(why);
+                return done(fd, false);
+            }
+            if (fd >= 0) {
+                made = true;
+                return done(fd, true);
+            }
+        }
+        // Someone made it first: opened above on the next turn.
+        if (errno != EEXIST || (flags & O_EXCL))
+            return done(-1, false);
+    }
+    errno = EEXIST;
+    return done(-1, false);
+}
+
+// SQLite's every open(2) of a file beside a database file: what it makes there the layer makes with
+// the database's rights, and the file it got is judged by the descriptor, so that nothing put under
+// the name after the layer looked at it is ever used.
 int besideSystemOpen(const char *path, int flags, int mode)
 {
-    const int fd = systemOpen()(path, flags, mode);
-    if (fd < 0 || !path)
+    const QByteArray name(path ? path : "");
+    const QByteArray database = path ? databaseBeside(name) : QByteArray();
+    lastBesideFd = -1;
+    bool made = false;
+    const int fd = !database.isEmpty() && (flags & O_CREAT) && (flags & O_ACCMODE) != O_RDONLY
+                       ? makeBesideFile(name, flags, mode, database, made)
+                       : systemOpen()(path, flags, mode);
+    if (fd < 0) {
+        // SQLite tries again read-only, and reports the errno of that try.
+        if (openFailure == 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS))
+            openFailure = errno;
         return fd;
-    const QByteArray name(path);
-    const char *suffix = besideSuffixOf(name);
+    }
     struct stat st {};
-    if (!suffix || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (fd < 0 || database.isEmpty() || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return fd;
-    const QString why = descriptorProblem(QFile::decodeName(name), fd, st, writersOf(name.chopped(qsizetype(std::strlen(suffix)))));
-    if (why.isEmpty())
+    const QString why = descriptorProblem(QFile::decodeName(name), fd, st, databaseAt(database));
+    if (why.isEmpty()) {
+        lastBesideFd = fd;
+        lastBesideMade = made;
+        lastBesideDatabase = database;
         return fd;
+    }
     ::close(fd);
     refuse(why);
     errno = EACCES;
     return -1;
+}
+
+// SQLite gives an empty file it opened the database's mode bits, which under an ACL are its mask
+// (every user and group the ACL names would get the mask's rights): a file beside a database gets
+// the database's rights instead, or keeps those the layer gave it.
+int besideSystemFchmod(int fd, mode_t mode)
+{
+    if (fd < 0 || fd != lastBesideFd)
+        return systemFchmod()(fd, mode);
+    lastBesideFd = -1;
+    struct stat st {};
+    if (lastBesideMade || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())
+        return 0;
+    return giveDatabaseRights(fd, lastBesideDatabase, false) ? 0 : -1;
 }
 
 // The names beside the databases SQLite opened through the layer, and its own super-journals: the
@@ -306,6 +536,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
 {
     sqlite3_vfs *base = besideBaseVfs();
     file->pMethods = nullptr;
+    openFailure = 0;
     if (zName) {
         const QByteArray native(zName);
         QString why;
@@ -402,6 +633,9 @@ void InstallBesideFileLayer()
             systemOpen() = reinterpret_cast<SystemOpen>(base->xGetSystemCall(base, "open"));
             if (systemOpen())
                 base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemOpen));
+            systemFchmod() = reinterpret_cast<SystemFchmod>(base->xGetSystemCall(base, "fchmod"));
+            if (systemFchmod())
+                base->xSetSystemCall(base, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemFchmod));
         }
         sqlite3_vfs_register(&besideVfs(), 1);
     });
@@ -449,6 +683,8 @@ void checkBesideFiles(const QString &fileName)
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
+
+int takeOpenFailure() { return std::exchange(openFailure, 0); }
 
 TNoJournalPlayback::TNoJournalPlayback()
 {

@@ -11,9 +11,19 @@
 // So a database file is opened only in a folder that nobody but its own writers may write (its owner,
 // its group when that may write it, the users and groups its ACL lets write; root and this user), and
 // every folder above it the same: nobody else can then change what a name in it leads to. Whatever
-// stands beside the file must be a regular file of one name whose owner may write the database file
-// anyway (a family's shared book); a journal that names another file is never played back. Where
-// one of these fails, the open is refused with the reason.
+// stands beside the file must be a regular file whose owner may write the database file anyway (a
+// family's shared book) and that nobody but the database file's writers (and this user) may write:
+// whoever may write a journal, a log or its index changes what SQLite reads as the database. It has
+// one name, unless it is the user's own and the layer made it for this database (a second name
+// elsewhere, which anyone may give another's file where the system lets them, does not make the
+// user's own log unusable; another file of the user's under the log's name is never written). A
+// journal that names another file is never played back. Where one of these fails, the open is
+// refused with the reason.
+//
+// What SQLite makes beside the database file the layer makes: with the database's rights
+// (BookRights.h) before it has its name, and marked as made for that database file. SQLite's own
+// rule (the database's mode bits, which under an ACL are its mask) would let every user and group
+// the ACL names, and the owning group, write them.
 //
 // The layer "larkspend-beside" over SQLite's own file layer holds to this at every open SQLite makes:
 // the database file's folder at its open, every journal and log by the descriptor SQLite opened it
@@ -54,6 +64,11 @@ void checkBesideFiles(const QString &fileName);
 // The reason the layer gave for the last open it refused on this thread, taken (empty when none
 // since the last take).
 QString takeLayerRefusal();
+
+// The disk's refusal (ENOSPC, EDQUOT, EIO, EROFS) of the latest open of a file SQLite made on this
+// thread, taken (0 when none): SQLite says only that it could not open the file (a journal it makes
+// on a full disk), with the errno of the read-only try it makes after the refusal.
+int takeOpenFailure();
 
 // Makes SQLite's default file layer the one above (done once, before the first database of the
 // process is opened).

@@ -193,9 +193,10 @@ void compactFile(const QString &fileName)
             if (copy.contents() != expected)
                 throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
         }
-        // The copy was made private to this user; the book keeps the access it had and its group (a
-        // family's book compacted by another member stays open to its owner).
-        work.takeRightsOf(target);
+        // The copy was made private to this user; the book keeps the rights it had (a family's book
+        // compacted by another member stays open to its owner, and to nobody it was not open to).
+        if (!work.takeRightsOf(target))
+            throw Error(QStringLiteral("无法设置 %1 的访问权限：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
         if (!work.sync())
             throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
         if (testHook())

@@ -1,5 +1,6 @@
 #include "JetConnection.h"
 #include "JetBesideFiles.h"
+#include "JetBookSync.h"
 #include "JetWorkFile.h"
 
 #include <QFileInfo>
@@ -39,12 +40,23 @@ QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 // The error of a failed call: the file layer's reason when it refused a file the call needed (a
 // journal beside the book, a folder others may write), else SQLite's own.
-[[noreturn]] void throwFailure(const QString &message, int code, int system = 0)
+[[noreturn]] void throwFailure(const QString &message, int code, int system = 0, const QString &file = QString())
 {
     if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
         if (QString why = takeLayerRefusal(); !why.isEmpty())
-            throw EBesideFile(why, code, system);
-    throw EOleException(message, code, system);
+            throw EBesideFile(why, code, system, file);
+    // A file SQLite could not make (a journal on a full disk): the disk's refusal, not the errno
+    // of SQLite's read-only try after it.
+    if (const int refused = takeOpenFailure(); refused != 0 && (code & 0xff) == SQLITE_CANTOPEN)
+        system = refused;
+    throw EOleException(message, code, system, file);
+}
+
+// The file of the database Db's main schema, empty for one in memory.
+QString mainFileOf(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? QFile::decodeName(name) : QString();
 }
 
 // The errno of the file call under SQLite's I/O error. SQLite keeps it for a failure inside a
@@ -100,7 +112,7 @@ void throwIfCutShort(sqlite3 *db, qint64 opened, int code, int system)
         return;
     const char *file = sqlite3_db_filename(db, "main");
     if (file && *file && cutShort(file, opened))
-        throw EChangedBook(MsgChangedBook.arg(QFile::decodeName(file)), code, system);
+        throw EChangedBook(MsgChangedBook.arg(QFile::decodeName(file)), code, system, QFile::decodeName(file));
 }
 
 // Drops the older half of a cache when it has grown past its size.
@@ -222,7 +234,9 @@ bool Statement::step()
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
     throwIfCutShort(db, m_connection ? m_connection->m_openedBytes : -1, code, system);
-    throwFailure(message, code, system);
+    if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
+        throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
+    throwFailure(message, code, system, mainFileOf(db));
 }
 
 qint64 Statement::run()
@@ -264,7 +278,7 @@ void Connection::fail(int rc, const QString &context) const
         message = context + QStringLiteral(": ") + message;
     if (m_db)
         throwIfCutShort(m_db, m_openedBytes, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
-    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0);
+    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0, m_fileName);
 }
 
 void Connection::open(const QString &fileName, const OpenOptions &options)
@@ -284,7 +298,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     if (rc != SQLITE_OK) {
         const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
@@ -301,8 +315,14 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         // The first statement reads the header: a file that is no database fails here. A journal a
         // crash left beside the file is played back here too, with every sync it needs.
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (!options.readOnly)
+        if (!options.readOnly) {
             enterWalMode();
+            // Begun now, or once what the open of a book writes of its own accord is written.
+            m_bookSync = std::make_unique<BookSync>(QFile::decodeName(sqlite3_db_filename(db, "main")));
+            if (m_unconfirmed == 0)
+                m_bookSync->start();
+            sqlite3_commit_hook(db, &Connection::beforeCommit, this);
+        }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Every page of the book is read through a small page cache, never through a memory map. A
         // map leaves each page it has read resident in the process (and, as the system maps pages
@@ -353,8 +373,45 @@ void Connection::enterWalMode()
         executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
         executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
-    // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
-    executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (const int rc = setCommitSync(); rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Connection::setCommitSync()
+{
+    // Every commit syncs the log before it returns: a change the program confirmed outlasts a power
+    // cut. NORMAL leaves the log to the next checkpoint or sync, but never tears a commit. (Setting
+    // it touches no file, and leaves the readers of the connection where they are.)
+    return sqlite3_exec(m_db, m_unconfirmed > 0 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+void Connection::beginUnconfirmedWrites()
+{
+    if (m_unconfirmed++ == 0 && m_db && sqlite3_db_readonly(m_db, "main") == 0)
+        setCommitSync();
+}
+
+void Connection::endUnconfirmedWrites()
+{
+    if (--m_unconfirmed > 0 || !m_db || sqlite3_db_readonly(m_db, "main") != 0)
+        return;
+    setCommitSync();
+    if (m_bookSync)
+        m_bookSync->start();
+}
+
+int Connection::beforeCommit(void *self)
+{
+    // A refused commit is rolled back by SQLite and fails as SQLITE_CONSTRAINT_COMMITHOOK.
+    const auto *connection = static_cast<const Connection *>(self);
+    if (!connection->m_bookSync || connection->m_unconfirmed > 0)
+        return 0;
+    return connection->m_bookSync->wait() != 0 ? 1 : 0;
+}
+
+int Connection::refusedCommitErrno(int code) const
+{
+    return code == SQLITE_CONSTRAINT_COMMITHOOK && m_bookSync ? m_bookSync->wait() : 0;
 }
 
 void Connection::close()
@@ -380,6 +437,7 @@ void Connection::close()
     sqlite3_close_v2(m_db); // rolls back an open transaction
     m_db = nullptr;
     m_openedBytes = -1;
+    m_bookSync.reset();
     m_schema.reset(nullptr);
 }
 
@@ -536,8 +594,11 @@ void Connection::executeNative(const QString &sql)
         const int system = failedCallErrno(m_db, single, afterCall);
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throwIfCutShort(m_db, m_openedBytes, sqlite3_extended_errcode(m_db), system);
-        throwFailure(message, sqlite3_extended_errcode(m_db), system);
+        const int code = sqlite3_extended_errcode(m_db);
+        throwIfCutShort(m_db, m_openedBytes, code, system);
+        if (const int why = refusedCommitErrno(code))
+            throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
+        throwFailure(message, code, system, m_fileName);
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -611,7 +672,7 @@ void settleJournals(const QString &fileName)
     const QString message = rc == SQLITE_OK ? QString() : db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -654,7 +715,7 @@ void Connection::attachNow(const QString &fileName, const QString &alias)
     const QString message = rc == SQLITE_OK ? QString() : lastError(m_db);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)
-        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
     schemaChanged();
 }
 

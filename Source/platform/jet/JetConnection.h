@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 
 namespace jet {
 
+class BookSync;
 class Connection;
 class WorkFile;
 
@@ -104,6 +105,13 @@ public:
     // Opens a database file: WAL journal, a busy timeout, foreign keys off, double-quoted texts never
     // taken for names, the Jet functions registered, the remembered databases attached again.
     // Throws EOleException when the file is missing, is not a database, or cannot be opened.
+    //
+    // A file open for writing keeps every commit that returned: the log is synced at each commit.
+    // The file itself and its folder are synced from the open on (from the end of the
+    // UnconfirmedWrites the open was made in), on a thread of their own (BookSync), and the first
+    // commit waits for that sync: a file copied in just before its open is on the disk before a
+    // change to it is confirmed. A sync that failed fails every later commit with SQLite's I/O error
+    // of a sync (SQLITE_IOERR_FSYNC) and the errno of the call.
     void open(const QString &fileName, const OpenOptions &options = {});
     // Closes the file; an open transaction is rolled back. Attachments stay remembered.
     void close();
@@ -163,6 +171,10 @@ public:
     // Forgets the schema, the translations and the cached statements (after a change of tables).
     void schemaChanged();
 
+    // --- Writes that confirm nothing (see UnconfirmedWrites) ---
+    void beginUnconfirmedWrites();
+    void endUnconfirmedWrites();
+
     // --- Readers that still step a select (see PendingReader) ---
     void addReader(PendingReader *reader);
     void removeReader(PendingReader *reader);
@@ -177,8 +189,15 @@ private:
     void dropStatementCache();
     void attachNow(const QString &fileName, const QString &alias);
     void enterWalMode();
+    // The log's sync at a commit: at every one, or (while writes confirm nothing) left to the next.
+    int setCommitSync();
+    static int beforeCommit(void *self);
+    // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
+    int refusedCommitErrno(int code) const;
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
+    int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     quint64 m_generation = 0;
@@ -221,6 +240,26 @@ public:
 // live writer still holds is no hot journal and stays. Throws EOleException when the file cannot be
 // opened or read (a damaged file gives SQLITE_CORRUPT or SQLITE_NOTADB).
 void settleJournals(const QString &fileName);
+
+// While one lives, the commits of a connection neither wait for the sync of its file begun at the
+// open nor sync the log themselves: for what the open of a book writes of its own accord (a
+// checkpoint of its sums, a default budget, the plans that fell due), which confirms nothing to the
+// user. A book just copied in would otherwise hold up its open until the whole copy had reached the
+// disk (on ext4 a sync of the log waits for the copy's blocks too). Such a commit reaches the disk
+// with the next confirmed one, whose sync of the log covers it; a power cut before that loses it
+// whole (a log never holds half a commit), as an open that never ran, and a cut before the copy
+// itself is on the disk takes the copy and it together, as it would have taken the copy alone.
+class UnconfirmedWrites
+{
+public:
+    explicit UnconfirmedWrites(Connection &connection) : m_connection(connection) { m_connection.beginUnconfirmedWrites(); }
+    ~UnconfirmedWrites() { m_connection.endUnconfirmedWrites(); }
+    UnconfirmedWrites(const UnconfirmedWrites &) = delete;
+    UnconfirmedWrites &operator=(const UnconfirmedWrites &) = delete;
+
+private:
+    Connection &m_connection;
+};
 
 // An all-or-nothing unit for a scope: rolled back when it is left without commit().
 class Transaction

@@ -27,8 +27,8 @@ private:
 class EOleException : public Error
 {
 public:
-    explicit EOleException(QString message, int sqliteCode = 0, int systemErrno = 0)
-        : Error(std::move(message)), m_code(sqliteCode), m_systemErrno(systemErrno)
+    explicit EOleException(QString message, int sqliteCode = 0, int systemErrno = 0, QString file = QString())
+        : Error(std::move(message)), m_code(sqliteCode), m_systemErrno(systemErrno), m_file(std::move(file))
     {
     }
     QString className() const override { return QStringLiteral("EOleException"); }
@@ -37,10 +37,14 @@ public:
     // The errno of the system call that failed under an I/O error of SQLite's (sqlite3_system_errno),
     // 0 when none is known.
     int systemErrno() const { return m_systemErrno; }
+    // The database file the engine refused the call on, where it is known (whoever holds it when
+    // it is locked is looked up by it); empty otherwise.
+    const QString &file() const { return m_file; }
 
 private:
     int m_code;
     int m_systemErrno;
+    QString m_file;
 };
 
 // A file call of the layer's own failed (a work file's rename, or its name no longer being the file

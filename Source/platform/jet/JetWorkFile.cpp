@@ -142,8 +142,10 @@ void WorkFile::copyBytesFrom(const QString &source)
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size()))
-            throw Error(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(errno)));
+        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size())) {
+            const int why = errno;
+            throw EFileError(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(why)), why);
+        }
     if (in.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
 }
@@ -261,35 +263,9 @@ void WorkFile::takePlace(const TargetPlace &place)
 
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
 
-void WorkFile::takeRightsOf(const QString &book, int mode)
-{
-    struct stat st {};
-    const bool lends = isOwnOrFamilyFile(book) && ::stat(QFile::encodeName(book).constData(), &st) == 0;
-    if (lends && st.st_gid != ::getegid())
-        setGroup(st.st_gid);
-    setMode(mode >= 0 ? unsigned(mode) & 0666 : SameBookMode(book));
-    // The users and groups its ACL names keep their access (the mode's group bits are its mask).
-    if (lends)
-        win::CopyAccessAcl(book, m_fd);
-}
+bool WorkFile::takeRights(const win::TBookRights &rights) { return m_fd >= 0 && rights.GiveTo(m_fd); }
 
-bool isOwnOrFamilyFile(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    bool lends = false;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid == ::geteuid()) {
-            lends = true;
-        } else if (st.st_gid == ::getegid() || win::IsMemberOf(::geteuid(), st.st_gid)) {
-            // The group may write it: the mode's group bits, or the ACL's entry for the group.
-            lends = win::ReadWriters(fd, st).GroupWrites;
-        }
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return lends;
-}
+bool WorkFile::takeRightsOf(const QString &book) { return takeRights(win::TBookRights::OfFile(book)); }
 
 bool WorkFile::names(const QByteArray &name) const
 {
@@ -309,28 +285,40 @@ void WorkFile::remove()
 
 void WorkFile::renameOver(const QString &target)
 {
+    const QFileInfo work(m_fileName);
+    const QFileInfo to(target);
     const QByteArray from = QFile::encodeName(m_fileName);
-    const QByteArray to = QFile::encodeName(target);
     const auto swapped = [&] {
         return EFileError(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(ESTALE)), ESTALE);
+    };
+    const auto refused = [&](int why) {
+        return EFileError(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
     };
     wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Renaming);
     if (!names(from))
         throw swapped();
-    if (int why = m_counted ? wholefile_test::CountCall(m_fileName) : 0;
-        why != 0 || std::rename(from.constData(), to.constData()) != 0) {
-        why = why ? why : errno;
-        throw EFileError(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why)), why);
+    const QByteArray fromFolder = QFile::encodeName(work.absolutePath());
+    const int fromDir = ::open(fromFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int toDir = fromDir < 0 ? -1 : ::open(QFile::encodeName(to.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int why = toDir < 0 ? errno : 0;
+    // The rename lasts (its folder synced) before its record goes; until then the older file is kept.
+    if (why == 0)
+        why = RenameIntoPlace(fromDir, fromFolder, QFile::encodeName(work.fileName()), toDir, QFile::encodeName(to.fileName()), m_fd,
+                              m_counted ? m_fileName : QString());
+    if (fromDir >= 0)
+        ::close(fromDir);
+    if (toDir >= 0)
+        ::close(toDir);
+    if (why == 0) {
+        m_record.Drop();
+        return;
     }
-    // The rename lasts before its record goes.
-    if (const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    m_record.Drop();
-    if (!names(to))
+    // The work file is under its name again, or gone (a clean-up of the caller's takes the record).
+    if (!names(from))
+        m_record.Drop();
+    if (why == ESTALE)
         throw swapped();
+    throw refused(why);
 }
 
 void WorkFile::release()

@@ -19,6 +19,8 @@
 // written into it goes through that descriptor's file.
 #include "Leftovers.h"
 
+#include "BookRights.h"
+
 #include <QString>
 
 #include <memory>
@@ -50,10 +52,6 @@ struct TargetPlace
 };
 TargetPlace placeFor(const QString &target);
 
-// Whether File (not followed) is a regular file of the user's own, or of the user's family: its group
-// may write it and the user is one of the group. Only such a file lends its rights to what replaces it.
-bool isOwnOrFamilyFile(const QString &file);
-
 // The user's private work folder (made when missing): a folder of this user alone under the user's
 // data folder, on a path nobody else may write. Empty, and Why says why, when there is none.
 QString privateWorkFolder(QString *why = nullptr);
@@ -81,7 +79,7 @@ public:
     int openDatabase(sqlite3 **db, int flags) const;
     // The same file as a URI (VACUUM INTO from a connection opened with SQLITE_OPEN_URI).
     QString databaseUri() const;
-    // Appends the bytes of Source. Throws Error.
+    // Appends the bytes of Source. Throws Error (EFileError, with the errno, when a write failed).
     void copyBytesFrom(const QString &source);
     // Appends the bytes read from the descriptor Fd of the file Source (from its start). Throws Error.
     void copyBytesFrom(int fd, const QString &source);
@@ -103,11 +101,12 @@ public:
     bool setGroup(gid_t group);
     // Gives the work file the rights and group of Place.
     void takePlace(const TargetPlace &place);
-    // Gives the work file, written in place of the book Book, the book's read and write bits
-    // (SameBookMode, or Mode when given), and, when it is the user's own or the family's
-    // (isOwnOrFamilyFile), its group and its ACL: a family's book written anew by one member stays
-    // the family's.
-    void takeRightsOf(const QString &book, int mode = -1);
+    // Gives the work file, written in place of a book, the book's rights (BookRights.h): a family's
+    // book written anew by one member stays the family's, and gives nobody more than it gave. None
+    // (no book was read): the work file stays the user's alone. False (errno set) when refused.
+    bool takeRights(const win::TBookRights &rights);
+    // The same with the rights of the book under the name Book (not followed).
+    bool takeRightsOf(const QString &book);
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
     // Off: the sync and the rename of this work file are not counted for a test (the compaction of

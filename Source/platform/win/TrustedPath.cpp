@@ -1,5 +1,7 @@
 #include "TrustedPath.h"
 
+#include "AccessAcl.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -138,19 +140,6 @@ bool everyMemberPasses(gid_t Gid, Pass Allowed, QString *Name)
         if (!Allowed(uid))
             return false;
     return !listed.empty() || !primary.empty();
-}
-
-// The access ACL of what Fd holds open (an O_PATH descriptor too); null with errno set when it cannot
-// be read. A file without one gives the ACL its mode bits make.
-acl_t accessAcl(int Fd)
-{
-    acl_t acl = ::acl_get_fd(Fd);
-    if (!acl && errno == EBADF) {
-        // A kernel that reads no attributes through an O_PATH descriptor reads them through its name.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
-        acl = ::acl_get_file(self.constData(), ACL_TYPE_ACCESS);
-    }
-    return acl;
 }
 
 bool mayWrite(acl_entry_t Entry)
@@ -348,7 +337,7 @@ TWriters ReadWriters(int Fd, const struct stat &St)
     if (St.st_mode & S_IWGRP) {
         // Under an ACL the group bits are its mask: what they let through goes to the owning group
         // and to every user and group the ACL names.
-        if (const acl_t acl = accessAcl(Fd)) {
+        if (const acl_t acl = detail::AccessAcl(Fd)) {
             readAcl(acl, writers);
             ::acl_free(acl);
         } else if (errno == ENOTSUP) {
@@ -422,16 +411,6 @@ bool OthersMayWrite(int Fd, const struct stat &St, QString *Why)
     return OthersThan(ReadWriters(Fd, St), owner, Why);
 }
 
-bool CopyAccessAcl(const QString &From, int To)
-{
-    const acl_t acl = ::acl_get_file(QFile::encodeName(From).constData(), ACL_TYPE_ACCESS);
-    if (!acl)
-        return errno == ENOTSUP || errno == ENOENT;
-    const bool done = ::acl_equiv_mode(acl, nullptr) == 0 || ::acl_set_fd(To, acl) == 0;
-    ::acl_free(acl);
-    return done;
-}
-
 QString FolderPart(const QString &Path)
 {
     const QString path = absolute(Path);
@@ -440,6 +419,12 @@ QString FolderPart(const QString &Path)
 }
 
 QString NamePart(const QString &Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString UserName(uid_t Uid)
+{
+    QString name;
+    return accountOf(Uid, &name) ? name : QString::number(Uid);
+}
 
 int OpenTrustedFolder(const QString &Folder, QString *Why)
 {

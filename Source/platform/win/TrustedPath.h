@@ -73,14 +73,12 @@ bool IsTrustedFile(const QString &File, QString *Why = nullptr);
 // it fails (Why, when given, then says what).
 int OpenTrustedFile(const QString &File, QString *Why = nullptr);
 
-// Gives the file open as To the access ACL of the file From when that has entries beyond its mode
-// bits (named users and groups, and their mask): a file written anew in place of From keeps who may
-// read and write it. True when there was nothing to give or it was given.
-bool CopyAccessAcl(const QString &From, int To);
-
 // The folder part and the name part of Path as written (no cleaning, no links resolved); a relative
 // Path is taken from the current folder.
 QString FolderPart(const QString &Path);
 QString NamePart(const QString &Path);
+
+// The name of the account Uid, its number when it has none.
+QString UserName(uid_t Uid);
 
 } // namespace win

@@ -61,6 +61,9 @@ bool MakeOwnFolder(const QString &Path)
             ::fchmod(fd, 0700);
             ::close(fd);
         }
+        // Its name lasts once the folder above it is synced: a file written and synced in it (a
+        // backup) would otherwise go with the folder at a power cut.
+        SyncPath(QFileInfo(folder).absolutePath());
     }
     return QFileInfo(Path).isDir();
 }

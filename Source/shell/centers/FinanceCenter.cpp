@@ -14,6 +14,7 @@
 #include "PdfPrint.h"
 #include "PrintGR.h"
 
+#include "AccountFigure.h"
 #include "DBAccess.h"
 #include "DicList.h"
 #include "IniUnt.h"
@@ -600,7 +601,10 @@ void TFinanceCenterFm::RefreshMonthPanel()
     (ChartKind == 0 ? actMonthIncExp : ChartKind == 1 ? actMonthInc : actMonthExp)->setChecked(true);
     MonthIncome = income;
     MonthExpense = expense;
-    fillFigureTable(dxTreeList2, {income / 10000.0, expense / 10000.0, (income - expense) / 10000.0}, {QString(), QString(), QString()});
+    // The balance is the income less the expense as the rows above it print them.
+    const auto printed = [](qint64 Raw) { return CentsHalfAway(Currency::fromRaw(Raw)); };
+    const Currency balance = printed(income) - printed(expense);
+    fillFigureTable(dxTreeList2, {income / 10000.0, expense / 10000.0, balance.toDouble()}, {QString(), QString(), QString()});
 }
 
 void TFinanceCenterFm::ChooseMonthChart(int Kind, bool FromTab)

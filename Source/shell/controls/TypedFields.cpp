@@ -107,6 +107,9 @@ QString FieldLabel(const QWidget *Field, const QString &Fallback)
         return Fallback;
     if (const auto *calc = qobject_cast<const TLsCalcuEdit *>(Field); calc && !calc->FieldName.isEmpty())
         return calc->FieldName;
+    // A field inside a sentence ("月存款提醒从 [day] 开始") is named by its window.
+    if (const QString given = Field->property(FieldNameProperty).toString(); !given.isEmpty())
+        return given;
     if (const QWidget *window = Field->window())
         for (const QLabel *label : window->findChildren<QLabel *>())
             if (label->buddy() == Field && !cleanLabel(label->text()).isEmpty())

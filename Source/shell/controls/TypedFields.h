@@ -14,9 +14,12 @@ void LimitEditBytes(QLineEdit *Edit, int Bytes);
 // The same for the edit of an editable drop-down.
 void LimitEditBytes(QComboBox *Box, int Bytes);
 
-// The name of a field in messages: its FieldName (amount edits), else the text of its label (the
-// label whose buddy it is, else the label just before it on its row) without a trailing colon.
+// The name of a field in messages: its FieldName (amount edits) or the property of that name (any
+// field), else the text of its label (the label whose buddy it is, else the label just before it on
+// its row) without a trailing colon.
 QString FieldLabel(const QWidget *Field, const QString &Fallback);
+// The property that names a field whose label is no name but a part of a sentence around it.
+inline constexpr char FieldNameProperty[] = "FieldName";
 
 struct TFieldFault
 {

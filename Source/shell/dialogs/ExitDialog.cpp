@@ -8,6 +8,7 @@
 #include "MainUnit.h"
 
 #include "Book.h"
+#include "EarlyInput.h"
 #include "JetDate.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
@@ -83,6 +84,9 @@ void TExitDialogFm::btnBackupClick()
 int ShowExitDialog()
 {
     TExitDialogFm dialog(MainForm && MainForm->Valid(), QApplication::activeWindow());
+    // A question: a key typed before it was up and could be read (the Return after the keys that
+    // closed the window) was meant for the window, and leaves nobody's book unsaved.
+    TEarlyInput::AnswersOnlyLaterKeys(&dialog);
     switch (dialog.exec()) {
     case QDialog::Accepted:
         return dialog.BackedUp() ? ExitBackedUp : ExitBackupFailed;

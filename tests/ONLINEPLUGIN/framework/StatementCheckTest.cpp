@@ -33,6 +33,29 @@ TEST(StatementCheckTest, OnlyRealDaysOfTheBookUpToTomorrowAreStatementDays)
     EXPECT_FALSE(stmtcheck::IsPossibleDate(0, today));
 }
 
+// A row's day is refused for why it is no statement day: a real day after tomorrow lies outside any
+// period asked of a bank, anything else is no day the book can hold.
+TEST(StatementCheckTest, ARefusedDaySaysWhy)
+{
+    const TDateTime today = jetdate::encodeDate(2024, 3, 10);
+    const struct
+    {
+        const char *text;
+        const QString &why;
+    } cases[] = {{"2024-03-12", stmtcheck::LateDate},  {"2999-12-31", stmtcheck::LateDate}, {"2024-13-45", stmtcheck::BadDate},
+                 {"9999-12-31", stmtcheck::BadDate},   {"1899-12-30", stmtcheck::BadDate},  {"昨天", stmtcheck::BadDate},
+                 {"", stmtcheck::BadDate}};
+    for (const auto &c : cases) {
+        TDateTime day = -1;
+        EXPECT_EQ(stmtcheck::DateFault(QString::fromUtf8(c.text), day, today), c.why) << c.text;
+        EXPECT_EQ(day, -1) << c.text;
+    }
+    TDateTime day = -1;
+    EXPECT_EQ(stmtcheck::DateFault(QStringLiteral("2024-03-11"), day, today), QString());
+    EXPECT_EQ(day, jetdate::encodeDate(2024, 3, 11));
+    EXPECT_EQ(stmtcheck::LateDate, QStringLiteral("日期不在下载时间段内"));
+}
+
 TEST(StatementCheckTest, AnAmountIsAFigureThePagePrinted)
 {
     const struct

@@ -5,6 +5,7 @@
 
 #include "CashRegister.h"
 #include "Currency.h"
+#include "IncExp.h"
 #include "UNewOnlineBankAcct.h"
 #include "WizardCtrl.h"
 
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -201,12 +203,17 @@ public:
     // A figure as a page prints it ("1,000.00"; empty: 0).
     static Currency figure(const char *Text) { return Currency::fromDouble(QString::fromUtf8(Text).remove(QLatin1Char(',')).toDouble()); }
     // What the import says after the lines of what was not read of an account's statement: the account
-    // Name was brought to the bank's balance Bank by an adjustment of Carried dated today.
-    static QString adjustedText(const QString &Name, double Bank, Currency Carried)
+    // Name was brought to the bank's balance Bank by an adjustment of Carried dated today. On an account
+    // the book had no balance of before the statement's first day Before ("2006-03-01"; "-": the
+    // account held no row at all), that adjustment carries the balance before it too.
+    static QString adjustedText(const QString &Name, double Bank, Currency Carried, const QString &Before = QString())
     {
         const QLocale grouped(QLocale::English);
-        return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：没有导入的交易由%3的一笔“联网余额调整”补足，金额为%4元。")
-            .arg(Name, grouped.toString(Bank, 'f', 2), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+        const QString carried = Before.isEmpty()       ? QStringLiteral("没有导入的交易")
+                                : Before == QLatin1String("-") ? QStringLiteral("账户原有的余额和没有导入的交易")
+                                                               : Before + QStringLiteral("之前的余额和没有导入的交易");
+        return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3由%4的一笔“联网余额调整”补足，金额为%5元。")
+            .arg(Name, grouped.toString(Bank, 'f', 2), carried, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                  (Carried > Currency() ? QStringLiteral("+") : QString()) + grouped.toString(Carried.toDouble(), 'f', 2));
     }
     // What the import says after those lines when the rows the book holds already make the bank's
@@ -227,6 +234,36 @@ public:
                 .trimmed()
                 .toDouble());
         return carried.isZero() ? agreedText(Name, Bank) : adjustedText(Name, Bank, carried);
+    }
+    // A payment of 100.00 from Acct three days after today, entered as the user enters one.
+    void payLater(int Acct)
+    {
+        TIncExp payment;
+        payment.SetAcctID(Acct);
+        payment.SetCategory(exchangetest::Meals);
+        payment.SetSum(Currency::fromUnits(100));
+        payment.TDate = jetdate::today() + 3;
+        ASSERT_TRUE(payment.Save());
+    }
+    // The account's balance at the end of today, and after every row.
+    std::pair<double, double> balancesTodayAndAfter(int Acct)
+    {
+        const auto sum = [&](TDateTime Before) {
+            return std::round(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1 and TransDate<%2").arg(Acct).arg(Before),
+                                    QStringLiteral("B"))
+                                  .toDouble()
+                              * 100)
+                   / 100;
+        };
+        return {sum(jetdate::today() + 1), sum(jetdate::today() + 365)};
+    }
+    // The days of the account's online adjustments (as day numbers).
+    QString onlineAdjustmentDays(int Acct)
+    {
+        return testenv::rowsText(*conn.GetConnection(), QStringLiteral("select distinct cast(t.TDate as integer) from TBTransaction t join "
+                                                                       "TBStatement s on s.TransID = t.ID where s.AcctID = %1 and "
+                                                                       "t.FIID = 'OnlineBalaAdjust'")
+                                                            .arg(Acct));
     }
     // Presses "退 出" of the plug-in's window Window (by object name) as the user does.
     static void pressExit(const QString &Window)

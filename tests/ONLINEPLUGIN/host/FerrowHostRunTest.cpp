@@ -233,6 +233,18 @@ protected:
     std::unique_ptr<ferrowsite::BankAddress> address;
 };
 
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(FerrowHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    payLater(HongKongAcct);
+    PluginUser user;
+    ASSERT_TRUE(runOnce()) << said(user).toStdString();
+    EXPECT_EQ(balancesTodayAndAfter(HongKongAcct), std::make_pair(1300.0, 1200.0)) << lines().toStdString();
+    EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << lines().toStdString();
+}
+
 // The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
 // suite of its own, so that no one process runs them all on a busy machine.
 class FerrowLongMonthTest : public FerrowHostRunTest
@@ -321,7 +333,7 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtTo
          {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
         {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, true,
          {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
-          "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不正确"}},
+          "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不在下载时间段内"}},
         {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, true,
          {"账户“活期(港币)”：交易余额无法识别"}},
         {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, false,
@@ -498,6 +510,17 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
         add(account + "hist_result2.jsp", page(K, {Rows[2]}, false));
     };
     const auto count = [this](const QString &Where) { return TemplateBookTest::count(Where); };
+    // A run of the kind's statement whose page after the first the bank does not answer.
+    const auto runCut = [&](const Kind &K) {
+        site.server.HoldWhen = [&](const QByteArray &Request) {
+            return Request.split(' ').value(1).split('?').value(0) == account + "hist_result2.jsp";
+        };
+        boxes.clear();
+        PluginUser cut;
+        runOnce(K.key, K.name);
+        site.server.HoldWhen = {};
+        site.server.Release();
+    };
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     setPacing("PageWaitLimit", 3000);
     for (const Kind &k : kinds) {
@@ -564,8 +587,9 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                                         .arg(k.name, QString::fromUtf8(rows[size_t(c.badRow)].summary))
                                   : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
                                         .arg(k.name, QString::fromUtf8(rows[1].day), today);
+                // The account had no balance before the statement's period, which the adjustment carries too.
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried));
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried, QStringLiteral("2006-03-01")));
                 // The next whole download.
                 serve(k, k.rows);
                 boxes.clear();
@@ -583,14 +607,7 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
             ASSERT_TRUE(runOnce(k.key, k.name)) << said(whole).toStdString();
             const int opening = count(mine + QStringLiteral("and FIID='BalaAdjust'"));
             serve(k, k.rows);
-            site.server.HoldWhen = [&](const QByteArray &Request) {
-                return Request.split(' ').value(1).split('?').value(0) == account + "hist_result2.jsp";
-            };
-            boxes.clear();
-            PluginUser cut;
-            runOnce(k.key, k.name);
-            site.server.HoldWhen = {};
-            site.server.Release();
+            runCut(k);
             EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), 3) << accountState(k.id).toStdString();
             EXPECT_EQ(count(mine + QStringLiteral("and FIID='BalaAdjust'")), opening) << accountState(k.id).toStdString();
             EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), 0) << accountState(k.id).toStdString();
@@ -609,6 +626,55 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
             EXPECT_EQ(accountState(k.id), clean);
         });
+        // After a whole download the bank moves a row to another day (the third to the first's day, or
+        // the first to the day after the second's), and the page after the first does not come: the
+        // book held the moved row on a day the run did not reach; it is in the book once, on its new
+        // day, the balance is the bank's without an adjustment, and the box says which row moved.
+        for (const bool earlier : {true, false})
+            thenUndone([&] {
+                SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
+                serve(k, k.rows);
+                PluginUser whole;
+                ASSERT_TRUE(runOnce(k.key, k.name)) << said(whole).toStdString();
+                const int opening = count(mine + QStringLiteral("and FIID='BalaAdjust'"));
+                const int online = count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'"));
+                const QString balanceSaid = onlineSaid(k.id, k.name, k.bank);
+                const auto dayOf = [](const char *Day) { return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy-MM-dd")); };
+                std::vector<Row> rows = k.rows;
+                Row &moved = rows[earlier ? 2 : 0];
+                const Row old = moved;
+                const QByteArray newDay =
+                    (earlier ? dayOf(k.rows[0].day) : dayOf(k.rows[1].day).addDays(1)).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+                moved.day = newDay.constData();
+                std::stable_sort(rows.begin(), rows.end(), [](const Row &A, const Row &B) { return qstrcmp(A.day, B.day) < 0; });
+                serve(k, rows);
+                runCut(k);
+                const QString state = accountState(k.id);
+                const QString summary = QString::fromUtf8(old.summary);
+                const QString onDay = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='%2' and TDate='%3'")
+                                          .arg(k.id)
+                                          .arg(summary);
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), 3) << state.toStdString();
+                EXPECT_EQ(count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
+                EXPECT_EQ(count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID='BalaAdjust'")), opening) << state.toStdString();
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), online) << state.toStdString();
+                EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(k.id), QStringLiteral("B"))
+                                     .toDouble(),
+                                 k.bank)
+                    << state.toStdString();
+                const double amount = (figure(old.in) - figure(old.out)).toDouble();
+                const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
+                ASSERT_EQ(seen.size(), 1u);
+                EXPECT_EQ(seen.front().text,
+                          QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
+                                  .arg(k.name, QString::fromUtf8(rows[1].day), today)
+                              + QStringLiteral("账户“%1”：%2的“%3”%4元已被银行改记在%5，账簿中只保留%5的这一笔。\n")
+                                    .arg(k.name, QString::fromUtf8(old.day), summary,
+                                         (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
+                                         QString::fromLatin1(newDay))
+                              + balanceSaid);
+            });
     }
 }
 
@@ -837,7 +903,8 @@ TEST_F(FerrowEndlessWalkTest, StatementWalksThatWouldNotEndStopAndSaySo)
         EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes.front().text.startsWith(w.said)) << boxes.front().text.toStdString();
-        EXPECT_TRUE(boxes.front().text.endsWith(adjustedText(AcctName, 1300, Currency::fromDouble(1300 - w.read))))
+        // The account had no balance before the statement's period: the adjustment carries it too.
+        EXPECT_TRUE(boxes.front().text.endsWith(adjustedText(AcctName, 1300, Currency::fromDouble(1300 - w.read), QStringLiteral("2006-03-01"))))
             << boxes.front().text.toStdString();
     }
 }

@@ -422,6 +422,23 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
               QStringLiteral("1234.56\n"));
 }
 
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(GalvickHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    native(QStringLiteral("UPDATE TBAcctDetail SET BankID=2, IsOnline=1, AcctNo='%1', ClientNo='6225880000001111' WHERE AcctID=2")
+               .arg(key));
+    payLater(2);
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    ASSERT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
+    EXPECT_EQ(balancesTodayAndAfter(2), std::make_pair(1234.56, 1134.56));
+    EXPECT_EQ(onlineAdjustmentDays(2), QStringLiteral("%1\n").arg(qint64(jetdate::today())));
+}
+
 // One row of the stand-in bank's history table.
 QByteArray historyRow(const char *Date, const char *Kind, const char *In, const char *Out, const char *Balance, const char *Remark)
 {
@@ -472,7 +489,7 @@ TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndBrou
          {QStringLiteral("账户“%1”有7条交易没有导入"), QStringLiteral("2024-13-45 消费甲：日期不正确"),
           QStringLiteral("0000-00-00 消费乙：日期不正确"), QStringLiteral("9999-12-31 消费丙：日期不正确"),
           QStringLiteral("2024-02-30 消费丁：日期不正确"), QStringLiteral("昨天 消费戊：日期不正确"),
-          QStringLiteral("1899-12-30 消费己：日期不正确"), QString::fromLatin1(later) + QStringLiteral(" 消费庚：日期不正确")}},
+          QStringLiteral("1899-12-30 消费己：日期不正确"), QString::fromLatin1(later) + QStringLiteral(" 消费庚：日期不在下载时间段内")}},
         {"unreadable amounts",
          pay + historyRow("2006-03-03", "网购", "", "34.5O", "2,165.56", "") + historyRow("2006-03-04", "消费", "--", "", "2,165.56", "")
              + shop,
@@ -797,8 +814,15 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                     c.badRow >= 0 ? QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n")
                                         .arg(made[2], QString::fromUtf8(rowsServed[size_t(c.badRow)].memo))
                                   : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第1页）。\n").arg(made[2]);
+                // The account had no balance before the statement's first day (a card's: of its rows; none
+                // when no row came), which the adjustment carries too.
+                QString first = QStringLiteral("2006-03-01");
+                if (c.held)
+                    first = QStringLiteral("-");
+                else if (k.card)
+                    first = QString::fromUtf8(rowsServed[c.badRow == 0 ? 1 : 0].day);
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes.front().text, unread + adjustedText(made[2], k.bank, carried));
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(made[2], k.bank, carried, first));
                 // The next whole download.
                 serve(k, k.rows);
                 boxes.clear();
@@ -842,6 +866,54 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
             EXPECT_EQ(accountState(made[0].toInt()), clean);
         });
+        // After a whole download the bank moves a row of the account to another day (the third to the
+        // day after the first's, or the first to the day after the second's) and prints the statement's
+        // last row on no real day: the book held the moved row on a day the run did not reach; it is in
+        // the book once, on its new day, the balance is the bank's without an adjustment, and the box
+        // says which row moved. (A card's month names no days beyond its rows: its rows are not sought.)
+        if (!k.card)
+            for (const bool earlier : {true, false})
+                thenUndone([&] {
+                    SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
+                    serve(k, k.rows);
+                    GalvickWindows whole;
+                    ASSERT_TRUE(update(k, made, whole));
+                    const int online = testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'"));
+                    const QString balanceSaid = onlineSaid(made[0].toInt(), made[2], k.bank);
+                    const auto dayOf = [](const char *Day) { return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy-MM-dd")); };
+                    std::vector<Row> rowsServed = k.rows;
+                    Row &moved = rowsServed[earlier ? 2 : 0];
+                    const Row old = moved;
+                    const QByteArray newDay = dayOf(k.rows[earlier ? 0 : 1].day).addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+                    moved.day = newDay.constData();
+                    std::stable_sort(rowsServed.begin(), rowsServed.end(), [](const Row &A, const Row &B) { return qstrcmp(A.day, B.day) < 0; });
+                    const Row last = rowsServed.back();
+                    rowsServed.back().day = "2024-13-45";
+                    serve(k, rowsServed);
+                    boxes.clear();
+                    GalvickWindows cut;
+                    update(k, made, cut);
+                    const QString state = accountState(made[0].toInt());
+                    const double amount = (figure(old.in) - figure(old.out)).toDouble();
+                    const QString onDay = QStringLiteral("from TBStatement where AcctID=%1 and Amount=%2 and TransID in (select ID from "
+                                                         "TBTransaction where TDate='%3' and FIID not like '%BalaAdjust')")
+                                              .arg(made[0])
+                                              .arg(amount);
+                    EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 3) << state.toStdString();
+                    EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
+                    EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
+                    EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), online) << state.toStdString();
+                    EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank) << state.toStdString();
+                    const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
+                    ASSERT_EQ(seen.size(), 1u);
+                    EXPECT_EQ(seen.front().text,
+                              QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n").arg(made[2], QString::fromUtf8(last.memo))
+                                  + QStringLiteral("账户“%1”：%2的一笔%3元已被银行改记在%4，账簿中只保留%4的这一笔。\n")
+                                        .arg(made[2], QString::fromUtf8(old.day),
+                                             (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
+                                             QString::fromLatin1(newDay))
+                                  + balanceSaid);
+                });
     }
 }
 

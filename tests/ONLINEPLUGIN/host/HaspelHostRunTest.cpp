@@ -276,8 +276,11 @@ TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationIsBrough
         EXPECT_EQ(TemplateBookTest::count(online), 1);
         EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5) << "today: the bank's balance";
         EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+        // The book had no balance of the account before the statement's first day: the adjustment
+        // carries it too.
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes.front().text, c.said + adjustedText(QStringLiteral("建行工资卡"), 1234.5, Currency::fromDouble(1234.5 - c.atLastDay)));
+        EXPECT_EQ(boxes.front().text, c.said + adjustedText(QStringLiteral("建行工资卡"), 1234.5, Currency::fromDouble(1234.5 - c.atLastDay),
+                                                            QStringLiteral("2006-03-01")));
     }
 }
 

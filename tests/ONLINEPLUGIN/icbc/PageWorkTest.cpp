@@ -5,7 +5,12 @@
 #include "ICBCPageWork.h"
 #include "FerrowStandIn.h"
 #include "LogUtils.h"
+#include "Pacing.h"
+#include "PageDeadline.h"
 #include "StaticDom.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 
@@ -404,6 +409,36 @@ TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
     runner.HistoryTick();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(list.History.Count(), 1); // 人民币 row of today's layout 5 for a 港币 account is skipped
+}
+
+// A next page that does not take its click is asked for again, each time as one of the page's asks:
+// however long the page read last stays, its next link is clicked no more often than a page is asked
+// for, and the page's deadline then ends the walk there, naming the account and the page.
+TEST_F(PageWorkTest, ANextPageThatDoesNotComeIsAskedForNoMoreThanAnyPage)
+{
+    plugpace::TPacing pacing = plugpace::Pacing();
+    pacing.NextPageTries = 1;
+    plugpace::SetPacing(pacing);
+    TPageDeadline deadline;
+    QStringList expired;
+    deadline.OnExpired = [&](const QString &Where) { expired << Where; };
+    TICBCAccountGroupList list;
+    TICBCQueryRunner runner(&list, &bank);
+    runner.Deadline = &deadline;
+    runner.Today = [] { return jetdate::encodeDate(2006, 4, 1); };
+    submitHistory(runner);
+    bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), true));
+    const auto nextClicks = [&] { return int(bank.Static().Invocations.filter(QRegularExpression(QStringLiteral("^click:$"))).size()); };
+    runner.HistoryTick();
+    ASSERT_EQ(nextClicks(), 1);
+    for (int look = 0; look < 15; ++look) {
+        runner.HistoryTick();
+        QCoreApplication::processEvents();
+    }
+    plugpace::SetPacing(plugpace::TPacing());
+    EXPECT_EQ(nextClicks(), TPageDeadline::MaxAsks);
+    EXPECT_EQ(expired, QStringList{QStringLiteral("账户“活期(港币)”：历史明细第2页")});
+    EXPECT_EQ(list.History.Count(), 1);
 }
 
 TEST_F(PageWorkTest, NoticePageGoesBackAndErrorLayoutAsks)

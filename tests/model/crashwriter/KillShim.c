@@ -32,12 +32,13 @@ static int wanted(const char *kind)
     return calls && strstr(calls, kind) != NULL;
 }
 
-/* With LS_KILL_CALLS, the full path of Path relative to the folder of DirFd. */
-static const char *resolved(int dirfd, const char *path, char *buffer, size_t size)
+/* The full path of Path relative to the folder of DirFd: always for a rename (the program renames
+ * by a folder's descriptor as well as by full paths), for other calls with LS_KILL_CALLS. */
+static const char *resolvedAlways(int dirfd, const char *path, char *buffer, size_t size, int always)
 {
     char link[64];
     ssize_t n;
-    if (!getenv("LS_KILL_CALLS") || !path || path[0] == '/' || dirfd == AT_FDCWD)
+    if ((!always && !getenv("LS_KILL_CALLS")) || !path || path[0] == '/' || dirfd == AT_FDCWD)
         return path;
     snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
     n = readlink(link, buffer, size - 1);
@@ -46,6 +47,11 @@ static const char *resolved(int dirfd, const char *path, char *buffer, size_t si
     buffer[n] = 0;
     snprintf(buffer + n, size - (size_t)n, "/%s", path);
     return buffer;
+}
+
+static const char *resolved(int dirfd, const char *path, char *buffer, size_t size)
+{
+    return resolvedAlways(dirfd, path, buffer, size, 0);
 }
 
 /* The path of the file open on Fd ("... (deleted)" for an unnamed one). */
@@ -141,7 +147,7 @@ int renameat(int fromfd, const char *from, int tofd, const char *to)
 {
     char a[4096], b[4096];
     REAL("renameat", renameat_fn);
-    step("renameat", resolved(fromfd, from, a, sizeof a), resolved(tofd, to, b, sizeof b));
+    step("renameat", resolvedAlways(fromfd, from, a, sizeof a, 1), resolvedAlways(tofd, to, b, sizeof b, 1));
     return real(fromfd, from, tofd, to);
 }
 
@@ -149,7 +155,7 @@ int renameat2(int fromfd, const char *from, int tofd, const char *to, unsigned i
 {
     char a[4096], b[4096];
     REAL("renameat2", renameat2_fn);
-    step("renameat2", resolved(fromfd, from, a, sizeof a), resolved(tofd, to, b, sizeof b));
+    step("renameat2", resolvedAlways(fromfd, from, a, sizeof a, 1), resolvedAlways(tofd, to, b, sizeof b, 1));
     return real(fromfd, from, tofd, to, flags);
 }
 

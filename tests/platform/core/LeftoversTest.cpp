@@ -6,6 +6,7 @@
 
 #include "EnvScope.h"
 #include "ForeignFiles.h"
+#include "SmallDisk.h"
 #include "TestEnv.h"
 #include "WriteFailures.h"
 
@@ -18,6 +19,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +307,98 @@ TEST_F(LeftoversTest, WithoutAPrivateLedgerNothingIsRecordedNorRemoved)
     EXPECT_EQ(testenv::FolderEntries(folder.path()).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(ledger()));
     ::chmod(QFile::encodeName(own).constData(), 0700);
+}
+
+// A disk that is taken away and brought back, as a removable disk is: a small file system of its own
+// (mounted at Store), put at Folder by a bind mount, which unplug() takes off and plug() puts back.
+// Where the environment allows no mount, mounted() is false and why() says so.
+class RemovableDisk
+{
+public:
+    RemovableDisk(const QString &Store, const QString &Folder) : m_storePath(Store), m_store(Store, 1 << 20), m_folder(Folder)
+    {
+        if (m_store.mounted() && !plug())
+            m_why = QStringLiteral("no bind mount can be made here: the run is skipped");
+    }
+    ~RemovableDisk() { unplug(); }
+    RemovableDisk(const RemovableDisk &) = delete;
+    RemovableDisk &operator=(const RemovableDisk &) = delete;
+
+    bool mounted() const { return m_plugged; }
+    QString why() const { return m_store.mounted() ? m_why : m_store.why(); }
+    bool plug()
+    {
+        QDir().mkpath(m_folder);
+        m_plugged = ::mount(QFile::encodeName(m_storePath).constData(), QFile::encodeName(m_folder).constData(), nullptr, MS_BIND,
+                            nullptr)
+                    == 0;
+        return m_plugged;
+    }
+    bool unplug()
+    {
+        if (m_plugged && ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH) == 0)
+            m_plugged = false;
+        return !m_plugged;
+    }
+
+private:
+    QString m_storePath;
+    testenv::SmallDisk m_store;
+    QString m_folder;
+    QString m_why;
+    bool m_plugged = false;
+};
+
+// A writer killed with its work file in a folder on a removable disk, which is away at the next
+// clean-ups: the record stays while the folder cannot be reached (its mount point bare, the folder
+// being the mount point itself, or the mount point gone too), and once the disk is back the file goes
+// with its record. A folder removed from a disk that is there holds nothing: its record goes.
+TEST_F(LeftoversTest, AWorkFileOnADiskThatIsAwayGoesOnceTheDiskIsBack)
+{
+    enum class Away { BareMountPoint, FolderIsTheMountPoint, MountPointGone, FolderRemoved };
+    const struct
+    {
+        const char *name;
+        Away away;
+    } cases[] = {{"its mount point stays, bare", Away::BareMountPoint},
+                 {"the folder is the mount point", Away::FolderIsTheMountPoint},
+                 {"its mount point goes too", Away::MountPointGone},
+                 {"the folder is removed from a disk that is there", Away::FolderRemoved}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::TempFolder place;
+        const QString mountPoint = place.file(QStringLiteral("media/U盘"));
+        RemovableDisk disk(place.file(QStringLiteral("store")), mountPoint);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why().toStdString();
+        const QString backups = c.away == Away::FolderIsTheMountPoint ? mountPoint : mountPoint + QStringLiteral("/备份");
+        ASSERT_TRUE(QDir().mkpath(backups));
+        const QString target = backups + QStringLiteral("/家_2024-05-01.ls4k");
+        ASSERT_GT(writerStoppedAt(target, true, Stop::Renaming), 0);
+        const QStringList left = testenv::FolderEntries(backups);
+        ASSERT_EQ(left.size(), 1);
+        const QString work = backups + QLatin1Char('/') + left[0];
+        ASSERT_EQ(RecordedWorkFiles(), QStringList{work});
+
+        if (c.away == Away::FolderRemoved) {
+            ASSERT_TRUE(QDir(backups).removeRecursively());
+            EXPECT_EQ(RemoveRecordedLeftovers(), QStringList());
+            EXPECT_EQ(RecordedWorkFiles(), QStringList()) << "a folder that is gone holds nothing";
+            continue;
+        }
+        ASSERT_TRUE(disk.unplug());
+        if (c.away == Away::MountPointGone)
+            ASSERT_TRUE(QDir().rmdir(mountPoint));
+        // Clean-ups of every folder and of the folder itself, while the disk is away.
+        EXPECT_EQ(RemoveRecordedLeftovers(), QStringList());
+        EXPECT_EQ(RemoveRecordedLeftovers({backups}), QStringList());
+        EXPECT_EQ(RecordedWorkFiles(), QStringList{work}) << "the record of a file on a disk that is away was dropped";
+
+        ASSERT_TRUE(disk.plug());
+        EXPECT_EQ(RemoveRecordedLeftovers(), QStringList{work});
+        EXPECT_EQ(testenv::FolderEntries(backups), QStringList()) << "the killed writer's target was never made";
+        EXPECT_EQ(RecordedWorkFiles(), QStringList());
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Leftovers.h"
 #include "WholeFile.h"
 
 #include "PlantedNames.h"
@@ -77,8 +78,84 @@ TEST_P(WholeFileFailures, EveryFailedCallKeepsTheOlderFileAndLeavesNothing)
     EXPECT_EQ(why, QString::fromUtf8(GetParam().Reason));
 }
 
+// The rename lasts only once its folder is synced: a failed sync of the folder after the rename (a
+// full or broken disk) fails the write with its reason, and the older file is under the name again
+// (none where there was none), with nothing else left in the folder nor in the ledger. Where the
+// file system exchanges no names, the older file went with the rename; the write still fails.
+TEST_P(WholeFileFailures, AFailedSyncOfTheFolderAfterTheRenameFailsTheWrite)
+{
+    struct Case
+    {
+        const char *name;
+        bool older;
+        bool unnamed;
+        bool exchange;
+    };
+    const Case cases[] = {{"over an older file", true, true, true},
+                          {"over an older file, from a named temporary file", true, false, true},
+                          {"where there was no file", false, true, true},
+                          {"on a file system that exchanges no names", true, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::TempFolder folder;
+        const QString target = folder.file(QStringLiteral("导出.xml"));
+        if (c.older)
+            ASSERT_TRUE(WriteWholeFile(target, "older"));
+        wholefile_test::NoUnnamedFiles(!c.unnamed);
+        wholefile_test::NoNameExchange(!c.exchange);
+        // Counted from the rename on: the rename is call 1, the folder's sync after it call 2.
+        wholefile_test::OnTemporary([error = GetParam().Errno](const QString &, wholefile_test::TemporaryStep Step) {
+            if (Step == wholefile_test::TemporaryStep::Renaming)
+                wholefile_test::FailCall(2, error);
+        });
+        QString why;
+        const bool written = WriteWholeFile(target, "newer", TWholeFile::Shared, &why);
+        wholefile_test::OnTemporary({});
+        wholefile_test::FailCall(0, 0);
+        wholefile_test::NoUnnamedFiles(false);
+        wholefile_test::NoNameExchange(false);
+        EXPECT_FALSE(written) << "a rename whose folder was not synced was taken as written";
+        EXPECT_EQ(why, QString::fromUtf8(GetParam().Reason));
+        if (!c.older)
+            EXPECT_FALSE(QFileInfo::exists(target));
+        else
+            EXPECT_EQ(testenv::readAll(target), QByteArray(c.exchange ? "older" : "newer"));
+        EXPECT_EQ(testenv::FolderEntries(folder.path()), c.older ? QStringList{QStringLiteral("导出.xml")} : QStringList());
+        EXPECT_EQ(RecordedWorkFiles().filter(folder.path()), QStringList());
+        // With the disk well again, the write is done.
+        EXPECT_TRUE(WriteWholeFile(target, "newest"));
+        EXPECT_EQ(testenv::readAll(target), QByteArray("newest"));
+        EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("导出.xml")});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, WholeFileFailures,
                          ::testing::Values(FailureCase{ENOSPC, "磁盘空间不足"}, FailureCase{EIO, "磁盘读写错误"}));
+
+// The reason of a failed file call with its place and what to do, as the boxes of the book's open
+// and backup say it.
+TEST(WholeFile, APlacedReasonNamesTheFolderOrTheFileAndWhatToDo)
+{
+    const QString file = QStringLiteral("/备份/家_2024-05-01.ls4k");
+    const struct
+    {
+        int Errno;
+        TFailurePlace place;
+        const char *text;
+    } cases[] = {
+        {ENOSPC, TFailurePlace::FileFolder, "磁盘空间不足：文件夹 /备份 所在的磁盘已满，请腾出空间后再试"},
+        {EDQUOT, TFailurePlace::FileFolder, "超出磁盘配额：文件夹 /备份 所在的磁盘上您的配额已用完，请腾出空间后再试"},
+        {ENOSPC, TFailurePlace::HomeWorkFolder,
+         "磁盘空间不足：文件先写在主文件夹中的工作文件夹 /备份 里，主文件夹所在的磁盘已满，请腾出空间后再试"},
+        {EIO, TFailurePlace::FileFolder, "磁盘读写错误：文件 /备份/家_2024-05-01.ls4k（文件夹 /备份）读写出错，请检查这个磁盘是否有故障"},
+        {EROFS, TFailurePlace::FileFolder, "文件系统只读：文件夹 /备份 所在的文件系统是只读的"},
+        {EACCES, TFailurePlace::FileFolder, "没有写入权限：文件夹 /备份"},
+        {ESTALE, TFailurePlace::FileFolder, "写入的文件被其他程序替换或移走"},
+        {0, TFailurePlace::FileFolder, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlacedFailureReason(c.Errno, file, c.place), QString::fromUtf8(c.text)) << c.Errno;
+}
 
 TEST(WholeFile, TheModeRulesOfPrivateAndSharedFiles)
 {

@@ -121,8 +121,10 @@ TEST_F(HaspelStatementRunTest, RowsWithImpossibleDatesAreLeftOutAndNamed)
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
     EXPECT_TRUE(imported().contains(QStringLiteral("账户“建行工资卡”有6条交易没有导入："))) << imported().toStdString();
+    // A real day after tomorrow lies outside any period asked of the bank, and is said so.
     for (const QString &d : bad)
-        EXPECT_TRUE(imported().contains(d + QStringLiteral(" 存款 100：日期不正确"))) << d.toStdString();
+        EXPECT_TRUE(imported().contains(d + (d == later ? QStringLiteral(" 存款 100：日期不在下载时间段内") : QStringLiteral(" 存款 100：日期不正确"))))
+            << d.toStdString();
 }
 
 // A history walk cut short, at a request the bank refuses or at a page it sends again: the rows read
@@ -315,8 +317,14 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
                     unread = QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至2006-03-31的交易没有下载完整。\n")
                                  .arg(k.name, QDate::fromString(QString::fromUtf8(rows[1].day), QStringLiteral("yyyy/MM/dd"))
                                                   .toString(QStringLiteral("yyyy-MM-dd")));
+                // The account had no balance before the statement's first row read, which the adjustment
+                // carries too.
+                QString first;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (int(i) != c.badRow && !(c.held && !k.card && i >= 2) && first.isEmpty())
+                        first = QDate::fromString(QString::fromUtf8(rows[i].day), QStringLiteral("yyyy/MM/dd")).toString(QStringLiteral("yyyy-MM-dd"));
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried));
+                EXPECT_EQ(boxes.front().text, unread + adjustedText(k.name, k.bank, carried, first));
                 // The next whole download.
                 serve(k, k.rows);
                 boxes.clear();
@@ -360,6 +368,84 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
             EXPECT_EQ(accountState(id), clean);
         });
+        // After a whole download the bank moves a row to another day (the third to the first's day, or
+        // the first to the second's) and the page after the first does not come (a card's rows come
+        // whole, its fifth month not): the book held the moved row on a day the run did not read; it is
+        // in the book once, on its new day, the balance is the bank's without an adjustment, and the box
+        // says which row moved. The fixed deposit's rows are all alike: which of them moved the run
+        // cannot tell, so they stay, named, and the adjustment is not said to carry rows not read only.
+        for (const bool earlier : {true, false})
+            thenUndone([&] {
+                SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
+                serve(k, k.rows);
+                ASSERT_TRUE(run(TPluginList::OptUpdateAccount, k.acctNo));
+                const int opening = adjustments(id, QStringLiteral("BalaAdjust"));
+                const int online = adjustments(id, QStringLiteral("OnlineBalaAdjust"));
+                const QString balanceSaid = onlineSaid(id, k.name, k.bank);
+                std::vector<Row> rows = k.rows;
+                const Row old = rows[earlier ? 2 : 0];
+                const char *newDay = k.rows[earlier ? 0 : 1].day;
+                rows[earlier ? 2 : 0].day = newDay;
+                std::stable_sort(rows.begin(), rows.end(), [](const Row &A, const Row &B) { return qstrcmp(A.day, B.day) < 0; });
+                serve(k, rows);
+                bank.server.HoldWhen = [&](const testenv::TlsRequest &R) { return secondPage(k, R); };
+                windows.messages.clear();
+                boxes.clear();
+                run(TPluginList::OptUpdateAccount, k.acctNo);
+                bank.server.HoldWhen = {};
+                bank.server.Release();
+                const QString state = accountState(id);
+                const auto dash = [](const char *Day) {
+                    return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy/MM/dd")).toString(QStringLiteral("yyyy-MM-dd"));
+                };
+                const double amount = (old.direction == 1 ? figure(old.amount) : -figure(old.amount)).toDouble();
+                const QString onDay = QStringLiteral("from TBStatement where AcctID=%1 and Amount=%2 and TransID in (select ID from "
+                                                     "TBTransaction where TDate='%3' and FIID='建行网银交易数据')")
+                                          .arg(id)
+                                          .arg(amount);
+                const bool alike = k.acctNo.endsWith(QLatin1String("-0002"));
+                EXPECT_EQ(downloaded(id), alike ? 4 : 3) << state.toStdString();
+                EXPECT_EQ(TemplateBookTest::count(onDay.arg(dash(newDay))), alike ? 2 : 1) << state.toStdString();
+                EXPECT_EQ(TemplateBookTest::count(onDay.arg(dash(old.day))), alike ? 1 : 0) << state.toStdString();
+                EXPECT_EQ(adjustments(id, QStringLiteral("BalaAdjust")), opening) << state.toStdString();
+                EXPECT_EQ(adjustments(id, QStringLiteral("OnlineBalaAdjust")), alike ? 1 : online) << state.toStdString();
+                EXPECT_DOUBLE_EQ(bookBalance(id), k.bank) << state.toStdString();
+                const QLocale grouped(QLocale::English);
+                const QString place = k.card ? QStringLiteral("商户|") : QStringLiteral("柜台|");
+                const QString row = QStringLiteral("的“%1%2”%3%4元")
+                                        .arg(place, QString::fromUtf8(old.memo), amount > 0 ? QStringLiteral("+") : QString(),
+                                             grouped.toString(amount, 'f', 2));
+                QString said = k.card ? QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第5期账单）。\n").arg(k.name)
+                                      : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至2006-03-31的交易没有下载完整。\n")
+                                            .arg(k.name, dash(rows[1].day));
+                if (alike) {
+                    // The rows kept alike the one read: the day the run did not read and the moved row's old day.
+                    QStringList days = {dash(k.rows[1].day), dash(old.day)};
+                    if (!earlier)
+                        days = {dash(old.day), dash(k.rows[2].day)};
+                    // The adjustment carries what the whole run's did, less the row the book holds twice.
+                    const double carried =
+                        testenv::rowsText(*conn.GetConnection(), QStringLiteral("select round(sum(s.Amount), 2) from TBStatement s join "
+                                                                                "TBTransaction t on t.ID = s.TransID where s.AcctID = %1 and "
+                                                                                "t.FIID = 'OnlineBalaAdjust'")
+                                                                     .arg(id))
+                            .trimmed()
+                            .toDouble();
+                    said += QStringLiteral("账户“%1”：本次读到的%2%3与账簿中%4的一笔金额、收支方向和摘要都相同，"
+                                           "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。\n")
+                                .arg(k.name, dash(newDay), row, days.join(QStringLiteral("或")))
+                            + QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3的一笔“联网余额调整”补足差额，金额为%4%5元；"
+                                             "差额可能是没有导入的交易，也可能是上面所列相同的交易重复记下了，请核对。")
+                                  .arg(k.name, grouped.toString(k.bank, 'f', 2), today, carried > 0 ? QStringLiteral("+") : QString(),
+                                       grouped.toString(carried, 'f', 2));
+                } else {
+                    said += QStringLiteral("账户“%1”：%2%3已被银行改记在%4，账簿中只保留%4的这一笔。\n").arg(k.name, dash(old.day), row, dash(newDay))
+                            + balanceSaid;
+                }
+                const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
+                ASSERT_EQ(seen.size(), 1u);
+                EXPECT_EQ(seen.front().text, said);
+            });
     }
     bank.Answer = {};
 }
@@ -457,6 +543,39 @@ TEST_F(HaspelStatementRunTest, CardRowsFollowTheStatementsWords)
     EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-03")).arg(-20)), 1) << "退款撤销: a reversal";
     EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-04")).arg(20)), 1) << "利息调整 -20.00 lowers the debt";
     EXPECT_EQ(adjustments(id, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-02"), -100), 1);
+}
+
+// A payment the user entered three days after today stays the user's: the run brings the account to
+// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
+// row follows that balance.
+TEST_F(HaspelStatementRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
+{
+    payLater(payroll);
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll)) << said().toStdString();
+    EXPECT_EQ(balancesTodayAndAfter(payroll), std::make_pair(1234.5, 1134.5)) << accountState(payroll).toStdString();
+    EXPECT_EQ(onlineAdjustmentDays(payroll), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << accountState(payroll).toStdString();
+}
+
+// A card's month the bank answers with its busy page or with bytes that are no page: the box the plug-in
+// shows at once names the card and the month, as every other word of the bank on a page does.
+TEST_F(HaspelStatementRunTest, ACardMonthAnsweredWithNoStatementIsSaidWithTheCardAndTheMonth)
+{
+    const QString card = QStringLiteral("5240000011112222");
+    for (const QByteArray &answer : {gbk::encode(QStringLiteral("<html><body>系统繁忙，请稍后再试。</body></html>")),
+                                     QByteArray("\x01\x7f<<garbage", 13)}) {
+        SCOPED_TRACE(answer.toStdString());
+        windows.messages.clear();
+        bank.Answer = [answer](const testenv::TlsRequest &R) -> std::optional<testenv::TlsReply> {
+            if (R.Param("TXCODE") == "E30104" && R.Param("QUERY_DATE") == "3")
+                return testenv::TlsReply(200, answer, "text/html; charset=gb2312");
+            return std::nullopt;
+        };
+        run(TPluginList::OptUpdateAccount, card);
+        EXPECT_TRUE(windows.messages.contains(QStringLiteral("下载出现异常\r\n（账户“%1”：第3期信用卡账单）").arg(card)))
+            << said().toStdString();
+        EXPECT_FALSE(windows.messages.contains(QStringLiteral("下载出现异常"))) << said().toStdString();
+    }
+    bank.Answer = {};
 }
 
 } // namespace

@@ -3,13 +3,22 @@
 #include "JetCompact.h"
 #include "JetDataSet.h"
 
+#include "TrustedPath.h"
+
+#include "AclText.h"
+#include "LocalAccounts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace compact_test {
@@ -54,6 +63,64 @@ protected:
         return n;
     }
 };
+
+// A member who writes a family's book through an entry of the book's ACL, and not through its group,
+// compacts it: the compacted book stays open to its owner and gives the group no more than it had.
+TEST_F(CompactTest, AMemberWhoWritesTheBookThroughAnEntryCompactsItAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another account";
+    const std::optional<testenv::LocalAccount> member = testenv::LocalAccounts::read().find(true);
+    constexpr uid_t Owner = 12345;
+    constexpr gid_t Family = 4242;
+    if (!member || member->gid == Family)
+        GTEST_SKIP() << "no account of this machine with a group of its own";
+    // A folder the member can reach: the family's, which its owner and the member write.
+    QByteArray base("/tmp/larkspend-compact-XXXXXX");
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    const QString shared = QString::fromLocal8Bit(base);
+    const QString book = shared + QStringLiteral("/Home.ls4");
+    db.close();
+    ASSERT_TRUE(QFile::copy(fileName, book));
+    ASSERT_EQ(::chown(base.constData(), Owner, Family), 0);
+    ASSERT_EQ(::chmod(base.constData(), 02750), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(book).constData(), Owner, Family), 0);
+    const QString entry = QStringLiteral("u:%1:rw").arg(member->uid);
+    if (!testenv::setAcl(shared, QStringLiteral("u::rwx,%1x,g::r-x,m::rwx,o::---").arg(entry))
+        || !testenv::setAcl(book, QStringLiteral("u::rw-,%1-,g::r--,m::rw-,o::---").arg(entry))) {
+        QDir(shared).removeRecursively();
+        GTEST_SKIP() << "the file system refuses ACLs";
+    }
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t group = member->gid;
+        if (::setgroups(1, &group) != 0 || ::setgid(member->gid) != 0 || ::setuid(member->uid) != 0)
+            ::_exit(99);
+        try {
+            jet::compactFile(book);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int fd = ::open(QFile::encodeName(book).constData(), O_PATH | O_CLOEXEC);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    const win::TWriters writers = win::ReadWriters(fd, st);
+    ::close(fd);
+    QDir(shared).removeRecursively();
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99) << "could not become " << member->name.toStdString();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the member could not compact the book";
+    EXPECT_EQ(st.st_uid, member->uid) << "not compacted";
+    EXPECT_FALSE(writers.GroupWrites) << "the book's group may write the compacted book";
+    EXPECT_FALSE(writers.Everyone);
+    EXPECT_TRUE(win::MayWrite(writers, Owner)) << "the book's owner is shut out";
+    EXPECT_TRUE(win::MayWrite(writers, member->uid));
+}
 
 } // namespace
 
@@ -148,23 +215,34 @@ TEST_F(CompactTest, TheCompactedFileKeepsItsAccess)
     EXPECT_EQ(itemCount(), 100);
 }
 
-// A family's book that another member compacts (on the way out) stays open to its owner through
-// the group: the same contents lend nobody more than they had, and never a set-ID bit.
+// A family's book that another member compacts (on the way out) stays open to its owner and its
+// group as it was: the same contents lend nobody more than they had, and never a set-ID bit.
 TEST_F(CompactTest, ABookOfAnotherMemberKeepsItsReadAndWriteBits)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the book to another member";
     const struct
     {
-        mode_t before, after;
-    } cases[] = {{0660, 0660}, {0640, 0640}, {06770, 0660}, {0600, 0600}};
+        mode_t before;
+        bool groupWrites;
+    } cases[] = {{0660, true}, {0640, false}, {06770, true}, {0600, false}};
     const QByteArray name = QFile::encodeName(fileName);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         ASSERT_EQ(::chown(name.constData(), 12345, 12345), 0);
+        // No entry the last turn gave it: the mode's group bits are the group's own.
+        testenv::setAcl(fileName, QStringLiteral("u::rw-,g::---,o::---"));
         ASSERT_EQ(::chmod(name.constData(), c.before), 0);
         jet::compactFile(fileName);
+        const int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
         struct stat st {};
-        ASSERT_EQ(::stat(name.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.after | 0600);
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        const win::TWriters writers = win::ReadWriters(fd, st);
+        ::close(fd);
+        EXPECT_EQ(st.st_mode & 07007, 0u);
+        EXPECT_EQ(st.st_gid, 12345u);
+        EXPECT_TRUE(win::MayWrite(writers, 12345)) << "its owner is shut out";
+        EXPECT_EQ(writers.GroupWrites, c.groupWrites);
         EXPECT_EQ(itemCount(), 100);
     }
 }

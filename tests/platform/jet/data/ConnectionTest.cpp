@@ -3,12 +3,17 @@
 #include "JetDataSet.h"
 
 #include "FailingVfs.h"
+#include "PowerCut.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -192,23 +197,187 @@ struct CountedSyncs
     static int of(const QString &Name) { return testenv::FailingVfs::syncsOf(Name); }
 };
 
-// Opening a book for writing makes nothing it needs durable, so it never syncs the book: a book
-// just copied in would otherwise wait at its open until the copy's pages had all reached the disk.
-// The close still makes every change durable before it removes the log.
-TEST_F(JetDbTest, AnOpenNeverSyncsTheBookItsCloseDoes)
+
+// The open makes no sync of its own: a book just copied in would wait at its open until the
+// copy's pages had all reached the disk. The book and its folder are synced on a thread of their
+// own, and the first commit is confirmed only once that sync is done; every commit syncs the log.
+TEST_F(JetDbTest, TheOpenWaitsForNoSyncTheFirstCommitWaitsForTheBook)
 {
-    db.close();
-    CountedSyncs syncs;
-    db.open(fileName);
-    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
-    EXPECT_EQ(CountedSyncs::of(fileName), 0);
     addItems();
     db.close();
-    EXPECT_GT(CountedSyncs::of(fileName), 0);
+    testenv::PowerCut disk(folder.path());
+    disk.hold(fileName);
+    db.open(fileName); // returns while the sync of the book waits
+    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
+    std::atomic<bool> released{false};
+    std::thread slowDisk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        disk.release();
+    });
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('first')"));
+    EXPECT_TRUE(released) << "a commit was confirmed before the book was on the disk";
+    slowDisk.join();
+    const int afterFirst = testenv::FailingVfs::syncsOf(fileName + QStringLiteral("-wal"));
+    EXPECT_GT(afterFirst, 0);
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('second')"));
+    EXPECT_GT(testenv::FailingVfs::syncsOf(fileName + QStringLiteral("-wal")), afterFirst);
+    disk.stop();
+    QStringList synced;
+    for (int c = 0; c < disk.cuts(); ++c)
+        if (disk.label(c).startsWith(QLatin1String("before sync")))
+            synced << disk.label(c).section(QStringLiteral(", of "), 1);
+    ASSERT_GE(synced.size(), 3);
+    EXPECT_EQ(synced.mid(0, 2), QStringList({QStringLiteral("test.db"), QStringLiteral(".")})) << synced.join(QLatin1Char(' ')).toStdString();
+    db.close();
     db.open(fileName);
-    EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
 }
+
+// What the open of a book writes of its own accord (under UnconfirmedWrites) waits for no sync of
+// the book, and the sync begins once it is written: a book just copied in holds up no open. The
+// first save after it waits for the sync as ever.
+TEST_F(JetDbTest, WhatTheOpenWritesOfItsOwnWaitsForNoSync)
+{
+    addItems();
+    db.close();
+    testenv::PowerCut disk(folder.path());
+    disk.hold(fileName);
+    std::atomic<bool> released{false};
+    {
+        const jet::UnconfirmedWrites own(db);
+        db.open(fileName);
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the open''s own')"));
+        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+    }
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
+    std::thread slowDisk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        disk.release();
+    });
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the user''s')"));
+    EXPECT_TRUE(released) << "a save was confirmed before the book was on the disk";
+    slowDisk.join();
+    disk.stop();
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
+}
+
+// A book whose sync at the open failed (a broken disk) may not be on the disk as it was copied in:
+// no commit into it is confirmed. Each fails with the I/O error of a sync and its errno, and
+// leaves the book as it was.
+TEST_F(JetDbTest, ABookWhoseSyncFailedConfirmsNoCommit)
+{
+    addItems();
+    db.close();
+    testenv::PowerCut disk(folder.path());
+    disk.fail(fileName, EIO);
+    db.open(fileName);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('refused')"));
+            ADD_FAILURE() << "a commit was confirmed into a book that is not on the disk";
+        } catch (const jet::EOleException &e) {
+            EXPECT_EQ(e.code(), SQLITE_IOERR_FSYNC);
+            EXPECT_EQ(e.systemErrno(), EIO);
+        }
+    }
+    EXPECT_EQ(db.transactionLevel(), 0);
+    disk.fail(fileName, 0);
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('refused too')"));
+        EXPECT_THROW(unit.commit(), jet::EOleException);
+    }
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
+    disk.stop();
+}
+
+// Every commit the connection confirmed outlasts a power cut at any of its syncs or between them
+// (the drop of every write no sync covered, or the last of them torn): on a book long on the disk,
+// and on one copied in with a plain copy just before its open, whose own pages and name are on the
+// disk only once the open's sync of it is done. After each cut the book opens, passes its check and
+// holds every row confirmed before the cut. A copy not yet on the disk holds nothing confirmed: a
+// cut there leaves the copy as its own copying left it, and asks nothing.
+struct CommitCut
+{
+    const char *name;
+    bool copied;
+};
+
+void PrintTo(const CommitCut &c, std::ostream *os) { *os << c.name; }
+
+class CommitCutTest : public JetDbTest, public ::testing::WithParamInterface<CommitCut>
+{
+};
+
+TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
+{
+    addItems();
+    db.close();
+    const QString books = folder.file(QStringLiteral("books"));
+    ASSERT_TRUE(QDir().mkpath(books));
+    const QString book = books + QStringLiteral("/test.db");
+    std::error_code copyError;
+    std::filesystem::copy_file(QFile::encodeName(fileName).toStdString(), QFile::encodeName(book).toStdString(), copyError);
+    ASSERT_FALSE(copyError);
+
+    // The rows each commit adds; a large one is a checkpoint's worth of pages.
+    const QStringList commits{QStringLiteral("INSERT INTO Items (Name) VALUES ('one')"),
+                              QStringLiteral("INSERT INTO Items (Name, Note) SELECT 'big', hex(randomblob(3000000))"),
+                              QStringLiteral("UPDATE Items SET Qty = 42 WHERE Name = 'apple'"),
+                              QStringLiteral("DELETE FROM Items WHERE Name = 'cherry'"),
+                              QStringLiteral("INSERT INTO Owners (ItemID, Owner) VALUES (1, 'Cy')")};
+    const QStringList states{QStringLiteral("apple|3|5|2"),  QStringLiteral("apple|3|6|2"), QStringLiteral("apple|3|7|2"),
+                             QStringLiteral("apple|42|7|2"), QStringLiteral("apple|42|6|2"), QStringLiteral("apple|42|6|3")};
+    const QString stateSql = QStringLiteral("SELECT (SELECT Name FROM Items WHERE ID = 1), (SELECT Qty FROM Items WHERE ID = 1), "
+                                            "(SELECT count(*) FROM Items), (SELECT count(*) FROM Owners)");
+    testenv::PowerCut disk(books, GetParam().copied ? QStringList{book} : QStringList());
+    db.open(book);
+    for (const QString &sql : commits) {
+        db.executeNative(sql);
+        disk.confirm();
+    }
+    disk.cutNow(QStringLiteral("before the close"));
+    db.close();
+    disk.cutNow(QStringLiteral("after the close"));
+    disk.stop();
+
+    int checked = 0;
+    for (int c = 0; c < disk.cuts(); ++c)
+        for (const auto mode : {testenv::PowerCut::Mode::Drop, testenv::PowerCut::Mode::Tear}) {
+            if (mode == testenv::PowerCut::Mode::Tear && !disk.tears(c))
+                continue;
+            SCOPED_TRACE(disk.label(c).toStdString() + (mode == testenv::PowerCut::Mode::Tear ? " (torn)" : ""));
+            if (disk.confirmedAt(c) == 0 && !disk.onDisk(c, book))
+                continue;
+            const QString after = folder.file(QStringLiteral("cut-%1-%2").arg(c).arg(int(mode)));
+            ASSERT_TRUE(disk.restore(c, mode, after));
+            jet::Connection cut;
+            try {
+                cut.open(after + QStringLiteral("/test.db"));
+                EXPECT_EQ(pragma(cut, QStringLiteral("integrity_check")), QStringLiteral("ok"));
+                jet::Statement state = cut.prepare(stateSql);
+                ASSERT_TRUE(state.step());
+                const QString held = QStringList{state.columnText(0), state.columnText(1), state.columnText(2), state.columnText(3)}.join(QLatin1Char('|'));
+                // What came after the confirmed commits may be there too.
+                EXPECT_TRUE(states.indexOf(held) >= disk.confirmedAt(c))
+                    << held.toStdString() << " after " << disk.confirmedAt(c) << " confirmed commits";
+            } catch (const jet::Error &e) {
+                ADD_FAILURE() << "the book does not open: " << e.message().toStdString();
+            }
+            cut.close();
+            QDir(after).removeRecursively();
+            ++checked;
+        }
+    EXPECT_GT(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, CommitCutTest,
+                         ::testing::Values(CommitCut{"LongOnTheDisk", false}, CommitCut{"JustCopiedIn", true}),
+                         [](const ::testing::TestParamInfo<CommitCut> &info) { return std::string(info.param.name); });
 
 // A writer in rollback mode (another program) that dies after the open's first statement leaves a
 // journal that only the switch into WAL mode would find. It is played back with its syncs, never
@@ -238,7 +407,7 @@ TEST_F(JetDbTest, AJournalLeftDuringTheOpenIsPlayedBackWithItsSyncs)
     ASSERT_TRUE(left);
     EXPECT_GT(CountedSyncs::of(fileName), 0) << "the journal was played back without a sync";
     EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
     jet::Statement notes = db.prepare(QStringLiteral("SELECT group_concat(coalesce(Note, '-'), ',') FROM Items"));
     ASSERT_TRUE(notes.step());
     EXPECT_EQ(notes.columnText(0), QStringLiteral("-,yellow,-,dry,"));

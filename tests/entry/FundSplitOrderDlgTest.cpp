@@ -1,0 +1,119 @@
+// A fund split typed through its dialog after a redemption dated later: the redemption's cost and
+// result follow the split at once, stay so when the redemption is saved again through its own
+// dialog, follow the split when it is moved, and go back when it is deleted.
+#include "FundFixture.h"
+
+#include "FundHoldingDlg.h"
+#include "FundTradeDlg.h"
+
+#include "HoldingReference.h"
+#include "TransType.h"
+#include "tvDatetimePicker.h"
+
+#include <gtest/gtest.h>
+
+namespace fund_split_order_dlg_test {
+
+using namespace entrytest;
+
+namespace {
+
+TDateTime november(int Day) { return jetdate::encodeDate(2024, 11, Day); }
+
+class FundSplitOrderDlgTest : public FundTest
+{
+protected:
+    // Opens a new entry of Kind on the fund account, dates it Day, lets Fill type the rest and saves.
+    template <class Dialog>
+    int enter(int Kind, int Day, const std::function<void(Dialog *)> &Fill)
+    {
+        whenModal<Dialog>([&](Dialog *d) {
+            ASSERT_NE(d, nullptr);
+            child<TLsDatetimePicker>(d, "edTransDate")->SetDate(november(Day));
+            Fill(d);
+            click(d, "btnSaveExit");
+            if (d->isVisible())
+                click(d, "btnCancel");
+        });
+        EXPECT_EQ(TTransDlgFm::NewTransaction(Kind, FundAcct, 0, 0), 1) << lastBox().toStdString();
+        return lastTransId();
+    }
+    // The redemption's cost and its result (投资收益) as "cost|result".
+    QString redemption(int Id)
+    {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("SELECT printf('%.2f', Cost) FROM TBStatement WHERE TransID=%1 AND AcctID=%2 "
+                                                "AND TransObjectID=%3")
+                                     .arg(Id)
+                                     .arg(FundAcct)
+                                     .arg(BondFund))
+                   .trimmed() +
+               QLatin1Char('|') +
+               testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("SELECT printf('%.2f', -Amount) FROM TBStatement WHERE TransID=%1 AND AcctID=-1")
+                                     .arg(Id))
+                   .trimmed();
+    }
+    QString faults() { return testenv::HoldingFiguresAgainstReference(*conn.GetConnection()).join(QLatin1Char('\n')); }
+};
+
+TEST_F(FundSplitOrderDlgTest, ASplitTypedAfterALaterRedemptionRecostsIt)
+{
+    // 1,000 units at 1.0000 on 11-02 and 500 of them redeemed at 1.2000 on 11-04, of a fund without
+    // fees.
+    enter<TFundTradeDlgFm>(TTT_FundBuy, 2, [](TFundTradeDlgFm *d) {
+        choose(d, "SelBondCode", BondFund);
+        type(d, "edPrice", QStringLiteral("1.0000"));
+        type(d, "edAmount", QStringLiteral("1000.00"));
+        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("1000.00"));
+    });
+    const int redeemed = enter<TFundTradeDlgFm>(TTT_FundSell, 4, [](TFundTradeDlgFm *d) {
+        choose(d, "SelBondCode", BondFund);
+        type(d, "edPrice", QStringLiteral("1.2000"));
+        type(d, "edQuantity", QStringLiteral("500"));
+        EXPECT_EQ(text(d, "edAmount"), QStringLiteral("600.00"));
+    });
+    EXPECT_EQ(redemption(redeemed), QStringLiteral("-500.00|100.00"));
+
+    // The split 1 -> 2 dated 11-03: the dialog proposes the 1,000 units held then.
+    const int split = enter<TFundHoldingDlgFm>(TTT_FundSplit, 3, [](TFundHoldingDlgFm *d) {
+        choose(d, "SelBondCode", BondFund);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1000.00"));
+        type(d, "edProportion", QStringLiteral("2"));
+        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("2000.00"));
+    });
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_EQ(redemption(redeemed), QStringLiteral("-250.00|350.00"));
+    EXPECT_EQ(faults(), QString());
+    EXPECT_DOUBLE_EQ(cached(FundAcct, BondFund), 1500);
+
+    // The redemption opened in its dialog and saved unchanged.
+    whenModal<TFundTradeDlgFm>([](TFundTradeDlgFm *d) {
+        ASSERT_NE(d, nullptr);
+        click(d, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::EditTransaction(redeemed, 0), 1);
+    EXPECT_EQ(redemption(redeemed), QStringLiteral("-250.00|350.00"));
+
+    // The split moved after the redemption through its dialog, then back.
+    for (const auto &[day, expected] : {std::pair{5, "-500.00|100.00"}, std::pair{3, "-250.00|350.00"}}) {
+        whenModal<TFundHoldingDlgFm>([day](TFundHoldingDlgFm *d) {
+            ASSERT_NE(d, nullptr);
+            child<TLsDatetimePicker>(d, "edTransDate")->SetDate(november(day));
+            click(d, "btnSaveExit");
+        });
+        EXPECT_EQ(TTransDlgFm::EditTransaction(split, 0), 1);
+        EXPECT_EQ(redemption(redeemed), QString::fromLatin1(expected)) << "split on 11-0" << day;
+        EXPECT_EQ(faults(), QString());
+    }
+
+    // The split deleted as the register deletes a row.
+    std::unique_ptr<TStdTransaction> stored = TStdTransaction::LoadByID(split, TransTableRecorded);
+    ASSERT_TRUE(stored && stored->Delete());
+    EXPECT_EQ(redemption(redeemed), QStringLiteral("-500.00|100.00"));
+    EXPECT_EQ(faults(), QString());
+    EXPECT_DOUBLE_EQ(cached(FundAcct, BondFund), 500);
+}
+
+} // namespace
+} // namespace fund_split_order_dlg_test

@@ -1,0 +1,140 @@
+// The open of a book that the disk or another program refuses: the box says the reason, the place
+// (the file and its folder on a broken disk, the folder whose disk is full) and what to do, and
+// nothing new is left beside the book.
+#include "BookFixture.h"
+
+#include "BookHolder.h"
+#include "FailingVfs.h"
+#include "SmallDisk.h"
+#include "WriteFailures.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace booktest {
+namespace book_open_reason_test {
+namespace {
+
+class BookOpenReasonTest : public BookFixture
+{
+protected:
+    QString boxTexts() const
+    {
+        QStringList list;
+        for (const ShownBox &b : boxes)
+            list << b.text;
+        return list.join(QLatin1Char('|'));
+    }
+    // The files beside Book (its own and those named after it), by name.
+    static QStringList besideBook(const QString &Book)
+    {
+        const QString name = QFileInfo(Book).fileName();
+        QStringList names = QDir(QFileInfo(Book).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeIf([&name](const QString &Entry) { return !Entry.startsWith(name); });
+        return names;
+    }
+    static QString native(const QString &Path) { return QDir::toNativeSeparators(QDir::cleanPath(Path)); }
+};
+
+// A disk that fails every read from some moment of the open on: at each read of the check and of the
+// open in turn, the one box says the disk's reason with the book's file and folder and what to do,
+// no error escapes, and nothing new stands beside the book. Also for a copy taken
+// while the book was open (its header says it keeps a log, and none is beside it: the look at it
+// makes one).
+TEST_F(BookOpenReasonTest, EveryFailedReadOfTheOpenSaysTheFileAndLeavesNothingBesideTheBook)
+{
+    const QString copied = books + QStringLiteral("/复制的账簿.ls4");
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    ASSERT_TRUE(QFile::copy(home, copied));
+    book->CloseBook();
+    for (const QString &file : {home, copied}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString expected = errorText(QStringLiteral("01314"),
+                                           QStringLiteral("不能打开账簿：磁盘读写错误：文件 %1（文件夹 %2）读写出错，请检查这个磁盘是否有故障")
+                                               .arg(native(file), native(books)));
+        int failed = 0;
+        for (int at = 1; at < 1000; ++at) {
+            const QStringList beside = besideBook(file);
+            boxes.clear();
+            int opened = -100;
+            {
+                testenv::FailingVfs reads(file, at);
+                EXPECT_NO_THROW(opened = checkAndOpen(file)) << "read " << at;
+            }
+            if (opened == 0) {
+                book->FinishShadowCopy();
+                book->CloseBook();
+                break;
+            }
+            ++failed;
+            EXPECT_EQ(boxTexts(), expected) << "read " << at << ": " << boxTexts().toStdString();
+            EXPECT_EQ(besideBook(file), beside) << "read " << at;
+        }
+        EXPECT_GE(failed, 10) << "the check and the open read the book";
+    }
+}
+
+// A full disk refuses the journal the open makes (the book is switched to its log in one step that
+// writes a journal first): the box says so and which folder's disk is full; nothing is left, and
+// with room again the book opens.
+TEST_F(BookOpenReasonTest, NoRoomForTheJournalOfTheOpenSaysWhichFolderIsFull)
+{
+    const QString diskFolder = folder.file(QStringLiteral("disk"));
+    testenv::SmallDisk disk(diskFolder, 4 << 20, 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString onDisk = diskFolder + QStringLiteral("/家.ls4");
+    ASSERT_TRUE(book->CreateBook(onDisk));
+    ASSERT_EQ(checkAndOpen(onDisk), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->CloseBook();
+    ASSERT_TRUE(disk.fillFiles()); // no file can be made there now, though there is space
+    const QStringList before = testenv::FolderEntries(diskFolder);
+    const QByteArray hash = fileHash(onDisk);
+    boxes.clear();
+
+    EXPECT_NE(checkAndOpen(onDisk), 0);
+    EXPECT_EQ(boxTexts(), errorText(QStringLiteral("01314"), QStringLiteral("不能打开账簿：磁盘空间不足：文件夹 %1 所在的磁盘已满，请腾出空间后再试")
+                                                                 .arg(native(diskFolder))))
+        << boxTexts().toStdString();
+    EXPECT_EQ(testenv::FolderEntries(diskFolder), before);
+    EXPECT_EQ(fileHash(onDisk), hash);
+
+    for (const QString &name : before.filter(QStringLiteral("filler-")))
+        QFile::remove(diskFolder + QLatin1Char('/') + name);
+    boxes.clear();
+    EXPECT_EQ(checkAndOpen(onDisk), 0) << boxTexts().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+}
+
+// A book another program holds (the whole file, refused at the check; a write under way, refused at
+// the open's switch to the log): the box says who holds it, by user, program and process.
+TEST_F(BookOpenReasonTest, ABookAnotherProgramHoldsSaysWhoHoldsIt)
+{
+    for (const auto how : {testenv::BookHolder::Whole, testenv::BookHolder::Write}) {
+        SCOPED_TRACE(int(how));
+        testenv::BookHolder holder(home, how);
+        ASSERT_TRUE(holder.ready()) << holder.why().toStdString();
+        const QByteArray before = fileHash(home);
+        const QStringList beside = besideBook(home);
+        boxes.clear();
+        EXPECT_NE(checkAndOpen(home), 0);
+        const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        EXPECT_EQ(boxTexts(), errorText(QStringLiteral("01314"),
+                                        QStringLiteral("不能打开账簿：账簿正在被其他程序或用户使用：用户 %1 的程序 ls_book_holder（进程号 %2）")
+                                            .arg(user)
+                                            .arg(holder.pid())))
+            << boxTexts().toStdString();
+        EXPECT_EQ(fileHash(home), before);
+        EXPECT_EQ(besideBook(home), beside);
+        EXPECT_FALSE(book->IsOpen());
+    }
+}
+
+} // namespace
+} // namespace book_open_reason_test
+} // namespace booktest
