@@ -121,7 +121,8 @@ double ReadRow(struct sqlite3_stmt *Stmt);
 // True when LARKSPEND_BENCH_SQLITE_DEFAULTS=1 put every connection of the process on SQLite's own
 // defaults (a page cache of "cache_size=-2000" at most, no memory-mapped reads), whatever the
 // program's connections ask: the benchmark then shows what SQLite's default cache costs on the
-// same walk.
+// same walk (the program's books keep that cache and read without a map too; a setting of the
+// program's that departs from them shows here).
 bool SqliteDefaultsInUse();
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.

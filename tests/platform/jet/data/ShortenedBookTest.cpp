@@ -14,14 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
-#include <optional>
 
 namespace shortened_book_test {
 namespace {
@@ -52,20 +50,6 @@ const char *cutName(Cut c)
     return "";
 }
 
-// An account of the system other than root whose own group no one else has: the family's member.
-std::optional<std::pair<uid_t, gid_t>> familyMember()
-{
-    std::optional<std::pair<uid_t, gid_t>> found;
-    ::setpwent();
-    while (const struct passwd *pw = ::getpwent())
-        if (pw->pw_uid != 0 && pw->pw_gid != 0 && pw->pw_gid != 65534 && pw->pw_uid < testenv::OtherUser) {
-            found = std::make_pair(pw->pw_uid, pw->pw_gid);
-            break;
-        }
-    ::endpwent();
-    return found;
-}
-
 qint64 rows(jet::Connection &Db, const QString &Table)
 {
     jet::Statement s = Db.prepare(QStringLiteral("SELECT count(*) FROM ") + Table);
@@ -76,7 +60,8 @@ qint64 rows(jet::Connection &Db, const QString &Table)
 class ShortenedBook : public jettest::JetDbTest, public ::testing::WithParamInterface<std::tuple<Writers, Cut>>
 {
 protected:
-    // A book whose Pages table fills most of it, Writers as asked.
+    // A book whose Pages table fills most of it, Writers as asked; the book of a family sits in a
+    // folder the family may write.
     void makeBook(Writers W)
     {
         addItems();
@@ -85,19 +70,24 @@ protected:
         for (int i = 0; i < 400; ++i)
             db.execute(QStringLiteral("INSERT INTO Pages (Body) VALUES ('%1')").arg(QString(1000, QLatin1Char('a' + i % 26))));
         unit.commit();
+        jet::Statement size = db.prepare(QStringLiteral("PRAGMA page_size"));
+        size.step();
+        pageSize = size.columnInt(0);
         db.close();
         const QByteArray book = QFile::encodeName(fileName);
-        const auto member = familyMember();
+        const QByteArray home = QFile::encodeName(folder.path());
         switch (W) {
         case Writers::OnlyTheUser:
             ASSERT_EQ(::chmod(book.constData(), 0600), 0);
             break;
         case Writers::Group:
-            ASSERT_TRUE(member) << "no account of the system to play the family's member";
-            ASSERT_EQ(::chown(book.constData(), 0, member->second), 0);
+            ASSERT_EQ(::chown(home.constData(), ::geteuid(), testenv::OtherGroup), 0);
+            ASSERT_EQ(::chmod(home.constData(), 02770), 0);
+            ASSERT_EQ(::chown(book.constData(), ::geteuid(), testenv::OtherGroup), 0);
             ASSERT_EQ(::chmod(book.constData(), 0660), 0);
             break;
         case Writers::AclUser:
+            ASSERT_TRUE(testenv::setAcl(folder.path(), QStringLiteral("u::rwx,u:%1:rwx,g::r-x,m::rwx,o::---").arg(testenv::OtherUser)));
             ASSERT_TRUE(testenv::setAcl(fileName, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(testenv::OtherUser)));
             break;
         case Writers::AnotherOwner:
@@ -106,6 +96,7 @@ protected:
             break;
         }
     }
+    qint64 pageSize = 0;
 };
 
 // What the child's read came to.
@@ -148,7 +139,7 @@ TEST_P(ShortenedBook, TheNextReadIsAnErrorThatNamesTheBookNeverASignal)
     }
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
-    const off_t to = cut == Cut::ToOnePage ? 4096 : cut == Cut::ToNothing ? 0 : off_t(size / 2);
+    const off_t to = cut == Cut::ToOnePage ? off_t(pageSize) : cut == Cut::ToNothing ? 0 : off_t(size / 2);
     ASSERT_EQ(::truncate(QFile::encodeName(fileName).constData(), to), 0);
     ASSERT_EQ(::write(cutDone[1], "c", 1), 1);
     int status = 0;
