@@ -12,11 +12,13 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -115,6 +117,43 @@ double median(std::vector<double> Values)
         return 0;
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
+}
+
+ProcessMemory MemoryOf(const QString &File)
+{
+    // Read a line at a time into a buffer of its own: no allocation of the measure's own moves the
+    // memory measured.
+    ProcessMemory m;
+    char line[512];
+    const auto kib = [&line] { return std::atof(std::strchr(line, ':') + 1) / 1024; };
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        while (std::fgets(line, sizeof line, status)) {
+            double *field = std::strncmp(line, "VmHWM:", 6) == 0     ? &m.PeakMiB
+                            : std::strncmp(line, "VmRSS:", 6) == 0   ? &m.RssMiB
+                            : std::strncmp(line, "RssFile:", 8) == 0 ? &m.FileMiB
+                            : std::strncmp(line, "RssAnon:", 8) == 0 ? &m.AnonMiB
+                                                                     : nullptr;
+            if (field)
+                *field = kib();
+        }
+        std::fclose(status);
+    }
+    // A map's first line ends in the file's name; its "Size:" and "Rss:" lines follow.
+    const QByteArray name = " " + QFile::encodeName(QFileInfo(File).canonicalFilePath()) + "\n";
+    bool ofFile = false;
+    if (FILE *smaps = std::fopen("/proc/self/smaps", "re")) {
+        while (std::fgets(line, sizeof line, smaps)) {
+            const size_t length = std::strlen(line);
+            if (!std::isupper(static_cast<unsigned char>(line[0])))
+                ofFile = length >= size_t(name.size()) && std::strcmp(line + length - name.size(), name.constData()) == 0;
+            else if (ofFile && std::strncmp(line, "Size:", 5) == 0)
+                m.MappedMiB += kib();
+            else if (ofFile && std::strncmp(line, "Rss:", 4) == 0)
+                m.MappedRssMiB += kib();
+        }
+        std::fclose(smaps);
+    }
+    return m;
 }
 
 namespace {

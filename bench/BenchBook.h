@@ -121,13 +121,24 @@ double ReadRow(struct sqlite3_stmt *Stmt);
 // True when LARKSPEND_BENCH_SQLITE_DEFAULTS=1 put every connection of the process on SQLite's own
 // defaults (a page cache of "cache_size=-2000" at most, no memory-mapped reads), whatever the
 // program's connections ask: the benchmark then shows what SQLite's default cache costs on the
-// same walk.
+// same walk (the program's books keep that cache and read without a map too; a setting of the
+// program's that departs from them shows here).
 bool SqliteDefaultsInUse();
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);
 
 double median(std::vector<double> Values);
+
+// The memory of this process as /proc/self/status and /proc/self/smaps show it, in MiB: its peak
+// (VmHWM), its resident set (VmRSS) and the parts of it that are files' pages (RssFile) and its own
+// (RssAnon); and of the maps of File (a book), their size and what of them is resident.
+struct ProcessMemory
+{
+    double PeakMiB = -1, RssMiB = -1, FileMiB = -1, AnonMiB = -1;
+    double MappedMiB = 0, MappedRssMiB = 0;
+};
+ProcessMemory MemoryOf(const QString &File);
 
 // While On and LARKSPEND_BENCH_TRACE is set: each statement Db finishes is printed to stderr with
 // its time (the first 300 characters; LARKSPEND_BENCH_TRACE=2: the whole text).

@@ -357,7 +357,7 @@ struct ControllerCase
 
 struct PageTimes
 {
-    std::vector<double> Page, Query, Floor, Peak, Anon, Faults, System;
+    std::vector<double> Page, Query, Floor, Peak, Anon, Faults, System, Book, Rss;
     qint64 FloorRows = 0;
 };
 
@@ -385,9 +385,11 @@ inline void grabPage(const QString &Name, bool Cold, double Begin, double End, T
 // on a new connection, warm on one connection kept open and read once before; then the page's own
 // query when the case has one. The page's minor page faults and system time beside its wall time (a
 // cold page differs from a warm one there, not in its instructions); peak_MiB: the most memory the
-// process took above what it held before (pages of the book read through a memory map count there,
-// though they are the system's file cache and no memory of the process's own); anon_MiB: the
-// process's own memory (anonymous pages) the page left in use above what it held before.
+// process took above what it held before (pages of a file read through a memory map would count
+// there, though they are the system's file cache and no memory of the process's own); anon_MiB: the
+// process's own memory (anonymous pages) the page left in use above what it held before; book_MiB: the
+// pages of the book resident through its maps once the page is painted; rss_MiB: the process's
+// resident memory then.
 inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
                                  int Transactions)
 {
@@ -465,6 +467,9 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         TraceStatements(CurrentConnection->GetConnection()->handle(), false);
         t.Peak.push_back(peakAbove(base));
         t.Anon.push_back(statusMiB("RssAnon:") - anonBefore);
+        const ProcessMemory memory = MemoryOf(Main.file());
+        t.Book.push_back(memory.MappedRssMiB);
+        t.Rss.push_back(memory.RssMiB);
         t.Faults.push_back(double(after.ru_minflt - before.ru_minflt));
         t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
                            + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
@@ -499,6 +504,8 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
     State.counters["ratio"] = f > 0 ? p / f : 0;
     State.counters["peak_MiB"] = median(t.Peak);
     State.counters["anon_MiB"] = median(t.Anon);
+    State.counters["book_MiB"] = median(t.Book);
+    State.counters["rss_MiB"] = median(t.Rss);
     State.counters["minor_faults"] = median(t.Faults);
     State.counters["system_ms"] = median(t.System);
     State.counters["floor_rows"] = double(t.FloorRows);

@@ -56,7 +56,11 @@
 #include "GlobalVar.h"
 #include "MarketData.h"
 #include "QtChinese.h"
+#include "PeriodPresets.h"
+#include "ReportForm.h"
 #include "ReportPages.h"
+#include "ReportSet.h"
+#include "RptIncExp.h"
 #include "UpdatePluginDlg.h"
 #include "UpgradeCheck.h"
 #include "ChildFormUnt.h"
@@ -98,6 +102,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPrintPreviewWidget>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -109,9 +115,11 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -330,6 +338,72 @@ void RecordInstallFolder()
         registry.WriteString(QStringLiteral("InstallDir"), TSettings::ExecutableInstallDir());
 }
 
+// Runs the event loop for Ms milliseconds.
+void settle(int Ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// "memory <step> <peak> <rss> <file> <anon> <book mapped> <book mapped resident>", in MiB.
+void printMemory(const char *Step, const QString &Book)
+{
+    const ProcessMemory m = MemoryOf(Book);
+    std::printf("memory %s %.1f %.1f %.1f %.1f %.1f %.1f\n", Step, m.PeakMiB, m.RssMiB, m.FileMiB, m.AnonMiB, m.MappedMiB,
+                m.MappedRssMiB);
+    std::fflush(stdout);
+}
+
+// LARKSPEND_BENCH_START_WALK: once the home page's list is shown, the start's shadow copy is waited
+// for and the program's memory written ("start"), the register of account 1 (the book's largest) is
+// opened ("register"), then the summed daily report over "所有" ("report", after "report_ms <ms>":
+// from its opening through the controller to its preview painted), after a second at rest ("rest")
+// and once the allocator has given back what it held of freed memory ("trimmed"); then the child
+// ends.
+void walkAfterStart(TMainForm &Window)
+{
+    TMainCtrl *ctrl = Window.Ctrl();
+    const QString book = ctrl->Book()->FileName;
+    ctrl->Book()->FinishShadowCopy(false);
+    settle(1000);
+    printMemory("start", book);
+    ctrl->ShowForm(QStringLiteral("TCashRegisterFm"), 1, false, 0);
+    if (ctrl->CurrentPage)
+        ctrl->CurrentPage->repaint();
+    settle(1000);
+    printMemory("register", book);
+    {
+        // The options stored as the page stores them: summed ("不列明细"), over "所有".
+        const std::unique_ptr<reports::TRptIncExpFm> model(reports::NewReportPage<reports::TRptIncExpFm>());
+        TReportSet &set = *model->ReportSet;
+        set.ListDetail = false;
+        set.Showdescribe = true;
+        set.ListCategory = 1;
+        set.DateSectIndex = reports::PeriodAll;
+        TDateTime begin = 0, end = 0;
+        GetPeriodDates(reports::PeriodAll, begin, end);
+        set.SetBeginDate(begin);
+        set.SetEndDate(end);
+        set.SaveToIni();
+    }
+    const qint64 from = nowNs();
+    ctrl->ShowForm(QStringLiteral("TRptIncExpFm"), 0, false, 0);
+    auto *report = dynamic_cast<reports::TReportFormFm *>(ctrl->CurrentPage.data());
+    if (report)
+        report->repaint();
+    QApplication::processEvents();
+    const bool shown = report && report->HasData() && report->ReportView->pageCount() > 0;
+    std::printf("report_ms %.1f %d\n", double(nowNs() - from) * 1e-6, shown ? 1 : 0);
+    printMemory("report", book);
+    settle(1000);
+    printMemory("rest", book);
+    // What of its own memory the program still uses: the freed memory the allocator holds returned.
+    malloc_trim(0);
+    printMemory("trimmed", book);
+    std::_Exit(0);
+}
+
 int startChild(int argc, char **argv, const QString &install)
 {
     // What the program's main does (Source/apps/Larkspend4/main.cpp), step by step, with the
@@ -396,6 +470,11 @@ int startChild(int argc, char **argv, const QString &install)
         if (page && page->Web && QFileInfo(page->Web->CurrentFile()).fileName() == QLatin1String("HomeList.htm")) {
             std::printf("listed %lld\n", static_cast<long long>(nowNs()));
             std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_WALK")) {
+                listWatch.stop();
+                QTimer::singleShot(0, &window, [&window] { walkAfterStart(window); });
+                return;
+            }
             if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE"))
                 std::_Exit(0);
             listWatch.stop(); // the parent watches it come to rest and ends it
@@ -626,7 +705,7 @@ struct ChildUsage
 // window of LARKSPEND_BENCH_REST_SECONDS (default 10) is measured.
 constexpr qint64 RestCpuNs = 20000000;
 double runChild(const char *mode, const Installation &in, double *Listed = nullptr, ChildIdle *Idle = nullptr,
-                ChildUsage *Usage = nullptr)
+                ChildUsage *Usage = nullptr, QByteArray *Output = nullptr)
 {
     QFile::remove(in.mark);
     // The shadow copy's work file that a child ended early leaves: a session that ran to its end
@@ -741,6 +820,8 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     }
     if (Idle && out.contains("blinking "))
         Idle->blinking = out.mid(out.lastIndexOf("blinking ") + 9, 1).toInt();
+    if (Output)
+        *Output = out;
     return timeOf("painted ");
 }
 
@@ -876,6 +957,54 @@ void BM_Start_RestOnDesktop(benchmark::State &state, StartBook Book)
     measureStarts(state, in, nullptr, true);
 }
 
+// The start, the register and the report as a user runs them in one session (the start child with
+// LARKSPEND_BENCH_START_WALK, see walkAfterStart), the book opened before in this installation: the
+// process's memory after each step, in MiB, as a system monitor shows it. <step>_peak_MiB: the most
+// the process held from its start to the end of the step (VmHWM); <step>_rss_MiB, _file_MiB,
+// _anon_MiB: what it holds then, of that the pages of files it maps (the book's among them) and its
+// own memory; <step>_book_MiB: of the book's pages, those resident through its maps then
+// (book_mapped_MiB: the size of those maps after the report). report_ms: the summed daily report
+// over "所有", from its opening to its preview painted.
+void BM_Start_StartRegisterReportMemory(benchmark::State &state, StartBook Book)
+{
+    Installation in(Book);
+    runChild("--start-child", in); // the book's first open in this installation, not measured
+    const char *steps[] = {"start", "register", "report", "rest", "trimmed"};
+    std::unordered_map<std::string, std::vector<double>> figures;
+    qputenv("LARKSPEND_BENCH_START_WALK", "1");
+    for (auto _ : state) {
+        QByteArray out;
+        double listed = -1;
+        const double painted = runChild("--start-child", in, &listed, nullptr, nullptr, &out);
+        bool complete = painted > 0;
+        for (const char *step : steps) {
+            const qsizetype at = out.indexOf(QByteArray("memory ") + step + ' ');
+            const QList<QByteArray> f = out.mid(at, out.indexOf('\n', at) - at).split(' ');
+            if (at < 0 || f.size() != 8) {
+                complete = false;
+                break;
+            }
+            const char *names[] = {"peak", "rss", "file", "anon", "mapped", "book"};
+            for (int i = 0; i < 6; ++i)
+                figures[std::string(step) + "_" + names[i] + "_MiB"].push_back(f[2 + i].toDouble());
+        }
+        const qsizetype report = out.indexOf("report_ms ");
+        const QList<QByteArray> r = out.mid(report, out.indexOf('\n', report) - report).split(' ');
+        if (!complete || report < 0 || r.value(2) != "1") {
+            state.SkipWithError("the start child did not run the register and the report");
+            break;
+        }
+        figures["report_ms"].push_back(r[1].toDouble());
+        state.SetIterationTime(painted);
+    }
+    qunsetenv("LARKSPEND_BENCH_START_WALK");
+    for (const auto &[name, values] : figures)
+        if (name.find("_mapped_") == std::string::npos || name == "report_mapped_MiB")
+            state.counters[name == "report_mapped_MiB" ? "book_mapped_MiB" : name] = median(values);
+    state.counters["sqlite_defaults"] = SqliteDefaultsInUse() ? 1 : 0;
+    state.counters["transactions"] = Transactions();
+}
+
 #define START_BENCHMARK(Function, Name, Book)                                                                         \
     BENCHMARK_CAPTURE(Function, Name, Book)                                                                            \
         ->Unit(benchmark::kMillisecond)                                                                                \
@@ -888,6 +1017,7 @@ START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdin
 START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Invest, StartBook::Invest)
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Invest, StartBook::Invest)
 START_BENCHMARK(BM_Start_RestOnDesktop, Large, StartBook::Large)
+START_BENCHMARK(BM_Start_StartRegisterReportMemory, Large, StartBook::Large)
 
 } // namespace
 

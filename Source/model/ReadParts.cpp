@@ -1,7 +1,6 @@
 #include "ReadParts.h"
 
 #include "JetBesideFiles.h"
-#include "JetConnection.h"
 
 #include <QFile>
 
@@ -140,7 +139,6 @@ sqlite3 *PinFile(const char *File, int &Rc, QString &Message)
     if (Rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000); // a writer checkpointing the book is waited for
-        jet::useMappedReads(db);        // the book the program holds, as its own connection reads it
         // The first read of a deferred transaction takes the snapshot, here on the calling thread.
         Rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
     }

@@ -48,7 +48,9 @@ int DataVersion(sqlite3 *Main);
 
 // A read-only connection to File (its native name) with a read transaction begun: it reads the
 // state the file holds now until Unpin, whatever is written meanwhile. nullptr when it cannot be
-// had; Rc and Message (SQLite's) then say why. Usable on one other thread.
+// had; Rc and Message (SQLite's) then say why. Usable on one other thread. It reads through SQLite's
+// own small page cache, never a memory map: a walk over the whole book (the shadow copy) would
+// otherwise leave the book resident in the process while it runs.
 sqlite3 *PinFile(const char *File, int &Rc, QString &Message);
 // The same for the file of Main; Error is SQLite's message with the code.
 sqlite3 *Pin(sqlite3 *Main, QString &Error);

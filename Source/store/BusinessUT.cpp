@@ -1,17 +1,24 @@
 #include "BusinessUT.h"
 
 #include "JetBesideFiles.h"
+#include "JetConnection.h"
 #include "JetError.h"
 #include "LockHolder.h"
 #include "WholeFile.h"
 
+#include "tvUtils.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QSet>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <mutex>
 
 int DataChangeCount = 0;
 
@@ -157,7 +164,8 @@ int DiskFailureErrno(const std::exception &E)
     // A work file's rename says its own reason (also the one no errno has: the file was swapped).
     if (const auto *file = dynamic_cast<const jet::EFileError *>(&E))
         return file->systemErrno();
-    if (dynamic_cast<const jet::EBesideFile *>(&E))
+    // A planted file and a book cut short under the program say their own reasons.
+    if (dynamic_cast<const jet::EBesideFile *>(&E) || dynamic_cast<const jet::EChangedBook *>(&E))
         return 0;
     const auto *db = dynamic_cast<const jet::EOleException *>(&E);
     return db ? DatabaseDiskErrno(db->code(), db->systemErrno()) : 0;
@@ -168,6 +176,9 @@ QString DiskFailureReason(const std::exception &E)
     // A file planted beside a database file: the refusal is its own reason.
     if (const auto *beside = dynamic_cast<const jet::EBesideFile *>(&E))
         return beside->message();
+    // A book cut short under the program: the message names it and says what to do.
+    if (const auto *changed = dynamic_cast<const jet::EChangedBook *>(&E))
+        return changed->message();
     return FileErrorReason(DiskFailureErrno(E));
 }
 
@@ -236,8 +247,33 @@ QString LastDiskFailureReason() { return lastDiskFailure; }
 
 void ClearLastDiskFailure() { lastDiskFailure.clear(); }
 
+namespace {
+
+// A book cut short under the program is said to the user once, whatever read or write of it found
+// that: a page whose read failed shows no rows and says nothing of its own. The box opens when the
+// event loop next runs, never inside the read.
+void tellChangedBookOnce(const std::exception &E)
+{
+    const auto *changed = dynamic_cast<const jet::EChangedBook *>(&E);
+    if (!changed || !QCoreApplication::instance())
+        return;
+    static std::mutex mutex;
+    static QSet<QString> told;
+    {
+        std::lock_guard lock(mutex);
+        if (told.contains(changed->message()))
+            return;
+        told.insert(changed->message());
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text = changed->message()] { ShowErrorBox(text); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void NoteDiskFailure(const std::exception &E)
 {
+    tellChangedBookOnce(E);
     if (const QString disk = DiskFailureReason(E); !disk.isEmpty()) {
         lastDiskFailure = disk;
         return;

@@ -109,7 +109,8 @@ private:
 void LogEntityError(const std::exception &E, const QString &Details);
 
 // Why the disk refused a write of the book ("磁盘空间不足" for a full disk, "文件系统只读",
-// "磁盘读写错误"): the reason of a database error whose cause is the disk, empty for any other.
+// "磁盘读写错误"; a book's file cut short under the program, in the words of jet::EChangedBook): the
+// reason of a database error whose cause is the disk, empty for any other.
 QString DiskFailureReason(const std::exception &E);
 // The same for SQLite's result code Code and the errno of the failed system call (0: unknown).
 QString DatabaseDiskReason(int Code, int SystemErrno);
@@ -139,7 +140,8 @@ bool IsDamagedDatabaseError(const std::exception &E);
 QString LastDiskFailureReason();
 void ClearLastDiskFailure();
 // Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does);
-// for a book that was locked, who holds it.
+// for a book that was locked, who holds it. A book cut short under the program (jet::EChangedBook)
+// is also said to the user in a box, once.
 void NoteDiskFailure(const std::exception &E);
 // The message of a refused save: Message, and on the next line the reason the disk gave for the
 // last refused write on this thread. The reason is used up, so that a later failure with another

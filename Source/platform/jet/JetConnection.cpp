@@ -8,11 +8,14 @@
 
 #include <sqlite3.h>
 
-#include <sys/vfs.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace jet {
@@ -26,12 +29,9 @@ std::function<void()> &beforeWalModeHook()
 }
 
 constexpr int BusyTimeoutMs = 5000;
-// The most each open book keeps of its pages in memory: those that are not read through the map
-// (pages of a write, pages of the write-ahead log) and the in-memory budget of its sorts.
-constexpr int PageCacheKiB = 64 * 1024;
-// The part of a database file read through a map: all of any book (SQLite keeps to the most its
-// build allows, 2 GiB in the system's; a file beyond that is read through the cache from there on).
-constexpr qint64 MappedBytes = qint64(4) << 30;
+// The most each open book keeps of its pages in memory (and the in-memory budget of its sorts): as
+// much as SQLite's own default. See Connection::open.
+constexpr int PageCacheKiB = 2000;
 constexpr qsizetype TranslationCacheSize = 512;
 constexpr qsizetype StatementCacheSize = 64;
 constexpr qsizetype ExpressionTypeCacheSize = 256;
@@ -68,6 +68,51 @@ int failedCallErrno(sqlite3 *db, bool single, int afterCall)
     if (single && afterCall != 0 && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR)
         return afterCall;
     return sqlite3_system_errno(db);
+}
+
+const QString MsgChangedBook =
+    QStringLiteral("账簿 %1 在打开期间被其他用户或程序截短或覆盖，其中的内容已无法读取。请关闭账簿（也请正在使用它的家人关闭），"
+                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
+
+quint32 bigEndian32(const unsigned char *bytes)
+{
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+// Whether the database file File now holds fewer bytes than it did when it was opened (Opened), or
+// than its own header says that it holds: it was cut short, or a shorter file was written over it.
+bool cutShort(const char *file, qint64 opened)
+{
+    const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    unsigned char header[100];
+    bool shorter = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        shorter = st.st_size < opened;
+        // The size in the header counts only where the version that wrote it says it is kept.
+        if (!shorter && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
+            && std::memcmp(header, "SQLite format 3", 16) == 0 && bigEndian32(header + 24) == bigEndian32(header + 92)) {
+            const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
+            shorter = st.st_size < qint64(bigEndian32(header + 28)) * pageSize;
+        }
+    }
+    ::close(fd);
+    return shorter;
+}
+
+// A read of the open book (Opened: its size then; -1 while it opens) that failed as a damaged file
+// or an I/O error, because another user or program cut the file short or wrote over it meanwhile,
+// is said so, with the book's name.
+void throwIfCutShort(sqlite3 *db, qint64 opened, int code, int system)
+{
+    const int primary = code & 0xff;
+    if (opened < 0 || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB && primary != SQLITE_IOERR))
+        return;
+    const char *file = sqlite3_db_filename(db, "main");
+    if (file && *file && cutShort(file, opened))
+        throw EChangedBook(MsgChangedBook.arg(QFile::decodeName(file)), code, system, QFile::decodeName(file));
 }
 
 // Drops the older half of a cache when it has grown past its size.
@@ -188,6 +233,7 @@ bool Statement::step()
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
+    throwIfCutShort(db, m_connection ? m_connection->m_openedBytes : -1, code, system);
     if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
         throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
     throwFailure(message, code, system, mainFileOf(db));
@@ -230,6 +276,8 @@ void Connection::fail(int rc, const QString &context) const
     QString message = m_db ? lastError(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
+    if (m_db)
+        throwIfCutShort(m_db, m_openedBytes, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
     throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0, m_fileName);
 }
 
@@ -276,14 +324,16 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
             sqlite3_commit_hook(db, &Connection::beforeCommit, this);
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        // Readings that walk a large book through an index visit its table pages out of order; with
-        // the default 2 MiB page cache each of those is read from the file again on every pass. A
-        // book open for writing reads its pages through a map (useMappedReads), so that such a walk
-        // neither reads a page twice nor fills the cache with new memory; what the cache still takes
-        // (a file only looked at, the pages of a write and of the log) grows only as it is used.
+        // Every page of the book is read through a small page cache, never through a memory map. A
+        // map leaves each page it has read resident in the process (and, as the system maps pages
+        // in runs, those around it) for as long as the book is open: every memory monitor shows them
+        // as the program's, a walk over a large book made it hold most of the book, and the faults
+        // that map them cost a cold walk more than the cache's reads of the same pages. A large
+        // cache fills with memory of the program's own instead. A small one holds what a walk
+        // reads again soon; the rest the system's file cache keeps. And a read of a page that is
+        // gone, when another user or program cut the file short, stays an error (EChangedBook),
+        // where through a map it ends the program with SIGBUS.
         executeNative(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
-        if (!options.readOnly)
-            useMappedReads(db);
         if (!registerFunctions(db))
             throw EOleException(QStringLiteral("The Jet functions could not be registered: ") + lastError(db));
         for (const auto &[alias, file] : std::as_const(m_attachments))
@@ -292,6 +342,9 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         close();
         throw;
     }
+    struct stat st {};
+    const char *opened = sqlite3_db_filename(db, "main");
+    m_openedBytes = opened && *opened && ::stat(opened, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 void Connection::enterWalMode()
@@ -383,6 +436,7 @@ void Connection::close()
     ++m_generation; // statements still lent out are finalized when they come back
     sqlite3_close_v2(m_db); // rolls back an open transaction
     m_db = nullptr;
+    m_openedBytes = -1;
     m_bookSync.reset();
     m_schema.reset(nullptr);
 }
@@ -541,6 +595,7 @@ void Connection::executeNative(const QString &sql)
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
         const int code = sqlite3_extended_errcode(m_db);
+        throwIfCutShort(m_db, m_openedBytes, code, system);
         if (const int why = refusedCommitErrno(code))
             throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
         throwFailure(message, code, system, m_fileName);
@@ -590,45 +645,6 @@ void Connection::copyInto(const WorkFile &work)
 {
     checkOpen();
     work.copyPagesFrom(m_db);
-}
-
-namespace {
-
-// A share that drops, or a file system served by a program, fails reads that a map would turn into
-// SIGBUS: their books are read through the page cache, where such a read stays an error to report.
-bool onRemoteFileSystem(const char *fileName)
-{
-    struct statfs fs {};
-    if (!fileName || !*fileName || ::statfs(fileName, &fs) != 0)
-        return true;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE
-    case 0x01021997UL: // 9P
-    case 0x5346414FUL: // AFS
-    case 0x00C36400UL: // Ceph
-    case 0x73757245UL: // Coda
-    case 0x564CUL:     // NCP
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-void useMappedReads(sqlite3 *Db)
-{
-    static const bool readOnlyMaps = sqlite3_compileoption_used("SQLITE_MMAP_READWRITE") == 0;
-    if (!readOnlyMaps || !Db || onRemoteFileSystem(sqlite3_db_filename(Db, "main")))
-        return;
-    // Without a schema the limit holds for every database of the connection, attached ones
-    // included, and for those attached later.
-    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(MappedBytes);
-    sqlite3_exec(Db, pragma.constData(), nullptr, nullptr, nullptr); // a refusal leaves reads as they were
 }
 
 void settleJournals(const QString &fileName)

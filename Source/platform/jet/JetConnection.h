@@ -199,6 +199,7 @@ private:
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
     int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
     QString m_fileName;
+    qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     quint64 m_generation = 0;
     int m_transactionLevel = 0;
     Schema m_schema;
@@ -221,25 +222,15 @@ private:
     quint64 m_useCounter = 0;
 };
 
-// Lets Db read the pages of its database files (the book and what it attaches) through a memory map
-// of each file instead of copying each page into the connection's page cache: a walk over a large
-// book then takes no new memory of the process's own and no copy of what the system already holds
-// in its file cache. Reads only: SQLite writes every change through the file itself, and nothing is
-// mapped when this SQLite would write through the map (built with SQLITE_MMAP_READWRITE). Used for
-// the files the program holds: a book open for writing and the readers beside it. A file that is
-// only looked at (a book before its checks, a backup, a copy) is read through the page cache, so
-// that a read the disk fails stays an error that the program reports. So is a book on a network
-// share or a file system served by a program, where a read fails whenever the connection drops.
-//
-// A mapped page that is gone when it is read (the file made shorter under it in place, or a disk
-// error) ends the process with SIGBUS instead of an I/O error, and never changes the file. SQLite
-// itself never shortens a file under another reader: it does so only when no reader can see the
-// pages cut off, and each reader maps the file anew when the book has changed. The program never
-// shortens a book in place either: compaction, restore and recovery write a new file and rename it
-// over the book (a map keeps the file it was made on), and only once the book's connections are
-// closed. Only another program writing into the book in place could cut it short, which destroys
-// the book whatever way it is read.
-void useMappedReads(sqlite3 *Db);
+// The book's file was cut short, or another file was written over it, while a connection had it open
+// (another user or program did it in place): the pages the connection still needs are gone. The
+// message says so in the user's words, with the file and what to do; the code is SQLite's (a
+// damaged file).
+class EChangedBook : public EOleException
+{
+public:
+    using EOleException::EOleException;
+};
 
 // Brings a closed database file to its last committed state when a writer killed midway (in a
 // save, or in the close that leaves WAL mode) left a hot rollback journal or a write-ahead log

@@ -17,7 +17,6 @@
 
 #include <sqlite3.h>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -492,114 +491,45 @@ protected:
     QString linkName;
 };
 
-// The permissions of every map the process holds of File itself (not of its "-shm" or "-wal"), as
-// /proc/self/maps lists them ("r--s" ...); empty when File is not mapped.
-QByteArrayList mapsOf(const QString &File)
+// Whether the process holds a map of File itself (not of its "-shm"), as /proc/self/maps lists them.
+bool mapped(const QString &File)
 {
-    QByteArrayList found;
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
-        return found;
-    const QByteArray name = QFile::encodeName(QFileInfo(File).canonicalFilePath());
+        return false;
+    const QByteArray name = " " + QFile::encodeName(QFileInfo(File).canonicalFilePath());
     for (const QByteArray &line : maps.readAll().split('\n'))
-        if (line.endsWith(" " + name))
-            found << line.split(' ').value(1);
-    return found;
+        if (line.endsWith(name))
+            return true;
+    return false;
 }
-bool mapped(const QString &File) { return !mapsOf(File).isEmpty(); }
 
-// A book open for writing, and what it attaches, read through a map of the file (no copy of each
-// page in the connection's cache); a file only looked at is read through the cache. The rows read
-// are the same either way, before and after a change that the log holds and once it is written
-// into the file.
-TEST_F(AttachTest, AFileOpenForWritingIsReadThroughAMapOneOnlyLookedAtIsNot)
+// A book, and what it attaches, read through a small page cache, never through a map of the file
+// (which would keep every page read resident in the process, and turn a read of a page that another
+// program cut off into SIGBUS). The rows read are the same before and after a change that the log
+// holds and once it is written into the file.
+TEST_F(AttachTest, ABookAndWhatItAttachesAreReadThroughASmallCacheNeverAMap)
 {
     addItems();
     db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // the pages in the file, not in the log
     db.attach(linkName, QStringLiteral("lslink"));
-    EXPECT_NE(pragma(db, QStringLiteral("mmap_size")), QStringLiteral("0"));
-    EXPECT_NE(pragma(db, QStringLiteral("lslink.mmap_size")), QStringLiteral("0"));
+    EXPECT_EQ(pragma(db, QStringLiteral("mmap_size")), QStringLiteral("0"));
+    EXPECT_EQ(pragma(db, QStringLiteral("lslink.mmap_size")), QStringLiteral("0"));
+    EXPECT_EQ(pragma(db, QStringLiteral("cache_size")), QStringLiteral("-2000"));
     EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
     EXPECT_EQ(count(db, QStringLiteral("Prices")), 1);
-    EXPECT_TRUE(mapped(fileName));
-    EXPECT_TRUE(mapped(linkName));
-    // Nothing is ever written through a map, where a failed write would go unseen.
-    for (const QString &file : {fileName, linkName})
-        for (const QByteArray &permissions : mapsOf(file))
-            EXPECT_FALSE(permissions.contains('w')) << file.toStdString() << " mapped " << permissions.constData();
-
-    jet::Connection looked;
-    jet::OpenOptions readOnly;
-    readOnly.readOnly = true;
-    looked.open(linkName, readOnly);
-    EXPECT_EQ(pragma(looked, QStringLiteral("mmap_size")), QStringLiteral("0"));
+    EXPECT_FALSE(mapped(fileName));
+    EXPECT_FALSE(mapped(linkName));
 
     db.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('in the log')"));
     EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
-    EXPECT_EQ(count(looked, QStringLiteral("Prices")), 1);
     db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
     jet::Statement names = db.prepare(QStringLiteral("SELECT group_concat(Name, ',') FROM Items"));
     ASSERT_TRUE(names.step());
     EXPECT_EQ(names.columnText(0), QStringLiteral("apple,Banana,cherry,apricot,blueberry,in the log"));
-}
-
-// The system call SQLite's file layer maps files with, refusing the book's file (as a file system
-// that cannot map files does) and mapping every other one, the "-shm" beside it among them.
-struct RefusedMaps
-{
-    using Mmap = void *(*)(void *, size_t, int, int, int, off_t);
-    static inline Mmap original = nullptr;
-    static inline dev_t device = 0;
-    static inline ino_t inode = 0;
-    static inline int refused = 0;
-
-    static void *mmapRefusingTheBook(void *address, size_t length, int protection, int flags, int fd, off_t offset)
-    {
-        struct stat st{};
-        if (fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode) {
-            ++refused;
-            errno = ENODEV;
-            return MAP_FAILED;
-        }
-        return original(address, length, protection, flags, fd, offset);
-    }
-
-    explicit RefusedMaps(const QString &Book)
-    {
-        struct stat st{};
-        ::stat(QFile::encodeName(Book).constData(), &st);
-        device = st.st_dev;
-        inode = st.st_ino;
-        refused = 0;
-        layer = sqlite3_vfs_find("unix");
-        original = reinterpret_cast<Mmap>(layer->xGetSystemCall(layer, "mmap"));
-        layer->xSetSystemCall(layer, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&mmapRefusingTheBook));
-    }
-    ~RefusedMaps() { layer->xSetSystemCall(layer, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(original)); }
-    sqlite3_vfs *layer = nullptr;
-};
-
-// On a file system that refuses to map the book, the book opens as before and is read and written
-// through the file.
-TEST_F(JetDbTest, ABookWhoseFileCannotBeMappedOpensAndIsReadAndWritten)
-{
-    addItems();
-    db.close();
-    {
-        RefusedMaps refusing(fileName);
-        db.open(fileName);
-        EXPECT_EQ(count(db, QStringLiteral("Items")), 5);
-        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('after the refusal')"));
-        db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
-        EXPECT_GT(RefusedMaps::refused, 0); // the map was asked for and refused
-        EXPECT_FALSE(mapped(fileName));
-        db.close();
-    }
-    db.open(fileName);
-    EXPECT_EQ(count(db, QStringLiteral("Items")), 6);
+    EXPECT_FALSE(mapped(fileName));
 }
 
 TEST_F(AttachTest, UnqualifiedNamesReachTheAttachedDatabaseAcrossReopen)
