@@ -243,6 +243,7 @@ TEST_F(FerrowHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
     ASSERT_TRUE(runOnce()) << said(user).toStdString();
     EXPECT_EQ(balancesTodayAndAfter(HongKongAcct), std::make_pair(1300.0, 1200.0)) << lines().toStdString();
     EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << lines().toStdString();
+    EXPECT_EQ(closingAdjustments(HongKongAcct), 0) << lines().toStdString();
 }
 
 // The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
