@@ -247,7 +247,10 @@ protected:
         TBookRow read, kept;
         std::vector<TBookRow> others;
     };
-    std::vector<TMovedRow> MovedRowPairs(int AcctID);
+    // Renamed: a row read anew that no kept row is alike, with the kept rows of its object and amount
+    // whose text or marker differs (kept first, others after): the bank may have changed both the row's
+    // day and its text, which nothing in the statement tells.
+    std::vector<TMovedRow> MovedRowPairs(int AcctID, std::vector<TMovedRow> *Renamed = nullptr);
     // Settles those pairs of the account Name with the bank's balance Online (null: none) of ObjectID
     // on Day where it can: the kept rows go when only without them the book makes the bank's balance,
     // both stay when with them it does. Lines gets what was done, or the pairs it could not tell (then

@@ -218,8 +218,11 @@ void TImport::PrepareAccountWindows()
         TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
         // A plug-in's statement that did not come whole (it brings no balance of the bank) gets no
         // closing adjustment either: the book's balance at the window's end is what was read, as the
-        // plug-in told the user, not a figure made up to keep the later transactions' balances.
-        if (to > 0 && AddTransType == 3 && !incomplete && HasTransactionsAfter(acct, to))
+        // plug-in told the user, not a figure made up to keep the later transactions' balances. Nor does
+        // an account that brings the bank's balance: the one adjustment on the bank's day makes the
+        // balance the bank's, the rows after that day are the user's, and a closing adjustment would
+        // only bring back the book's old balance for that one to undo.
+        if (to > 0 && AddTransType == 3 && !incomplete && !BringsOnlineBalance(child.get()) && HasTransactionsAfter(acct, to))
             BookBalancesAt(acct, WindowBalances, to);
         // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
         // when this statement of the plug-in brings neither an online nor an opening balance. A
@@ -414,7 +417,7 @@ std::vector<TImport::TBookRow> TImport::BookRows(int AcctID, TDateTime From, TDa
     return rows;
 }
 
-std::vector<TImport::TMovedRow> TImport::MovedRowPairs(int AcctID)
+std::vector<TImport::TMovedRow> TImport::MovedRowPairs(int AcctID, std::vector<TMovedRow> *Renamed)
 {
     std::vector<TMovedRow> pairs;
     const auto w = CutWindows.find(AcctID);
@@ -441,6 +444,7 @@ std::vector<TImport::TMovedRow> TImport::MovedRowPairs(int AcctID)
             kept.push_back(row);
     // Each row read takes the nearest alike row kept; the others alike it could have been are noted.
     std::vector<bool> taken(kept.size(), false);
+    std::vector<TBookRow> unpaired;
     for (const TBookRow &row : fresh) {
         TMovedRow pair{row, {}, {}};
         int best = -1;
@@ -451,27 +455,53 @@ std::vector<TImport::TMovedRow> TImport::MovedRowPairs(int AcctID)
             if (best < 0 || std::fabs(kept[i].day - row.day) < std::fabs(kept[size_t(best)].day - row.day))
                 best = int(i);
         }
-        if (best < 0)
+        if (best < 0) {
+            unpaired.push_back(row);
             continue;
+        }
         taken[size_t(best)] = true;
         pair.kept = kept[size_t(best)];
         pair.others.erase(std::find_if(pair.others.begin(), pair.others.end(), [&](const TBookRow &O) { return O.id == pair.kept.id; }));
         pairs.push_back(pair);
     }
+    // A row whose text the bank changed along with its day is alike the kept one in amount alone.
+    if (Renamed)
+        for (const TBookRow &row : unpaired) {
+            std::vector<TBookRow> same;
+            for (size_t i = 0; i < kept.size(); ++i)
+                if (!taken[i] && kept[i].object == row.object && kept[i].amount == row.amount)
+                    same.push_back(kept[i]);
+            if (!same.empty())
+                Renamed->push_back({row, same.front(), {same.begin() + 1, same.end()}});
+        }
     return pairs;
 }
 
 bool TImport::SettleMovedRows(int AcctID, const QString &Name, int ObjectID, const Currency *Online, TDateTime Day,
                               QStringList &Lines)
 {
-    const auto pairs = MovedRowPairs(AcctID);
-    if (pairs.empty())
+    std::vector<TMovedRow> renamed;
+    const auto pairs = MovedRowPairs(AcctID, &renamed);
+    if (pairs.empty() && renamed.empty())
         return false;
     const auto dayText = [](TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyy-MM-dd")); };
+    // What the book lacks of the bank's balance beyond what the earlier online adjustment carried.
+    const bool weighed = Online && ObjectID > 0;
+    const auto gapNow = [&] {
+        TBalanceList book;
+        BookBalancesAt(AcctID, book, Day);
+        qint64 gap = (*Online - BookMoney(book, AcctID, ObjectID)).raw;
+        if (const auto earlier = EarlierOnline.find(AcctID); earlier != EarlierOnline.end())
+            if (const auto carried = earlier->second.find(ObjectID); carried != earlier->second.end())
+                gap -= carried->second;
+        return gap;
+    };
+    bool doubtful = false;
     // With every kept row the book, with what the earlier online adjustment carried, either makes the
     // bank's balance (they are rows of the bank as much as those read) or lacks exactly what they carry
     // (the bank moved them to the days read); which of several alike rows moved the balance cannot tell.
-    if (Online && ObjectID > 0) {
+    bool settled = false;
+    if (weighed && !pairs.empty()) {
         qint64 kept = 0;
         bool ofBalance = true, sole = true;
         for (const TMovedRow &pair : pairs) {
@@ -479,15 +509,11 @@ bool TImport::SettleMovedRows(int AcctID, const QString &Name, int ObjectID, con
             ofBalance = ofBalance && pair.kept.object == ObjectID;
             sole = sole && pair.others.empty();
         }
-        TBalanceList book;
-        BookBalancesAt(AcctID, book, Day);
-        qint64 gap = (*Online - BookMoney(book, AcctID, ObjectID)).raw;
-        if (const auto earlier = EarlierOnline.find(AcctID); earlier != EarlierOnline.end())
-            if (const auto carried = earlier->second.find(ObjectID); carried != earlier->second.end())
-                gap -= carried->second;
-        if (ofBalance && kept != 0 && gap == 0)
-            return false;
-        if (ofBalance && sole && kept != 0 && gap == -kept) {
+        const qint64 gap = gapNow();
+        if (ofBalance && kept != 0 && gap == 0) {
+            settled = true;
+        } else if (ofBalance && sole && kept != 0 && gap == -kept) {
+            settled = true;
             for (const TMovedRow &pair : pairs) {
                 for (const char *sql : {"DELETE FROM TBStatement WHERE TransID = ?1", "DELETE FROM TBTransaction WHERE ID = ?1"}) {
                     jet::Statement st = db()->prepare(QString::fromLatin1(sql));
@@ -497,22 +523,38 @@ bool TImport::SettleMovedRows(int AcctID, const QString &Name, int ObjectID, con
                 Lines << QStringLiteral("账户“%1”：%2已被银行改记在%3，账簿中只保留%3的这一笔。")
                              .arg(Name, RowText(pair.kept), dayText(pair.read.day));
             }
-            return false;
         }
     }
-    for (const TMovedRow &pair : pairs) {
-        std::vector<TDateTime> days{pair.kept.day};
+    if (!settled)
+        for (const TMovedRow &pair : pairs) {
+            std::vector<TDateTime> days{pair.kept.day};
+            for (const TBookRow &other : pair.others)
+                days.push_back(other.day);
+            std::sort(days.begin(), days.end());
+            QStringList texts;
+            for (TDateTime d : days)
+                texts << dayText(d);
+            Lines << QStringLiteral("账户“%1”：本次读到的%2与账簿中%3的一笔金额、收支方向和摘要都相同，"
+                                    "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。")
+                         .arg(Name, RowText(pair.read), texts.join(QStringLiteral("或")));
+            doubtful = true;
+        }
+    // A kept row of the same amount under another text explains the balance's difference where the
+    // book holds too much in its direction: the bank may have changed the row's day and text. Nothing
+    // tells for sure, so both stay and are named, and the adjustment is not said to carry rows not read.
+    const qint64 gap = weighed && !renamed.empty() ? gapNow() : 0;
+    for (const TMovedRow &pair : renamed) {
+        if (weighed && (pair.kept.object != ObjectID || gap == 0 || (gap > 0) == (pair.kept.amount > 0)))
+            continue;
+        QStringList texts{RowText(pair.kept)};
         for (const TBookRow &other : pair.others)
-            days.push_back(other.day);
-        std::sort(days.begin(), days.end());
-        QStringList texts;
-        for (TDateTime d : days)
-            texts << dayText(d);
-        Lines << QStringLiteral("账户“%1”：本次读到的%2与账簿中%3的一笔金额、收支方向和摘要都相同，"
-                                "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。")
+            texts << RowText(other);
+        Lines << QStringLiteral("账户“%1”：本次读到的%2与账簿中%3金额和收支方向相同，可能是银行改了日期和摘要的同一笔交易，"
+                                "都留在了账簿中，请核对。")
                      .arg(Name, RowText(pair.read), texts.join(QStringLiteral("或")));
+        doubtful = true;
     }
-    return true;
+    return doubtful;
 }
 
 QString TImport::RowText(const TBookRow &Row)

@@ -25,10 +25,15 @@ namespace {
 // The three banks' results: the marker of their rows, and how they list and frame a statement. The
 // industrial and commercial bank and the merchants bank list the oldest row first and frame the period
 // asked for; the construction bank lists the newest first and frames the days of its rows, naming the
-// period asked for when it did not read it whole.
-enum class TShape { Icbc, Cmb, Ccb };
+// period asked for when it did not read it whole. The merchants bank's credit card lists the oldest row
+// first and frames the days of its rows, naming its billing cycle (a month either side of the rows
+// read) when it did not read it whole.
+enum class TShape { Icbc, Cmb, CmbCard, Ccb };
 
-const char *shapeName(TShape S) { return S == TShape::Icbc ? "ICBC" : S == TShape::Cmb ? "CMB" : "CCB"; }
+const char *shapeName(TShape S)
+{
+    return S == TShape::Icbc ? "ICBC" : S == TShape::Cmb ? "CMB" : S == TShape::CmbCard ? "CMB card" : "CCB";
+}
 
 const QString Acct = QStringLiteral("活期");
 const QDate PeriodBegin(2006, 3, 1), PeriodEnd(2006, 3, 31);
@@ -58,7 +63,9 @@ QString money(double V) { return QString::number(V, 'f', 2); }
 
 QString rowXml(TShape Shape, const TBankRow &R)
 {
-    const QString fiid = Shape == TShape::Icbc ? QStringLiteral("4") : Shape == TShape::Cmb ? QStringLiteral("2") : QStringLiteral("建行网银交易数据");
+    const QString fiid = Shape == TShape::Icbc ? QStringLiteral("4")
+                         : Shape == TShape::Ccb ? QStringLiteral("建行网银交易数据")
+                                                : QStringLiteral("2");
     const QString head = QStringLiteral("<TRANS TRANSDATE=\"%1\" DESCRIPTION=\"%2\" FIID=\"%3\" TRANSTYPE=\"%4\">")
                              .arg(dayText(R.day), R.text, fiid);
     // A transfer names the account on its side; income and expense carry their size under their category.
@@ -74,17 +81,20 @@ QString rowXml(TShape Shape, const TBankRow &R)
 QByteArray document(TShape Shape, const TRun &Run)
 {
     QString window;
-    if (Shape == TShape::Ccb) {
+    if (Shape == TShape::Ccb || Shape == TShape::CmbCard) {
+        QDate first, last;
         if (!Run.rows.empty()) {
-            QDate first = Run.rows.front().day, last = first;
+            first = last = Run.rows.front().day;
             for (const TBankRow &r : Run.rows) {
                 first = qMin(first, r.day);
                 last = qMax(last, r.day);
             }
             window = QStringLiteral(" BEGINDATE=\"%1\" ENDDATE=\"%2\"").arg(dayText(first), dayText(last));
         }
-        if (!Run.unread.isEmpty())
+        if (!Run.unread.isEmpty() && Shape == TShape::Ccb)
             window += QStringLiteral(" PERIODBEGIN=\"%1\" PERIODEND=\"%2\"").arg(dayText(PeriodBegin), dayText(PeriodEnd));
+        else if (!Run.unread.isEmpty() && first.isValid())
+            window += QStringLiteral(" PERIODBEGIN=\"%1\" PERIODEND=\"%2\"").arg(dayText(last.addDays(-31)), dayText(first.addDays(31)));
     } else {
         window = QStringLiteral(" BEGINDATE=\"%1\" ENDDATE=\"%2\"").arg(dayText(PeriodBegin), dayText(PeriodEnd));
     }
@@ -95,7 +105,7 @@ QByteArray document(TShape Shape, const TRun &Run)
         account += QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"%1\" ONLINEBALA=\"%2\"/>").arg(dayText(BankDay), money(*Run.online));
     for (const QString &line : Run.unread)
         account += QStringLiteral("<UNREAD TEXT=\"%1\"/>").arg(line);
-    const int bank = Shape == TShape::Icbc ? 4 : Shape == TShape::Cmb ? 2 : 1;
+    const int bank = Shape == TShape::Icbc ? 4 : Shape == TShape::Ccb ? 1 : 2;
     account += QStringLiteral("<ACCTDETAIL INSTITUTION=\"0\" BANK=\"%1\" ISONLINE=\"true\"/>").arg(bank);
     QString rows;
     for (const TBankRow &r : Run.rows)
@@ -118,23 +128,30 @@ enum class TMove { Earlier, Later };
 // is printed on no day, or the page that holds it does not come.
 enum class TCut { UnreadableRow, PageNotReturned };
 
-TBankRow movedRow(TShape Shape, TMove Move, bool After)
+// Whether the bank changed the moved row's text too (跨行转账 to 跨行转出, 退款 to 退货退款).
+enum class TText { Kept, Changed };
+
+bool ofMerchants(TShape S) { return S == TShape::Cmb || S == TShape::CmbCard; }
+
+TBankRow movedRow(TShape Shape, TMove Move, bool After, TText Text = TText::Kept)
 {
-    const QString text = Shape == TShape::Cmb ? QStringLiteral("退款") : QStringLiteral("跨行转账");
-    const double amount = Shape == TShape::Cmb ? 88 : -12345.67;
+    const bool changed = After && Text == TText::Changed;
+    const QString text = ofMerchants(Shape) ? (changed ? QStringLiteral("退货退款") : QStringLiteral("退款"))
+                                            : (changed ? QStringLiteral("跨行转出") : QStringLiteral("跨行转账"));
+    const double amount = ofMerchants(Shape) ? 88 : -12345.67;
     const QDate from = Move == TMove::Earlier ? QDate(2006, 3, 21) : QDate(2006, 3, 3);
     const QDate to = Move == TMove::Earlier ? QDate(2006, 3, 8) : QDate(2006, 3, 21);
     return {After ? to : from, text, amount};
 }
 
 // The bank's statement of March before or after the move, oldest row first.
-std::vector<TBankRow> statement(TShape Shape, TMove Move, bool After)
+std::vector<TBankRow> statement(TShape Shape, TMove Move, bool After, TText Text = TText::Kept)
 {
     std::vector<TBankRow> rows = {{QDate(2006, 3, 2), QStringLiteral("工资"), 5000},
                                   {QDate(2006, 3, 5), QStringLiteral("超市"), -200},
                                   {QDate(2006, 3, 12), QStringLiteral("水电费"), -150},
                                   {QDate(2006, 3, 26), QStringLiteral("消费"), -60},
-                                  movedRow(Shape, Move, After)};
+                                  movedRow(Shape, Move, After, Text)};
     std::stable_sort(rows.begin(), rows.end(), [](const TBankRow &A, const TBankRow &B) { return A.day < B.day; });
     return rows;
 }
@@ -274,34 +291,53 @@ protected:
 // returned after the row's new day: every row of the bank is in the book once, the balance on the
 // bank's day is the bank's through the one adjustment, which carries what it carried before, and the
 // box says what was not read and, where the book held the moved row on its old day that the run did
-// not reach, that only the new one stays.
+// not reach, that only the new one stays. Where the bank changed the row's text as well, nothing tells
+// the two rows for the same: both stay, the box names them, and the adjustment, which then cancels the
+// kept one, is said to be either what was not read or a row held twice.
 TEST_F(ImportCutStatementTest, ARowTheBankMovedIsInTheBookOnce)
 {
-    for (const TShape shape : {TShape::Icbc, TShape::Cmb, TShape::Ccb})
+    for (const TShape shape : {TShape::Icbc, TShape::Cmb, TShape::CmbCard, TShape::Ccb})
         for (const TMove move : {TMove::Earlier, TMove::Later})
-            for (const TCut cut : {TCut::UnreadableRow, TCut::PageNotReturned}) {
-                SCOPED_TRACE(std::string(shapeName(shape)) + (move == TMove::Earlier ? " earlier" : " later")
-                             + (cut == TCut::UnreadableRow ? " unreadable row" : " page not returned"));
-                beginCase();
-                wholeRun(shape, move);
-                const std::vector<TBankRow> after = statement(shape, move, true);
-                const double bank = Opening + sum(after) + Unlisted;
-                const TRun run = cutRun(shape, after, cut, bank);
-                ASSERT_EQ(import(shape, run), 0) << logText().toStdString();
-                EXPECT_EQ(rows(), rowsOf(after));
-                EXPECT_NEAR(balanceOn(BankDay), bank, 0.005);
-                EXPECT_EQ(adjustments("OnlineBalaAdjust"), 1);
-                // The moved row's old day lies beyond the days read where the bank lists the oldest row
-                // first and it moved earlier, or lists the newest first and it moved later.
-                const bool kept = (shape == TShape::Ccb) == (move == TMove::Later);
-                QStringList expected = run.unread;
-                if (kept)
-                    expected << QStringLiteral("账户“%1”：%2已被银行改记在%3，账簿中只保留%3的这一笔。")
-                                    .arg(Acct, rowText(movedRow(shape, move, false)), dayText(movedRow(shape, move, true).day));
-                expected << adjusted(bank, Unlisted);
-                EXPECT_EQ(said(), expected.join(QLatin1Char('\n')));
-                endCase();
-            }
+            for (const TCut cut : {TCut::UnreadableRow, TCut::PageNotReturned})
+                for (const TText text : {TText::Kept, TText::Changed}) {
+                    SCOPED_TRACE(std::string(shapeName(shape)) + (move == TMove::Earlier ? " earlier" : " later")
+                                 + (cut == TCut::UnreadableRow ? " unreadable row" : " page not returned")
+                                 + (text == TText::Changed ? " text changed" : ""));
+                    beginCase();
+                    wholeRun(shape, move);
+                    const std::vector<TBankRow> after = statement(shape, move, true, text);
+                    const double bank = Opening + sum(after) + Unlisted;
+                    const TRun run = cutRun(shape, after, cut, bank);
+                    ASSERT_EQ(import(shape, run), 0) << logText().toStdString();
+                    // The moved row's old day lies beyond the days read where the bank lists the oldest row
+                    // first and it moved earlier, or lists the newest first and it moved later.
+                    const bool kept = (shape == TShape::Ccb) == (move == TMove::Later);
+                    const TBankRow oldRow = movedRow(shape, move, false), newRow = movedRow(shape, move, true, text);
+                    std::vector<TBankRow> held = after;
+                    if (kept && text == TText::Changed)
+                        held.push_back(oldRow);
+                    EXPECT_EQ(rows(), rowsOf(held));
+                    EXPECT_NEAR(balanceOn(BankDay), bank, 0.005);
+                    EXPECT_EQ(adjustments("OnlineBalaAdjust"), 1);
+                    QStringList expected = run.unread;
+                    if (kept && text == TText::Kept)
+                        expected << QStringLiteral("账户“%1”：%2已被银行改记在%3，账簿中只保留%3的这一笔。")
+                                        .arg(Acct, rowText(oldRow), dayText(newRow.day));
+                    if (kept && text == TText::Changed) {
+                        const double carried = Unlisted - oldRow.amount;
+                        expected << QStringLiteral("账户“%1”：本次读到的%2与账簿中%3金额和收支方向相同，可能是银行改了日期和摘要的"
+                                                   "同一笔交易，都留在了账簿中，请核对。")
+                                        .arg(Acct, rowText(newRow), rowText(oldRow))
+                                 << QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3的一笔“联网余额调整”补足差额，金额为%4%5元；"
+                                                   "差额可能是没有导入的交易，也可能是上面所列相同的交易重复记下了，请核对。")
+                                        .arg(Acct, grouped(bank), dayText(BankDay), carried > 0 ? QStringLiteral("+") : QString(),
+                                             grouped(carried));
+                    } else {
+                        expected << adjusted(bank, Unlisted);
+                    }
+                    EXPECT_EQ(said(), expected.join(QLatin1Char('\n')));
+                    endCase();
+                }
 }
 
 // Where the bank's balance cannot tell whether the kept row is the moved one (no balance came, or the
@@ -414,33 +450,48 @@ TEST_F(ImportCutStatementTest, OnAFreshAccountTheAdjustmentCarriesTheBalanceBefo
 }
 
 // A row the user entered after the bank's day (a planned payment) stays the user's: the adjustment to
-// the bank's balance is dated the bank's day and leaves it alone, in every bank's shape.
+// the bank's balance is dated the bank's day and leaves it alone, in every bank's shape. A whole
+// statement that differs from the book's (the bank booked another row since) makes no closing
+// adjustment at its end to bring back the book's old balance for the online one to undo: the one
+// adjustment is on the bank's day, the statement's opening balance stands on its first day.
 TEST_F(ImportCutStatementTest, TheAdjustmentIsDatedTheBanksDayBeforeALaterRowOfTheBook)
 {
-    for (const TShape shape : {TShape::Icbc, TShape::Cmb, TShape::Ccb}) {
-        SCOPED_TRACE(shapeName(shape));
-        beginCase();
-        wholeRun(shape, TMove::Earlier);
-        TIncExp planned;
-        planned.SetAcctID(acct());
-        planned.SetCategory(Meals);
-        planned.SetSum(Currency::fromUnits(100));
-        planned.TDate = jetdate::fromDate(BankDay.addDays(3));
-        ASSERT_TRUE(planned.Save());
-        // The next whole run: its balance still holds what its statement does not list.
-        const TRun run = whole(shape, statement(shape, TMove::Earlier, false));
-        ASSERT_EQ(import(shape, run), 0) << logText().toStdString();
-        EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBStatement s join TBTransaction t on t.ID = s.TransID where "
-                                                                  "s.AcctID = %1 and t.FIID = 'OnlineBalaAdjust' and s.TransDate = %2 "
-                                                                  "and s.Amount = 15")
-                                                       .arg(acct())
-                                                       .arg(jetdate::fromDate(BankDay))),
-                  1);
-        EXPECT_EQ(adjustments("OnlineBalaAdjust"), 1);
-        EXPECT_NEAR(balanceOn(BankDay), *run.online, 0.005);
-        EXPECT_NEAR(balanceOn(BankDay.addDays(3)), *run.online - 100, 0.005);
-        endCase();
-    }
+    for (const TShape shape : {TShape::Icbc, TShape::Cmb, TShape::CmbCard, TShape::Ccb})
+        for (const bool added : {false, true}) {
+            SCOPED_TRACE(std::string(shapeName(shape)) + (added ? " a row added by the bank" : ""));
+            beginCase();
+            wholeRun(shape, TMove::Earlier);
+            TIncExp planned;
+            planned.SetAcctID(acct());
+            planned.SetCategory(Meals);
+            planned.SetSum(Currency::fromUnits(100));
+            planned.TDate = jetdate::fromDate(BankDay.addDays(3));
+            ASSERT_TRUE(planned.Save());
+            // The next whole run: its balance still holds what its statement does not list.
+            std::vector<TBankRow> rows = statement(shape, TMove::Earlier, false);
+            if (added)
+                rows.push_back({QDate(2006, 3, 28), QStringLiteral("短信费"), -30});
+            const TRun run = whole(shape, rows);
+            ASSERT_EQ(import(shape, run), 0) << logText().toStdString();
+            EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBStatement s join TBTransaction t on t.ID = s.TransID where "
+                                                                      "s.AcctID = %1 and t.FIID = 'OnlineBalaAdjust' and s.TransDate = %2 "
+                                                                      "and s.Amount = 15")
+                                                           .arg(acct())
+                                                           .arg(jetdate::fromDate(BankDay))),
+                      1);
+            EXPECT_EQ(adjustments("OnlineBalaAdjust"), 1);
+            // The opening balance's, on the statement's first day, alone.
+            const QDate first = (shape == TShape::Ccb || shape == TShape::CmbCard) ? QDate(2006, 3, 2) : PeriodBegin;
+            EXPECT_EQ(adjustments("BalaAdjust"), 1);
+            EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and "
+                                                                      "FIID = 'BalaAdjust' and TDate = %2")
+                                                           .arg(acct())
+                                                           .arg(jetdate::fromDate(first))),
+                      1);
+            EXPECT_NEAR(balanceOn(BankDay), *run.online, 0.005);
+            EXPECT_NEAR(balanceOn(BankDay.addDays(3)), *run.online - 100, 0.005);
+            endCase();
+        }
 }
 
 } // namespace

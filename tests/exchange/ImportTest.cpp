@@ -843,7 +843,9 @@ TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfIt
 // The book has a transaction after the window (the 15th of April). A plug-in's statement it could not
 // read whole (no online balance) gets no adjustment at the window's end: the balance there is the one
 // before the window, any opening balance the statement gave and the rows read, as the plug-in said. A
-// whole statement, and a file's window, keep the later transaction's balance with that adjustment.
+// whole statement that brings the bank's balance needs none either: its own balances stand, and the one
+// adjustment on the bank's day carries the rest. A file's window, and a statement file that keeps the
+// book's online balance, keep the later transaction's balance with that adjustment.
 TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
 {
     // The bank's day after the book's later row: the adjustment to its balance lies outside the window.
@@ -864,7 +866,7 @@ TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
         {"a plug-in's statement with its opening balance only",
          QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"), pluginAttrs, true, 1000 + 7, 0},
         {"a plug-in's whole statement", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>") + online,
-         pluginAttrs, true, endBefore, 1},
+         pluginAttrs, true, 1000 + 7, 0},
         {"a file's window", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
          QStringLiteral("ADDTRANSTYPE=\"3\""), false, endBefore, 1},
         // A plug-in's statement file keeps the book's online balance: it is whole when it gives its own
@@ -898,8 +900,8 @@ TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
 // A plug-in's statement that says what it did not read (UNREAD) proves no balance at its window's
 // edges, and what it did not reach is no less the bank's: after an earlier whole statement of the
 // month, it replaces only the days from its earliest to its latest row (the 15th), the earlier rows of
-// the other days and the window's opening and closing adjustments stay, none is written anew although
-// a later transaction follows, and the bank's balance of today is the book's through the one online
+// the other days and the window's opening adjustment stay, none is written anew although a later
+// transaction follows, and the bank's balance of today is the book's through the one online
 // adjustment, the earlier one replaced. The import says what was not read and what that adjustment
 // carries. Without the bank's balance the online adjustment stays too (the book keeps the balance last
 // taken from the bank), and the import says the balance was not adjusted.
@@ -908,7 +910,7 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
     const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
     const auto plugin = [](TImport &I) { I.PluginResult = true; };
     // The whole statement before: 7 on the 15th and 3 on the 20th, 1000 at the window's start (+200),
-    // the later transaction's balance kept at its end (-110), 5000 online on the last day of March.
+    // 5000 online on the bank's day (no adjustment at the window's end: the bank's balance rules).
     const QString twentieth = QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-20\"><INCEXP ACCTNAME=\"现金\" "
                                              "CATEGORY=\"意外来钱\" AMOUNT=\"3\"/></TRANS>");
     ASSERT_EQ(importBytes(doc(cashWindow(QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
@@ -917,11 +919,11 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
                           plugin),
               0)
         << templateBook.logText().toStdString();
-    ASSERT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 2) << dates().toStdString();
+    ASSERT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 1) << dates().toStdString();
     const QString unread = QStringLiteral("<UNREAD TEXT=\"账户“现金”有1条交易没有导入：\"/><UNREAD TEXT=\"    2024-13-45 存款：日期不正确\"/>");
     // The rows read (7 on the 15th) and, by mistake, an opening balance: neither edge takes one.
     const QString window = QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"900\"/>");
-    const double atEnd = 800 + 200 + 7 + 3 - 110, beforeOnline = atEnd + 50;
+    const double atEnd = 800 + 200 + 7 + 3, beforeOnline = atEnd + 50;
     const struct
     {
         const char *what;
@@ -932,10 +934,10 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
     } cases[] = {
         {"with the bank's balance", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"6000\"/>"), 6000, 1,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额已按网银余额6,000.00元调整："
-                        "没有导入的交易由2024-04-30的一笔“联网余额调整”补足，金额为+5,050.00元。")},
-        {"the bank's balance the rows make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"950\"/>"), beforeOnline, 0,
+                        "没有导入的交易由2024-04-30的一笔“联网余额调整”补足，金额为+4,940.00元。")},
+        {"the bank's balance the rows make", QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-4-30\" ONLINEBALA=\"1060\"/>"), beforeOnline, 0,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n"
-                        "账户“现金”的余额与网银余额950.00元一致，没有做“联网余额调整”。")},
+                        "账户“现金”的余额与网银余额1,060.00元一致，没有做“联网余额调整”。")},
         {"without the bank's balance", QString(), 5000, 1,
          QStringLiteral("账户“现金”有1条交易没有导入：\n    2024-13-45 存款：日期不正确\n账户“现金”的余额没有调整，请核对该账户的余额。")},
     };
@@ -944,7 +946,7 @@ TEST_F(ImportWindowTest, AStatementThatSaysWhatItDidNotReadGetsOneAdjustmentToTh
         native(QStringLiteral("SAVEPOINT w"));
         boxes.clear();
         ASSERT_EQ(importBytes(doc(cashWindow(window, c.online + unread), pluginAttrs), plugin), 0) << templateBook.logText().toStdString();
-        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 2) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 1) << dates().toStdString();
         EXPECT_EQ(count(QStringLiteral("from TBTransaction where TDate = %1 and Sum1 = 3").arg(day(2024, 3, 20))), 1) << dates().toStdString();
         EXPECT_EQ(count(QStringLiteral("from TBTransaction where TDate = %1 and Sum1 = 7").arg(day(2024, 3, 15))), 1) << dates().toStdString();
         EXPECT_EQ(balanceAt(day(2024, 3, 31)), atEnd) << dates().toStdString();

@@ -172,6 +172,8 @@ bool TCMBAccount::FillResultAcct(TResultAcctInfo &Record) const
         Record.BeginDate = PeriodBeginText;
     if (!PeriodEndText.isEmpty())
         Record.EndDate = PeriodEndText;
+    Record.PeriodBegin = CycleBegin;
+    Record.PeriodEnd = CycleEnd;
     if (AcctTypeName.contains(QStringLiteral("整存整取"))) {
         Record.DepType = 0;
         Record.DepTerm = cmb::TermMonths(Term);

@@ -58,6 +58,9 @@ public:
     QString Term;
     QString PeriodBeginText;
     QString PeriodEndText;
+    // A card statement's cycle (0: none), named to the import when the statement was not read whole.
+    TDateTime CycleBegin = 0;
+    TDateTime CycleEnd = 0;
     Currency CreditLimit;
     // Whether the page gave Balance as a figure: an unread balance is never written as the online one.
     bool BalanceRead = true;

@@ -477,6 +477,10 @@ void TCmbSession::setPeriodFromTransactions()
         PeriodEnd = qMax(PeriodEnd, d);
         PeriodBegin = qMin(PeriodBegin, d);
     }
+    // A statement not read whole names its whole cycle, where a row the bank moved may have stood.
+    constexpr int CycleDays = 31;
+    CycleBegin = PeriodEnd > 0 ? std::floor(PeriodEnd) - CycleDays : 0;
+    CycleEnd = PeriodEnd > 0 ? std::floor(PeriodBegin) + CycleDays : 0;
 }
 
 double TCmbSession::Rate() const { return cmb::UsdRate(SysInfo); }
@@ -527,6 +531,8 @@ bool TCmbSession::TransactionsDone()
     }
     acct->PeriodBeginText = periodText(PeriodBegin);
     acct->PeriodEndText = periodText(PeriodEnd);
+    acct->CycleBegin = CycleBegin;
+    acct->CycleEnd = CycleEnd;
     if (!acct->BalanceRead && !m_balanceUnknown)
         list.LeftOut.AddBalance(AcctName, stmtcheck::BadOnlineBalance);
     WriteOnlineTransactions(Result, &list, SysInfo, acct, &list.LeftOut);

@@ -49,6 +49,10 @@ public:
     bool AccountQueryStarted = false;
     TDateTime PeriodBegin = 0;
     TDateTime PeriodEnd = 0;
+    // The days a card's statement can hold: one billing cycle, never longer than a month, so every row
+    // of it lies within a month of each row read (0: no card statement was read).
+    TDateTime CycleBegin = 0;
+    TDateTime CycleEnd = 0;
     TCMBAccountList Accounts;
     // The cards of a login's card list read so far; the walk ends after MaxCards of them (CardsCut).
     static constexpr int MaxCards = 100;

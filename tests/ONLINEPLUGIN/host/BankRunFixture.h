@@ -257,6 +257,15 @@ public:
         };
         return {sum(jetdate::today() + 1), sum(jetdate::today() + 365)};
     }
+    // The account's window adjustments dated after its first row of the bank: an adjustment at a
+    // statement's end that brings back the book's old balance for the online one to undo.
+    int closingAdjustments(int Acct)
+    {
+        return testenv::TemplateBookTest::count(
+            QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'BalaAdjust' and TDate > (select min(TDate) "
+                           "from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and coalesce(FIID, '') not like '%%BalaAdjust')")
+                .arg(Acct));
+    }
     // The days of the account's online adjustments (as day numbers).
     QString onlineAdjustmentDays(int Acct)
     {

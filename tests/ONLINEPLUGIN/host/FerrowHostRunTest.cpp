@@ -234,15 +234,17 @@ protected:
 };
 
 // A payment the user entered three days after today stays the user's: the run brings the account to
-// the bank's balance on the bank's day (today), with its online adjustment dated that day, and the later
-// row follows that balance.
+// the bank's balance on the bank's day (today), and the later row follows that balance.
 TEST_F(FerrowHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
 {
     payLater(HongKongAcct);
     PluginUser user;
     ASSERT_TRUE(runOnce()) << said(user).toStdString();
     EXPECT_EQ(balancesTodayAndAfter(HongKongAcct), std::make_pair(1300.0, 1200.0)) << lines().toStdString();
-    EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << lines().toStdString();
+    // The statement's opening and rows make the bank's balance: no adjustment on the bank's day, and
+    // none at the statement's end that one would have to undo.
+    EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QString()) << lines().toStdString();
+    EXPECT_EQ(closingAdjustments(HongKongAcct), 0) << lines().toStdString();
 }
 
 // The longest runs (statements of hundreds of pages, the table of statements not read whole), each a

@@ -437,6 +437,7 @@ TEST_F(GalvickHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
     ASSERT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
     EXPECT_EQ(balancesTodayAndAfter(2), std::make_pair(1234.56, 1134.56));
     EXPECT_EQ(onlineAdjustmentDays(2), QStringLiteral("%1\n").arg(qint64(jetdate::today())));
+    EXPECT_EQ(closingAdjustments(2), 0);
 }
 
 // One row of the stand-in bank's history table.
@@ -870,50 +871,53 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
         // day after the first's, or the first to the day after the second's) and prints the statement's
         // last row on no real day: the book held the moved row on a day the run did not reach; it is in
         // the book once, on its new day, the balance is the bank's without an adjustment, and the box
-        // says which row moved. (A card's month names no days beyond its rows: its rows are not sought.)
-        if (!k.card)
-            for (const bool earlier : {true, false})
-                thenUndone([&] {
-                    SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
-                    serve(k, k.rows);
-                    GalvickWindows whole;
-                    ASSERT_TRUE(update(k, made, whole));
-                    const int online = testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'"));
-                    const QString balanceSaid = onlineSaid(made[0].toInt(), made[2], k.bank);
-                    const auto dayOf = [](const char *Day) { return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy-MM-dd")); };
-                    std::vector<Row> rowsServed = k.rows;
-                    Row &moved = rowsServed[earlier ? 2 : 0];
-                    const Row old = moved;
-                    const QByteArray newDay = dayOf(k.rows[earlier ? 0 : 1].day).addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-                    moved.day = newDay.constData();
-                    std::stable_sort(rowsServed.begin(), rowsServed.end(), [](const Row &A, const Row &B) { return qstrcmp(A.day, B.day) < 0; });
-                    const Row last = rowsServed.back();
-                    rowsServed.back().day = "2024-13-45";
-                    serve(k, rowsServed);
-                    boxes.clear();
-                    GalvickWindows cut;
-                    update(k, made, cut);
-                    const QString state = accountState(made[0].toInt());
-                    const double amount = (figure(old.in) - figure(old.out)).toDouble();
-                    const QString onDay = QStringLiteral("from TBStatement where AcctID=%1 and Amount=%2 and TransID in (select ID from "
-                                                         "TBTransaction where TDate='%3' and FIID not like '%BalaAdjust')")
-                                              .arg(made[0])
-                                              .arg(amount);
-                    EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 3) << state.toStdString();
-                    EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
-                    EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
-                    EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), online) << state.toStdString();
-                    EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank) << state.toStdString();
-                    const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
-                    ASSERT_EQ(seen.size(), 1u);
-                    EXPECT_EQ(seen.front().text,
-                              QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n").arg(made[2], QString::fromUtf8(last.memo))
-                                  + QStringLiteral("账户“%1”：%2的一笔%3元已被银行改记在%4，账簿中只保留%4的这一笔。\n")
-                                        .arg(made[2], QString::fromUtf8(old.day),
-                                             (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
-                                             QString::fromLatin1(newDay))
-                                  + balanceSaid);
-                });
+        // says which row moved. A card's statement names its billing cycle, beyond the days of its rows,
+        // where the moved row is sought as well.
+        for (const bool earlier : {true, false})
+            thenUndone([&] {
+                SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
+                serve(k, k.rows);
+                GalvickWindows whole;
+                ASSERT_TRUE(update(k, made, whole));
+                const int online = testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'"));
+                const QString balanceSaid = onlineSaid(made[0].toInt(), made[2], k.bank);
+                const auto dayOf = [](const char *Day) { return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy-MM-dd")); };
+                std::vector<Row> rowsServed = k.rows;
+                Row &moved = rowsServed[earlier ? 2 : 0];
+                const Row old = moved;
+                const QByteArray newDay = dayOf(k.rows[earlier ? 0 : 1].day).addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+                moved.day = newDay.constData();
+                std::stable_sort(rowsServed.begin(), rowsServed.end(), [](const Row &A, const Row &B) { return qstrcmp(A.day, B.day) < 0; });
+                const Row last = rowsServed.back();
+                rowsServed.back().day = "2024-13-45";
+                serve(k, rowsServed);
+                boxes.clear();
+                GalvickWindows cut;
+                update(k, made, cut);
+                const QString state = accountState(made[0].toInt());
+                // A card's amount in "in" is spent: money out of the account.
+                const double amount = (k.card ? figure(old.out) - figure(old.in) : figure(old.in) - figure(old.out)).toDouble();
+                const QString onDay = QStringLiteral("from TBStatement where AcctID=%1 and Amount=%2 and TransID in (select ID from "
+                                                     "TBTransaction where TDate='%3' and FIID not like '%BalaAdjust')")
+                                          .arg(made[0])
+                                          .arg(amount);
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 3) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), online) << state.toStdString();
+                EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank) << state.toStdString();
+                const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
+                ASSERT_EQ(seen.size(), 1u);
+                EXPECT_EQ(seen.front().text,
+                          QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n").arg(made[2], QString::fromUtf8(last.memo))
+                              + QStringLiteral("账户“%1”：%2的%3%4元已被银行改记在%5，账簿中只保留%5的这一笔。\n")
+                                    .arg(made[2], QString::fromUtf8(old.day),
+                                         // A card's row carries the bank's text.
+                                         k.card ? QStringLiteral("“%1”").arg(QString::fromUtf8(old.memo)) : QStringLiteral("一笔"),
+                                         (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
+                                         QString::fromLatin1(newDay))
+                              + balanceSaid);
+            });
     }
 }
 

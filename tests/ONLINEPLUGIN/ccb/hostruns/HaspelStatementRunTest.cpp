@@ -554,6 +554,7 @@ TEST_F(HaspelStatementRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
     ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll)) << said().toStdString();
     EXPECT_EQ(balancesTodayAndAfter(payroll), std::make_pair(1234.5, 1134.5)) << accountState(payroll).toStdString();
     EXPECT_EQ(onlineAdjustmentDays(payroll), QStringLiteral("%1\n").arg(qint64(jetdate::today()))) << accountState(payroll).toStdString();
+    EXPECT_EQ(closingAdjustments(payroll), 0) << accountState(payroll).toStdString();
 }
 
 // A card's month the bank answers with its busy page or with bytes that are no page: the box the plug-in
