@@ -6,7 +6,9 @@
 #include "TransType.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -88,12 +90,16 @@ bool TransFromPoint(TBaseQuery &Query, const QString &FromPoint, std::map<int, T
 
 // FiscalFee keeps a split's ratio x 1,000,000 in ten-thousandths: the ratio is Raw / RatioRawScale.
 constexpr long double RatioRawScale = 1e10L;
+// The most ten-thousandths a money column stores (922,337,203,685,477.5807).
+constexpr qint64 MostUnitsStored = std::numeric_limits<qint64>::max();
 
 // A split's units follow its ratio from the units held just before it (Held): the split's line
 // adds Held x (ratio - 1), and its header says Held before and Held x ratio after. A holding of
 // nothing or less has nothing to split. A split stored without its ratio (an older writer) takes it
 // from the units it was typed with, and keeps it from then on; one without either is left as it
 // is. False when nothing is to change; else the line's amount and the header's figures to store.
+// Throws when the units after the split are more than the book can store: the walk then changes
+// nothing and the save or delete that ran it fails.
 bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TTransInfo &Stored)
 {
     Stored = Info;
@@ -103,7 +109,11 @@ bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TT
         Stored.Ratio = std::llrint((long double)Info.After / (long double)Info.Before * RatioRawScale);
     }
     Stored.Before = Held;
-    Stored.After = Held > 0 ? std::llrint((long double)Held * (long double)Stored.Ratio / RatioRawScale) : Held;
+    const long double after = Held > 0 ? (long double)Held * (long double)Stored.Ratio / RatioRawScale : Held;
+    // More units than a money column holds would be stored as nonsense.
+    if (std::fabs(after) > (long double)MostUnitsStored)
+        throw std::runtime_error("a split's units after it exceed what the book can store");
+    Stored.After = std::llrint(after);
     Amount = Stored.After - Stored.Before;
     return true;
 }

@@ -555,6 +555,22 @@ void FundSplitOrderTest::expectUnitsFollowTheRatio(double ratio)
     expectCacheMatchesBook();
 }
 
+// A split whose units after it are more than the book stores is refused and leaves the book as it
+// was, also when a purchase typed later would take it there.
+TEST_F(FundSplitOrderTest, ASplitBeyondWhatTheBookStoresIsRefused)
+{
+    std::unique_ptr<TStockTrans> bought = makeDeal({TTT_FundBuy, Funds, Fund, 1000, 1000, 2});
+    ASSERT_TRUE(bought->Save());
+    std::unique_ptr<TStdTransaction> split = holdingtest::split(Funds, Fund, 1000, 1000000000, 1000000, 3)();
+    ASSERT_TRUE(split->Save());
+    const QString before = header(split->ID) + lines(split->ID).join(QLatin1Char(';'));
+    std::unique_ptr<TStockTrans> more = makeDeal({TTT_FundBuy, Funds, Fund, 1000000000, 1000, 1});
+    EXPECT_FALSE(more->Save());
+    EXPECT_EQ((header(split->ID) + lines(split->ID).join(QLatin1Char(';'))).toStdString(), before.toStdString());
+    EXPECT_EQ(balance(Funds, Fund).toStdString(), std::string("21|102|1000000000|1000"));
+    expectCacheMatchesBook();
+}
+
 TEST_F(FundSplitOrderTest, ASplitsUnitsFollowItsRatioWhateverIsTypedBeforeIt) { expectUnitsFollowTheRatio(2); }
 TEST_F(FundSplitOrderTest, ASplitStoredWithoutItsRatioTakesItFromItsUnits) { expectUnitsFollowTheRatio(0); }
 
