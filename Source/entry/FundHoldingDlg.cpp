@@ -12,11 +12,12 @@
 #include "StockInOut.h"
 #include "StockTrans.h"
 
-#include "DBAccess.h"
 #include "FillDropDown.h"
 #include "JetDate.h"
 
 #include <QRadioButton>
+
+#include <cmath>
 
 using namespace entrykit;
 
@@ -122,19 +123,13 @@ void TFundHoldingDlgFm::SelBondCodeCloseUp()
     if (m_kind != TKind::Split)
         return;
     const int id = Trans ? Trans->ID : 0;
-    Currency units;
-    TLsQuery q;
-    q.SetConnection(CurrentConnection);
-    // Only numbers go into the statement.
-    if (q.OpenSQL(QStringLiteral("SELECT sum(Amount) as Amount From TBTransaction t,TBStatement s where t.ID=s.TransID and "
-                                 "s.AcctID=%1 and s.TransObjectID=%2 and t.TDate<=#%3# and (t.ID<%4 or %4=0)")
-                      .arg(m_selAcct->Key())
-                      .arg(m_SelBondCode->Key())
-                      .arg(jetdate::formatDate(edTransDate()->Date()))
-                      .arg(id),
-                  jet::FetchMode::ForwardOnly)
-        && !q.Eof())
-        units = q.FieldByName(u"Amount")->AsCurrency();
+    // The holding just before the split in the order the cost recomputation walks it: by date, and
+    // on the split's day by transaction ID. The date is the one the save will store (an edit on the
+    // same day keeps the stored one).
+    TDateTime date = edTransDate()->Date();
+    if (id > 0 && std::fabs(date - Trans->TDate) < 1)
+        date = Trans->TDate;
+    const Currency units = TFundSplit::UnitsBefore(m_selAcct->Key(), m_SelBondCode->Key(), date, id);
     m_edBeforeSplitAmount->SetValue(units.toDouble());
 }
 

@@ -6,7 +6,9 @@
 #include "TransType.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -59,16 +61,79 @@ struct TFollowUp
 // that a warrant delivered into, and a chain longer than this is no book's.
 constexpr int DeepestFollowUp = 4;
 
-// The kinds of the transactions that have a line from the point on, by transaction ID.
-bool KindsFromPoint(TBaseQuery &Query, const QString &FromPoint, std::map<int, int> &Kinds)
+// What the walk reads of each transaction that has a line from the point on: its kind, and for a
+// split the ratio and the units before and after it as stored (ten-thousandths).
+struct TTransInfo
 {
-    if (!Query.OpenSQL(QStringLiteral("select ID,TransType from TBTransaction where ID in (select TransID from "
-                                      "TBStatement where ") +
+    int Kind = -1;
+    qint64 Ratio = 0; // FiscalFee: the ratio x 1,000,000
+    qint64 Before = 0;
+    qint64 After = 0;
+};
+
+bool TransFromPoint(TBaseQuery &Query, const QString &FromPoint, std::map<int, TTransInfo> &Infos)
+{
+    if (!Query.OpenSQL(QStringLiteral("select ID,TransType,FiscalFee,TransFee,TackFee from TBTransaction where ID in "
+                                      "(select TransID from TBStatement where ") +
                        FromPoint + QStringLiteral(")")))
         return false;
-    for (; !Query.Eof(); Query.Next())
-        Kinds[Query.FieldByName("ID")->AsInteger()] = Query.FieldByName("TransType")->AsInteger();
+    for (; !Query.Eof(); Query.Next()) {
+        TTransInfo &info = Infos[Query.FieldByName("ID")->AsInteger()];
+        info.Kind = Query.FieldByName("TransType")->AsInteger();
+        info.Ratio = Query.FieldByName("FiscalFee")->AsCurrency().raw;
+        info.Before = Query.FieldByName("TransFee")->AsCurrency().raw;
+        info.After = Query.FieldByName("TackFee")->AsCurrency().raw;
+    }
     Query.Close();
+    return true;
+}
+
+// FiscalFee keeps a split's ratio x 1,000,000 in ten-thousandths: the ratio is Raw / RatioRawScale.
+constexpr long double RatioRawScale = 1e10L;
+// The most ten-thousandths a money column stores (922,337,203,685,477.5807).
+constexpr qint64 MostUnitsStored = std::numeric_limits<qint64>::max();
+
+// A split's units follow its ratio from the units held just before it (Held): the split's line
+// adds Held x (ratio - 1), and its header says Held before and Held x ratio after. A holding of
+// nothing or less has nothing to split. A split stored without its ratio (an older writer) takes it
+// from the units it was typed with, and keeps it from then on; one without either is left as it
+// is. False when nothing is to change; else the line's amount and the header's figures to store.
+// Throws when the units after the split are more than the book can store: the walk then changes
+// nothing and the save or delete that ran it fails.
+bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TTransInfo &Stored)
+{
+    Stored = Info;
+    if (Stored.Ratio <= 0) {
+        if (Info.Before <= 0 || Info.After <= 0)
+            return false;
+        Stored.Ratio = std::llrint((long double)Info.After / (long double)Info.Before * RatioRawScale);
+    }
+    Stored.Before = Held;
+    const long double after = Held > 0 ? (long double)Held * (long double)Stored.Ratio / RatioRawScale : Held;
+    // More units than a money column holds would be stored as nonsense.
+    if (std::fabs(after) > (long double)MostUnitsStored)
+        throw std::runtime_error("a split's units after it exceed what the book can store");
+    Stored.After = std::llrint(after);
+    Amount = Stored.After - Stored.Before;
+    return true;
+}
+
+// Writes a split's header as the walk found it: the ratio, the units before and after and their
+// difference (Sum1).
+bool StoreSplitHeader(int TransID, const TTransInfo &Stored)
+{
+    TLsQuery query;
+    if (!query.OpenSQL(SqlFormat("select * from TBTransaction where ID=%d", TransID)))
+        return false;
+    if (!query.Eof()) {
+        query.Edit();
+        query.FieldByName("FiscalFee")->SetAsCurrency(Currency::fromRaw(Stored.Ratio));
+        query.FieldByName("TransFee")->SetAsCurrency(Currency::fromRaw(Stored.Before));
+        query.FieldByName("TackFee")->SetAsCurrency(Currency::fromRaw(Stored.After));
+        query.FieldByName("Sum1")->SetAsCurrency(Currency::fromRaw(Stored.After - Stored.Before));
+        query.Post();
+    }
+    query.Close();
     return true;
 }
 
@@ -235,8 +300,8 @@ bool RecalcHolding(int AcctID, int TransID, TDateTime Date, int ObjectID, int De
             return false;
         if (!SumsBefore(holding, AcctID, TransID, Date, ObjectID, quant, costSum))
             return false;
-        std::map<int, int> kinds;
-        if (!KindsFromPoint(holding, fromPoint, kinds))
+        std::map<int, TTransInfo> infos;
+        if (!TransFromPoint(holding, fromPoint, infos))
             return false;
         if (!holding.OpenSQL(QStringLiteral("select * from TBStatement where ") + fromPoint +
                              QStringLiteral(" order By Transdate,TransID,ID")))
@@ -247,11 +312,32 @@ bool RecalcHolding(int AcctID, int TransID, TDateTime Date, int ObjectID, int De
             return false;
 
         while (!holding.Eof()) {
-            const qint64 amount = holding.FieldByName("Amount")->AsCurrency().raw;
+            qint64 amount = holding.FieldByName("Amount")->AsCurrency().raw;
             const qint64 eSum = holding.FieldByName("ESum")->AsCurrency().raw;
             const int lineTransID = holding.FieldByName("TransID")->AsInteger();
-            const auto kindIt = kinds.find(lineTransID);
-            const int kind = kindIt != kinds.end() ? kindIt->second : -1;
+            const auto infoIt = infos.find(lineTransID);
+            const int kind = infoIt != infos.end() ? infoIt->second.Kind : -1;
+            if (kind == TTT_FundSplit) {
+                // The units a split adds depend on what is held before it, whenever that was typed.
+                qint64 splitAmount = 0;
+                TTransInfo stored;
+                if (SplitFollowingRatio(infoIt->second, quant, splitAmount, stored)) {
+                    const TTransInfo &was = infoIt->second;
+                    if (stored.Ratio != was.Ratio || stored.Before != was.Before || stored.After != was.After) {
+                        if (!StoreSplitHeader(lineTransID, stored))
+                            return false;
+                        infoIt->second = stored;
+                    }
+                    if (splitAmount != amount) {
+                        holding.Edit();
+                        holding.FieldByName("Amount")->SetAsCurrency(Currency::fromRaw(splitAmount));
+                        holding.Post();
+                        deltas.push_back({AcctID, ObjectID, holding.FieldByName("TransDate")->AsDateTime(),
+                                          Units(splitAmount - amount)});
+                        amount = splitAmount;
+                    }
+                }
+            }
             // A split changes the units and keeps the whole cost, whichever way it goes.
             const bool outflow = amount < 0 && kind != TTT_FundSplit;
             if (outflow) {

@@ -28,7 +28,9 @@ bool TFundSplit::Load(int AID)
 
 bool TFundSplit::Save()
 {
-    Sum1 = TackFee - TransFee; // units after less units before
+    if (Ratio <= 0 && TransFee.raw > 0 && TackFee.raw > 0)
+        Ratio = double(TackFee.raw) / double(TransFee.raw);
+    Sum1 = TackFee - TransFee; // units after less units before, until the recomputation sets them
     FiscalFee = Currency::fromDouble(Ratio * RatioScale);
     TStatement line;
     line.AcctID = AcctNo1;
@@ -38,10 +40,55 @@ bool TFundSplit::Save()
     Statements.Clear();
     Statements.Add(line);
     try {
-        return RunWithCostRecalc(*this, [this] { return TStdTransaction::Save(); }, AcctNo1, AssetID1);
+        if (!RunWithCostRecalc(*this, [this] { return TStdTransaction::Save(); }, AcctNo1, AssetID1))
+            return false;
+        ReadBackUnits();
+        return true;
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TFundSplit.Save"));
         return false;
+    }
+}
+
+void TFundSplit::ReadBackUnits()
+{
+    if (!Query->OpenSQL(SqlFormat("select FiscalFee,TransFee,TackFee,Sum1 from %s where ID=%d", qUtf8Printable(TransTable),
+                                  ID)))
+        return;
+    if (!Query->Eof()) {
+        FiscalFee = Query->FieldByName("FiscalFee")->AsCurrency();
+        TransFee = Query->FieldByName("TransFee")->AsCurrency();
+        TackFee = Query->FieldByName("TackFee")->AsCurrency();
+        Sum1 = Query->FieldByName("Sum1")->AsCurrency();
+        Ratio = FiscalFee.toDouble() / RatioScale;
+        TStatement line;
+        if (Statements.Count() == 1 && Statements.GetItem(0, line)) {
+            line.Amount = Sum1;
+            Statements.SetItem(0, line);
+        }
+    }
+    Query->Close();
+}
+
+Currency TFundSplit::UnitsBefore(int AcctID, int ObjectID, TDateTime Date, int SplitID)
+{
+    const QByteArray date = jetdate::formatDateTime(Date).toUtf8();
+    // Only numbers and a formatted date go into the statement.
+    const QString sql =
+        SplitID > 0 ? SqlFormat("select Sum(Amount) as TSum from TBStatement where AcctID=%d and TransObjectID=%d and "
+                                "TransID<>%d and (Transdate<#%s# or (Transdate=#%s# and TransID<%d))",
+                                AcctID, ObjectID, SplitID, date.constData(), date.constData(), SplitID)
+                    : SqlFormat("select Sum(Amount) as TSum from TBStatement where AcctID=%d and TransObjectID=%d and "
+                                "Transdate<=#%s#",
+                                AcctID, ObjectID, date.constData());
+    try {
+        TLsQuery query;
+        if (!query.OpenSQL(sql) || query.Eof())
+            return Currency();
+        return query.FieldByName("TSum")->AsCurrency();
+    } catch (const std::exception &e) {
+        LogEntityError(e, sql);
+        return Currency();
     }
 }
 

@@ -6,7 +6,10 @@
 // The redemptions after a split take their cost from the units the split leaves, so every save and
 // delete of a split recomputes the holding from the split's point on, in the same unit as the save
 // or delete (as every dealing kind does): a figure stored never depends on the order the deals were
-// typed in.
+// typed in. For the same reason the units a split adds are not the typed ones: the recomputation
+// sets them to the ratio of the units held just before the split (TBalanceList), also when a deal
+// dated before the split is typed, changed or deleted later. The units typed give the ratio only
+// when no ratio is set.
 #include "StdTransaction.h"
 
 class TFundSplit : public TStdTransaction
@@ -19,10 +22,21 @@ public:
     // One line (AcctNo1, 20, AssetID1, TackFee - TransFee); FiscalFee := Ratio x 1,000,000. No field
     // is required. The base save and the cost recomputation of the holding as one unit; false leaves
     // the book as it was.
+    // After the save the units before and after (TransFee, TackFee), Sum1 and the line are those the
+    // recomputation stored.
     bool Save() override;
     // Loads when not loaded, then removes the split and recomputes the holding it was on, as one unit.
     bool Delete() override;
     void Clear() override; // Ratio 0, kind 69
 
+    // The units the account holds of the fund just before a split dated Date: the deals dated before
+    // it and those of its day that come first (a stored split SplitID comes after the smaller IDs of
+    // its day, a new one, SplitID 0, after all of them), the split's own line left out. 0 when the
+    // book cannot be read.
+    static Currency UnitsBefore(int AcctID, int ObjectID, TDateTime Date, int SplitID);
+
     double Ratio = 0; // new units per old unit
+
+private:
+    void ReadBackUnits(); // the figures the save stored
 };

@@ -2,8 +2,9 @@
 // What a book's stored costs and results of holdings must be, worked out here from the book's lines
 // alone: the moving average of each holding (one object in one account), walked by date, then
 // transaction, then line. An inflow brings the cost its line carries; an outflow takes the share of
-// the cost held that its units are of the units held just before it; a split changes the units and
-// keeps the cost. Each outflow's transaction must record what it took and what it made:
+// the cost held that its units are of the units held just before it; a split changes the units by
+// its ratio of the units held just before it (nothing when nothing is held) and keeps the cost, and
+// its header says the units before and after it. Each outflow's transaction must record what it took and what it made:
 //  - a sale or redemption: the three lines after the outflow are the cost basis on the money
 //    account, the result (22 gain, 23 loss, 0 none) and its counter-line;
 //  - warrants given up: the loss on the account and its counter-line are the warrants' cost;
@@ -38,6 +39,10 @@ struct Line
     qint64 cost = 0;
     qint64 esum = 0;
     double date = 0;
+    // The header's FiscalFee, TransFee and TackFee (a split's ratio x 1,000,000, units before, after).
+    qint64 fiscal = 0;
+    qint64 transFee = 0;
+    qint64 tackFee = 0;
 };
 
 inline std::vector<Line> readLines(jet::Connection &Book)
@@ -45,7 +50,9 @@ inline std::vector<Line> readLines(jet::Connection &Book)
     jet::Statement st = Book.prepare(QStringLiteral(
         "SELECT s.ID, s.TransID, t.TransType, s.AcctID, s.TransObjectID, s.CategoryID, "
         "CAST(ROUND(s.Amount*10000) AS INTEGER), CAST(ROUND(s.Cost*10000) AS INTEGER), "
-        "CAST(ROUND(s.ESum*10000) AS INTEGER), s.TransDate FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID "
+        "CAST(ROUND(s.ESum*10000) AS INTEGER), s.TransDate, CAST(ROUND(t.FiscalFee*10000) AS INTEGER), "
+        "CAST(ROUND(t.TransFee*10000) AS INTEGER), CAST(ROUND(t.TackFee*10000) AS INTEGER) "
+        "FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID "
         "ORDER BY s.TransDate, s.TransID, s.ID"));
     std::vector<Line> lines;
     while (st.step()) {
@@ -60,6 +67,9 @@ inline std::vector<Line> readLines(jet::Connection &Book)
         l.cost = st.columnInt(7);
         l.esum = st.columnInt(8);
         l.date = st.columnDouble(9);
+        l.fiscal = st.columnInt(10);
+        l.transFee = st.columnInt(11);
+        l.tackFee = st.columnInt(12);
         lines.push_back(l);
     }
     return lines;
@@ -131,6 +141,13 @@ inline QStringList HoldingFiguresAgainstReference(jet::Connection &Book)
         auto &[units, cost] = held[{l.acct, l.object}];
         if (l.kind == 69) {
             expect(l, "a split's cost", l.cost, 0);
+            if (l.fiscal > 0) {
+                // FiscalFee's ten-thousandths are the ratio x 10^10.
+                const qint64 after = units > 0 ? share(units, 10000000000LL, l.fiscal) : units;
+                expect(l, "units a split adds", l.amount, after - units, 1);
+                expect(l, "units before a split", l.transFee, units);
+                expect(l, "units after a split", l.tackFee, units + l.amount);
+            }
         } else if (l.amount < 0) {
             expect(l, "cost taken out", l.cost, share(l.amount, units, cost), 1);
             const std::vector<const Line *> &deal = byTrans[l.trans];

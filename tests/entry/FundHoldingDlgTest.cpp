@@ -143,7 +143,7 @@ TEST_F(FundHoldingDlgTest, ASplitMultipliesTheUnitsHeldBefore)
     EXPECT_EQ(count(QStringLiteral("from TBStatement where TransID=%1").arg(id)), 1);
 }
 
-TEST_F(FundHoldingDlgTest, AStoredSplitCountsOnlyTheTransactionsBeforeIt)
+TEST_F(FundHoldingDlgTest, AStoredSplitCountsTheDealsDatedBeforeIt)
 {
     buy(Growth, 1500, 1.0, 0, 10);
     TFundSplit split;
@@ -154,14 +154,14 @@ TEST_F(FundHoldingDlgTest, AStoredSplitCountsOnlyTheTransactionsBeforeIt)
     split.TackFee = Currency::fromUnits(3000);
     split.SetTransDate(jetdate::today() - 5);
     ASSERT_TRUE(split.Save());
-    // Bought later in the book, dated before the split.
+    // Bought later in the book, dated before the split: the split follows, and so does the proposal.
     buy(Growth, 500, 1.0, 0, 8);
     whenModal<TFundHoldingDlgFm>([&](TFundHoldingDlgFm *d) {
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("2000.00"));
         setText(d, "edBeforeSplitAmount", QStringLiteral("0"));
         choose(d, "SelBondCode", Growth);
-        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("2000.00"));
         click(d, "btnCancel");
     });
     EXPECT_EQ(TTransDlgFm::EditTransaction(split.ID, 0), 2);

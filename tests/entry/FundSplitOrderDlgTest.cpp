@@ -115,5 +115,62 @@ TEST_F(FundSplitOrderDlgTest, ASplitTypedAfterALaterRedemptionRecostsIt)
     EXPECT_DOUBLE_EQ(cached(FundAcct, BondFund), 500);
 }
 
+// The split typed first and the deals dated before it typed afterwards: the split's units follow its
+// ratio at once, and its dialog proposes the units held by date, as the recomputation counts them: a
+// deal of the split's day typed after it comes after it, and the split's own units never count.
+TEST_F(FundSplitOrderDlgTest, TheSplitsProposalCountsTheDealsDatedBeforeIt)
+{
+    const auto buyOn = [this](int Day, const char *Units) {
+        return enter<TFundTradeDlgFm>(TTT_FundBuy, Day, [Units](TFundTradeDlgFm *d) {
+            choose(d, "SelBondCode", BondFund);
+            type(d, "edPrice", QStringLiteral("1.0000"));
+            type(d, "edAmount", QString::fromLatin1(Units));
+        });
+    };
+    buyOn(2, "1000.00");
+    const int split = enter<TFundHoldingDlgFm>(TTT_FundSplit, 3, [](TFundHoldingDlgFm *d) {
+        choose(d, "SelBondCode", BondFund);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1000.00"));
+        type(d, "edProportion", QStringLiteral("2"));
+    });
+    // Typed after the split: 500 units dated before it, 300 on its day.
+    buyOn(1, "500.00");
+    buyOn(3, "300.00");
+    EXPECT_EQ(raw(split, "TransFee"), 15000000);
+    EXPECT_EQ(raw(split, "TackFee"), 30000000);
+    EXPECT_EQ(faults(), QString());
+    EXPECT_DOUBLE_EQ(cached(FundAcct, BondFund), 3300);
+
+    // The split opened in its dialog and its fund chosen again: the 1,500 units held before it; moved
+    // to 11-05: the 1,800 held then, without the split's own.
+    whenModal<TFundHoldingDlgFm>([](TFundHoldingDlgFm *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        choose(d, "SelBondCode", BondFund);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        child<TLsDatetimePicker>(d, "edTransDate")->SetDate(november(5));
+        choose(d, "SelBondCode", BondFund);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1800.00"));
+        type(d, "edProportion", QStringLiteral("2"));
+        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3600.00"));
+        click(d, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::EditTransaction(split, 0), 1);
+    EXPECT_EQ(raw(split, "TransFee"), 18000000);
+    EXPECT_EQ(raw(split, "TackFee"), 36000000);
+    EXPECT_EQ(faults(), QString());
+    EXPECT_DOUBLE_EQ(cached(FundAcct, BondFund), 3600);
+
+    // A new split on 11-05 comes after every deal of its day, the first split among them.
+    whenModal<TFundHoldingDlgFm>([](TFundHoldingDlgFm *d) {
+        ASSERT_NE(d, nullptr);
+        child<TLsDatetimePicker>(d, "edTransDate")->SetDate(november(5));
+        choose(d, "SelBondCode", BondFund);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("3600.00"));
+        click(d, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_FundSplit, FundAcct, 0, 0), 2);
+}
+
 } // namespace
 } // namespace fund_split_order_dlg_test

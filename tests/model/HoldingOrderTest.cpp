@@ -1,8 +1,9 @@
 // Every dealing kind that changes a holding, dated before, between or after the holding's other
 // deals and typed first, among or after them, then moved with other units and deleted: at every
 // step each outflow's stored cost and result are what the moving average over the lines before it
-// gives (worked out from the lines alone), the balance cache is what a load gives, and saving every
-// transaction again unchanged changes no stored figure.
+// gives (worked out from the lines alone), a split adds its ratio of the units held just before it,
+// the balance cache is what a load gives, and saving every transaction again unchanged changes no
+// stored figure.
 #include "DealMakers.h"
 #include "HoldingBook.h"
 #include "HoldingReference.h"
@@ -138,11 +139,18 @@ double fundUnitsOn(int Day, int SplitID)
     return q.FieldByName("Units")->AsCurrency().toDouble();
 }
 
-// A split by Ratio of what the fund account holds up to its day, as the dialog proposes it.
-Entry splitOf(const char *name, double ratio)
+// A split by Ratio of what the fund account holds up to its day, as the dialog proposes it. Moved
+// keeping its units: only its date changes when it is edited, as when the dialog's date alone is
+// changed (the dialog reads the units before only when the fund is chosen).
+enum class SplitEdit { Retyped, KeepingItsUnits };
+Entry splitOf(const char *name, double ratio, SplitEdit edit = SplitEdit::Retyped)
 {
-    return ofKind(name, {FundHolding}, TTT_FundSplit, [ratio](TStdTransaction &T, int Day, double) {
+    return ofKind(name, {FundHolding}, TTT_FundSplit, [ratio, edit](TStdTransaction &T, int Day, double) {
         auto &t = dynamic_cast<TFundSplit &>(T);
+        if (t.ID > 0 && edit == SplitEdit::KeepingItsUnits) {
+            t.SetTransDate(day(Day));
+            return;
+        }
         const double before = fundUnitsOn(Day, t.ID);
         t.AcctNo1 = Funds;
         t.AssetID1 = Fund;
@@ -269,6 +277,8 @@ std::vector<Entry> entries()
     return {
         splitOf("FundSplit", 2),
         splitOf("FundReverseSplit", 0.5),
+        splitOf("FundSplitMovedKeepingItsUnits", 2, SplitEdit::KeepingItsUnits),
+        splitOf("FundReverseSplitMovedKeepingItsUnits", 0.5, SplitEdit::KeepingItsUnits),
         dealOf("StockDivid", ShareHolding, TTT_StockDivid, 100, 0),
         dealOf("FundReInvestAsIncome", FundHolding, TTT_FundReInvest, 50, 60),
         dealOf("FundReInvestReducingCost", FundHolding, TTT_FundReInvest, 50, 60, true),
@@ -443,6 +453,14 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, HoldingOrderTest, ::testing::ValuesIn(cases(
 class FundSplitOrderTest : public HoldingBook
 {
 protected:
+    void expectUnitsFollowTheRatio(double ratio);
+    // The split's header as "ratio x 1,000,000|units before|units after|Sum1".
+    QString header(int id)
+    {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("SELECT FiscalFee, TransFee, TackFee, Sum1 FROM TBTransaction WHERE ID=%1").arg(id))
+            .trimmed();
+    }
     // The redemption's cost line and its result, as "cost|result|category".
     QString redemption(int id)
     {
@@ -501,6 +519,60 @@ TEST_F(FundSplitOrderTest, AReverseSplitKeepsTheWholeCost)
     EXPECT_EQ(balance(Funds, Fund).toStdString(), std::string("21|102|250|600"));
     expectCacheMatchesBook();
 }
+
+// A split's units follow its ratio of what is held just before it, whenever the deals before it are
+// typed: one typed as 900 -> 1,800 on a holding of 1,000 adds 1,000, 1,500 once 500 more dated
+// before it are typed, nothing once everything before it is redeemed, and 1,500 again when that
+// redemption is deleted. A split an older writer stored without its ratio (Ratio 0) takes it from
+// the units it was typed with.
+void FundSplitOrderTest::expectUnitsFollowTheRatio(double ratio)
+{
+    std::unique_ptr<TStockTrans> bought = makeDeal({TTT_FundBuy, Funds, Fund, 1000, 1000, 2});
+    ASSERT_TRUE(bought->Save());
+    std::unique_ptr<TStdTransaction> made = holdingtest::split(Funds, Fund, 900, 1800, ratio, 5)();
+    ASSERT_TRUE(made->Save());
+    auto *split = dynamic_cast<TFundSplit *>(made.get());
+    EXPECT_EQ(lines(split->ID).join(QLatin1Char(';')).toStdString(), "21|20|102|1000|0|0");
+    EXPECT_EQ(header(split->ID).toStdString(), "2000000|1000|2000|1000");
+    // The object saved says what was stored.
+    EXPECT_DOUBLE_EQ(split->Ratio, 2);
+    EXPECT_EQ(split->TransFee, units(1000));
+    EXPECT_EQ(split->TackFee, units(2000));
+
+    std::unique_ptr<TStockTrans> earlier = makeDeal({TTT_FundBuy, Funds, Fund, 500, 600, 1});
+    ASSERT_TRUE(earlier->Save());
+    EXPECT_EQ(lines(split->ID).join(QLatin1Char(';')).toStdString(), "21|20|102|1500|0|0");
+    EXPECT_EQ(header(split->ID).toStdString(), "2000000|1500|3000|1500");
+    EXPECT_EQ(balance(Funds, Fund).toStdString(), std::string("21|102|3000|1600"));
+
+    std::unique_ptr<TStockTrans> redeemed = makeDeal({TTT_FundSell, Funds, Fund, 1500, 1800, 3});
+    ASSERT_TRUE(redeemed->Save());
+    EXPECT_EQ(lines(split->ID).join(QLatin1Char(';')).toStdString(), "21|20|102|0|0|0");
+    EXPECT_EQ(header(split->ID).toStdString(), "2000000|0|0|0");
+    ASSERT_TRUE(redeemed->Delete());
+    EXPECT_EQ(lines(split->ID).join(QLatin1Char(';')).toStdString(), "21|20|102|1500|0|0");
+    EXPECT_EQ(testenv::HoldingFiguresAgainstReference(*conn.GetConnection()).join(QLatin1Char('\n')).toStdString(), "");
+    expectCacheMatchesBook();
+}
+
+// A split whose units after it are more than the book stores is refused and leaves the book as it
+// was, also when a purchase typed later would take it there.
+TEST_F(FundSplitOrderTest, ASplitBeyondWhatTheBookStoresIsRefused)
+{
+    std::unique_ptr<TStockTrans> bought = makeDeal({TTT_FundBuy, Funds, Fund, 1000, 1000, 2});
+    ASSERT_TRUE(bought->Save());
+    std::unique_ptr<TStdTransaction> split = holdingtest::split(Funds, Fund, 1000, 1000000000, 1000000, 3)();
+    ASSERT_TRUE(split->Save());
+    const QString before = header(split->ID) + lines(split->ID).join(QLatin1Char(';'));
+    std::unique_ptr<TStockTrans> more = makeDeal({TTT_FundBuy, Funds, Fund, 1000000000, 1000, 1});
+    EXPECT_FALSE(more->Save());
+    EXPECT_EQ((header(split->ID) + lines(split->ID).join(QLatin1Char(';'))).toStdString(), before.toStdString());
+    EXPECT_EQ(balance(Funds, Fund).toStdString(), std::string("21|102|1000000000|1000"));
+    expectCacheMatchesBook();
+}
+
+TEST_F(FundSplitOrderTest, ASplitsUnitsFollowItsRatioWhateverIsTypedBeforeIt) { expectUnitsFollowTheRatio(2); }
+TEST_F(FundSplitOrderTest, ASplitStoredWithoutItsRatioTakesItFromItsUnits) { expectUnitsFollowTheRatio(0); }
 
 } // namespace
 } // namespace holding_order_test

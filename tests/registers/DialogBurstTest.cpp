@@ -6,6 +6,7 @@
 #include "RegisterOfKind.h"
 
 #include "BookRows.h"
+#include "StdTransaction.h"
 #include "StockTrans.h"
 #include "TransType.h"
 #include "LsCalcuEdit.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,13 +244,27 @@ TEST_P(DialogBursts, EveryEntryIsStoredAsTyped)
 {
     constexpr int Rows = 5;
     QStringList fields;
+    const int start = lastTransId();
     const QStringList typed = type(Rows, 'k', &fields);
+    // A split's units follow its ratio of the units held before it, which the rows typed before
+    // change: each burst types its splits into the book as it was before the first.
+    const auto undoSplits = [this, &start] {
+        if (GetParam().kind != TTT_FundSplit)
+            return;
+        for (int id = lastTransId(); id > start; --id) {
+            std::unique_ptr<TStdTransaction> t = TStdTransaction::LoadByID(id, TransTableRecorded);
+            if (t)
+                EXPECT_TRUE(t->Delete()) << "split " << id;
+        }
+    };
+    undoSplits();
     SCOPED_TRACE(fields.join(QLatin1Char(' ')).toStdString());
     ASSERT_EQ(typed.size(), Rows) << said.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
     for (const char pace : {'p', 's', 'w'}) {
         SCOPED_TRACE(std::string("pace ") + pace);
         const QStringList burst = type(Rows, pace);
+        undoSplits();
         EXPECT_EQ(burst.join(QLatin1Char('\n')), typed.join(QLatin1Char('\n')));
         EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
         said.clear();
