@@ -1,6 +1,7 @@
 #include "JetConnection.h"
 #include "JetBesideFiles.h"
 #include "JetBookSync.h"
+#include "KeptLocks.h"
 #include "JetWorkFile.h"
 
 #include <QFileInfo>
@@ -83,22 +84,25 @@ quint32 bigEndian32(const unsigned char *bytes)
 // than its own header says that it holds: it was cut short, or a shorter file was written over it.
 bool cutShort(const char *file, qint64 opened)
 {
-    const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    unsigned char header[100];
     bool shorter = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        shorter = st.st_size < opened;
-        // The size in the header counts only where the version that wrote it says it is kept.
-        if (!shorter && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
-            && std::memcmp(header, "SQLite format 3", 16) == 0 && bigEndian32(header + 24) == bigEndian32(header + 92)) {
-            const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
-            shorter = st.st_size < qint64(bigEndian32(header + 28)) * pageSize;
+    // The book is open here: looked at without dropping the locks SQLite holds on it (KeptLocks.h).
+    RunKeepingLocks([&] {
+        const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        unsigned char header[100];
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            shorter = st.st_size < opened;
+            // The size in the header counts only where the version that wrote it says it is kept.
+            if (!shorter && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
+                && std::memcmp(header, "SQLite format 3", 16) == 0 && bigEndian32(header + 24) == bigEndian32(header + 92)) {
+                const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
+                shorter = st.st_size < qint64(bigEndian32(header + 28)) * pageSize;
+            }
         }
-    }
-    ::close(fd);
+        ::close(fd);
+    });
     return shorter;
 }
 
