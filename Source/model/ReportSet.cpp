@@ -76,6 +76,13 @@ TLsIniFile *TReportSet::GetIniFile()
     return m_iniFile.get();
 }
 
+void TReportSet::SetBook(const QString &BookFileName)
+{
+    TLsIniFile *ini = GetIniFile();
+    ini->FileName = BookFileName.isEmpty() ? QString() : SettingsFileName(BookFileName);
+    ini->RightsOf = BookFileName;
+}
+
 void TReportSet::SetBeginDate(TDateTime Date) { m_beginDate = ReportSetWholeDay(Date); }
 void TReportSet::SetEndDate(TDateTime Date) { m_endDate = ReportSetWholeDay(Date); }
 void TReportSet::SetBeginDate2(TDateTime Date) { m_beginDate2 = ReportSetWholeDay(Date); }

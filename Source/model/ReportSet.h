@@ -52,6 +52,9 @@ public:
 
     // The settings file beside a book.
     static QString SettingsFileName(const QString &BookFileName) { return BookFileName + QStringLiteral(".RPTSet"); }
+    // Reads and writes the settings file of the book BookFileName (none when empty); the file is
+    // written with the book's rights, so that whoever may use the book may use its report settings.
+    void SetBook(const QString &BookFileName);
 
     // The ini file, made on first use; its FileName is set by the report page.
     TLsIniFile *GetIniFile();

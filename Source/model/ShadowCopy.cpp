@@ -4,6 +4,7 @@
 #include "ReadParts.h"
 
 #include "JetError.h"
+#include "BookRights.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
 
@@ -64,14 +65,16 @@ QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
 // The mark is on disk before the copy begins: a process that dies while copying leaves it. It is
 // always a new file of this user's: whatever lies under its name (a link, a pipe, a file of another
 // user in a folder that others may write) is removed first and never opened, and where it cannot be
-// removed (a file of another user in a folder with the sticky bit) the mark is not written.
-void writeMark(const QString &mark, const QString &text)
+// removed (a file of another user in a folder with the sticky bit) the mark is not written. It takes
+// the book's rights (Rights), so that every member who may open a family's book sees and clears it.
+void writeMark(const QString &mark, const QString &text, const win::TBookRights &rights)
 {
     const QByteArray name = nativeName(mark);
     ::unlink(name.constData());
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    rights.GiveTo(fd);
     const QByteArray bytes = text.toUtf8();
     if (::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size())
         ::fsync(fd);
@@ -177,11 +180,11 @@ Outcome shadowCopyCheckCopy(jet::WorkFile &work, const std::stop_token &stop)
 
 // Copies the state pinned on Source (closed here) into a work file beside Shadow, checks it and
 // renames it over Shadow. The mark is written first and removed only when the copy is in place.
-Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark, const std::stop_token &stop,
-                     const TShadowCopyStepHook &hook)
+Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QString &shadow, const QString &mark,
+                     const std::stop_token &stop, const TShadowCopyStepHook &hook)
 {
     Outcome result;
-    writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()));
+    writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()), rights);
 
     const QFileInfo target(shadow);
     // The work file is held while the copy runs: what a killed run leaves nobody holds, and the next
@@ -195,10 +198,9 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         return result;
     }
     const QString work = hold->fileName();
-    // In a family's folder the copy of the family's book is the family's too, so that any member can
-    // recover the book from it.
-    if (const jet::TargetPlace place = jet::placeFor(shadow); place.Beside)
-        hold->takePlace(place);
+    // The copy of a family's book is the family's too, so that any member can recover the book from
+    // it; the copy of a book of the user's alone stays the user's alone, whatever its folder.
+    hold->takeRights(rights);
 
     // Written only through the file made here: the folder may be one that others write.
     sqlite3 *copy = nullptr;
@@ -259,7 +261,7 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
     }
     hold->remove();
     if (result.state == TShadowCopyState::Damaged)
-        writeMark(mark, QStringLiteral("check failed %1: %2\n").arg(now(), result.why));
+        writeMark(mark, QStringLiteral("check failed %1: %2\n").arg(now(), result.why), rights);
     return result;
 }
 
@@ -291,18 +293,19 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
 {
     Finish(true);
     QString why;
+    const win::TBookRights rights = win::TBookRights::OfFile(Book);
     sqlite3 *source = pinState(Book, why);
     if (!source) {
         // No copy and no check this time: the next open checks every page.
-        writeMark(Mark, QStringLiteral("copy not begun %1: %2\n").arg(now(), why));
+        writeMark(Mark, QStringLiteral("copy not begun %1: %2\n").arg(now(), why), rights);
         report({TShadowCopyState::Failed, why}, Book, Shadow);
         m_state = TShadowCopyState::Failed;
         return false;
     }
     m_state = TShadowCopyState::Running;
-    m_worker = std::jthread([this, source, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
+    m_worker = std::jthread([this, source, rights, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
         yieldToTheUser();
-        const Outcome outcome = copyAndCheck(source, Shadow, Mark, stop, hook);
+        const Outcome outcome = copyAndCheck(source, rights, Shadow, Mark, stop, hook);
         report(outcome, Book, Shadow);
         m_state = outcome.state;
     });
@@ -315,7 +318,7 @@ TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, c
     sqlite3 *source = pinState(Book, why);
     Outcome outcome{TShadowCopyState::Failed, why};
     if (source)
-        outcome = copyAndCheck(source, Shadow, Mark, std::stop_token(), TShadowCopyStepHook());
+        outcome = copyAndCheck(source, win::TBookRights::OfFile(Book), Shadow, Mark, std::stop_token(), TShadowCopyStepHook());
     report(outcome, Book, Shadow);
     return outcome.state;
 }

@@ -68,7 +68,7 @@ std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Avera
 
 void PrepareReportSet(TReportSet &Set, const QString &BookFile)
 {
-    Set.GetIniFile()->FileName = BookFile.isEmpty() ? QString() : TReportSet::SettingsFileName(BookFile);
+    Set.SetBook(BookFile);
     Set.Section = QStringLiteral("TRptMonthIncExpfm");
     Set.ShowObjRange = true;
     Set.ShowPersonRange = true;

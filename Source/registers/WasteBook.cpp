@@ -74,6 +74,8 @@ QVariant TWasteBookModel::data(const QModelIndex &index, int role) const
     const TWasteBookRow &r = m_rows.at(index.row());
     if (role == TransIdRole)
         return r.TransId;
+    if (role == CurrTypeRole)
+        return r.CurrType;
     if (role == Qt::TextAlignmentRole)
         return index.column() == colInc || index.column() == colExp ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role == SortRole) {
@@ -271,7 +273,8 @@ void TWasteBookFm::buildControls()
     pnlGroup->setVisible(false);
     layout->insertWidget(layout->indexOf(Grid), pnlGroup);
     m_groups = new TWasteBookGroupModel(this);
-    m_groups->SetSource(m_filter, TWasteBookModel::colInc, TWasteBookModel::colExp, TWasteBookModel::SortRole);
+    m_groups->SetSource(m_filter, TWasteBookModel::colInc, TWasteBookModel::colExp, TWasteBookModel::SortRole,
+                        TWasteBookModel::CurrTypeRole, [](int CurrType) { return BookRateSource()(CurrType); });
     GroupGrid = new QTreeView(client);
     GroupGrid->setObjectName(QStringLiteral("GroupGrid"));
     GroupGrid->setModel(m_groups);
@@ -434,6 +437,7 @@ void TWasteBookFm::RefreshData()
     ensurePolished();
     TChildForm::RefreshData();
     Label1->setText(QStringLiteral("按%1合计").arg(CenterBaseCurrencyName()));
+    m_groups->SetBaseCurrencyName(CenterBaseCurrencyName());
     Reload(false);
     Grid->setColumnHidden(TWasteBookModel::colSum, true);
 }

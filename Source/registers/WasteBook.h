@@ -37,6 +37,7 @@ public:
     enum Column { colDate, colAcct, colCategory, colCurr, colInc, colExp, colSum, colPerson, colDesc, colCount };
     static constexpr int TransIdRole = Qt::UserRole + 1;
     static constexpr int SortRole = Qt::UserRole + 2;
+    static constexpr int CurrTypeRole = Qt::UserRole + 3; // the row's currency (its account's)
 
     using QAbstractTableModel::QAbstractTableModel;
     void SetRows(QVector<TWasteBookRow> Rows);

@@ -15,7 +15,8 @@ constexpr quintptr GroupNode = 0;
 
 TWasteBookGroupModel::TWasteBookGroupModel(QObject *parent) : QAbstractItemModel(parent) {}
 
-void TWasteBookGroupModel::SetSource(QAbstractItemModel *Source, int IncColumn, int ExpColumn, int SumRole)
+void TWasteBookGroupModel::SetSource(QAbstractItemModel *Source, int IncColumn, int ExpColumn, int SumRole, int CurrencyRole,
+                                     std::function<double(int CurrType)> Rate)
 {
     if (m_source)
         m_source->disconnect(this);
@@ -23,6 +24,8 @@ void TWasteBookGroupModel::SetSource(QAbstractItemModel *Source, int IncColumn, 
     m_incColumn = IncColumn;
     m_expColumn = ExpColumn;
     m_sumRole = SumRole;
+    m_currencyRole = CurrencyRole;
+    m_rate = std::move(Rate);
     if (Source) {
         connect(Source, &QAbstractItemModel::modelReset, this, &TWasteBookGroupModel::rebuild);
         connect(Source, &QAbstractItemModel::layoutChanged, this, &TWasteBookGroupModel::rebuild);
@@ -30,6 +33,14 @@ void TWasteBookGroupModel::SetSource(QAbstractItemModel *Source, int IncColumn, 
         connect(Source, &QAbstractItemModel::rowsRemoved, this, &TWasteBookGroupModel::rebuild);
         connect(Source, &QAbstractItemModel::dataChanged, this, &TWasteBookGroupModel::rebuild);
     }
+    rebuild();
+}
+
+void TWasteBookGroupModel::SetBaseCurrencyName(const QString &Name)
+{
+    if (Name == m_baseName)
+        return;
+    m_baseName = Name;
     rebuild();
 }
 
@@ -53,14 +64,23 @@ void TWasteBookGroupModel::rebuild()
             if (it == at.constEnd()) {
                 g = int(m_groups.size());
                 at.insert(text, g);
-                m_groups.append(Group{text, {}, 0, 0});
+                m_groups.append(Group{text, {}});
             } else {
                 g = *it;
             }
             Group &group = m_groups[g];
+            const int currency = m_source->index(r, 0).data(m_currencyRole).toInt();
+            if (group.Rows.isEmpty())
+                group.Currency = currency;
+            group.Mixed = group.Mixed || currency != group.Currency;
             group.Rows.append(r);
-            group.Inc += m_source->index(r, m_incColumn).data(m_sumRole).toLongLong();
-            group.Exp += m_source->index(r, m_expColumn).data(m_sumRole).toLongLong();
+            const qint64 inc = m_source->index(r, m_incColumn).data(m_sumRole).toLongLong();
+            const qint64 exp = m_source->index(r, m_expColumn).data(m_sumRole).toLongLong();
+            const double rate = m_rate ? m_rate(currency) : 1.0;
+            group.Inc += inc;
+            group.Exp += exp;
+            group.BaseInc += ToBaseCurrency(rate, inc);
+            group.BaseExp += ToBaseCurrency(rate, exp);
         }
     }
     endResetModel();
@@ -71,6 +91,9 @@ QString TWasteBookGroupModel::GroupText(int Group) const
     if (Group < 0 || Group >= m_groups.size())
         return {};
     const auto &g = m_groups.at(Group);
+    if (g.Mixed)
+        return QStringLiteral("%1 (按%2合计：收入=%3, 支出=%4)")
+            .arg(g.Text, m_baseName, WasteBookMoneyText(g.BaseInc), WasteBookMoneyText(g.BaseExp));
     return QStringLiteral("%1 (收入=%2, 支出=%3)").arg(g.Text, WasteBookMoneyText(g.Inc), WasteBookMoneyText(g.Exp));
 }
 

@@ -335,7 +335,7 @@ void TReportFormFm::LoadReportSettings()
 {
     const QString book = CurrentBookFileName();
     auto defaults = [&] {
-        ReportSet->GetIniFile()->FileName = book.isEmpty() ? QString() : TReportSet::SettingsFileName(book);
+        ReportSet->SetBook(book);
         ReportSet->Section = ReportClassName();
         HasChart = false;
         ReportSet->DateSectIndex = PeriodThisMonth;

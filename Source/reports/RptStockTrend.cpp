@@ -208,7 +208,7 @@ void TRptStockTrendFM::LoadSettings()
     ReportSet = std::make_unique<TReportSet>();
     const QString book = CurrentBookFileName();
     TReportSet &s = *ReportSet;
-    s.GetIniFile()->FileName = book.isEmpty() ? QString() : TReportSet::SettingsFileName(book);
+    s.SetBook(book);
     s.Section = QStringLiteral("TRptStockTrendFM");
     s.DateSectIndex = 1;
     const TDateTime today = ReportToday();

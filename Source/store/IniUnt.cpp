@@ -95,12 +95,12 @@ TColor TLsIniFile::ReadColor(const QString &Section, const QString &Ident, TColo
 
 bool TLsIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    return win::writePrivateProfileString(Section, Ident, Value, FileName);
+    return win::writePrivateProfileString(Section, Ident, Value, FileName, RightsOf);
 }
 
 bool TLsIniFile::WriteStrings(const QString &Section, const QList<QPair<QString, QString>> &Values)
 {
-    return win::writePrivateProfileStrings(Section, Values, FileName);
+    return win::writePrivateProfileStrings(Section, Values, FileName, RightsOf);
 }
 
 bool TLsIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
@@ -125,12 +125,12 @@ bool TLsIniFile::WriteColor(const QString &Section, const QString &Ident, TColor
 
 bool TLsIniFile::DeleteKey(const QString &Section, const QString &Ident)
 {
-    return win::deletePrivateProfileKey(Section, Ident, FileName);
+    return win::deletePrivateProfileKey(Section, Ident, FileName, RightsOf);
 }
 
 bool TLsIniFile::EraseSection(const QString &Section)
 {
-    return win::deletePrivateProfileSection(Section, FileName);
+    return win::deletePrivateProfileSection(Section, FileName, RightsOf);
 }
 
 int TLsIniFile::ReadSectionLines(const QString &Section)
@@ -161,7 +161,7 @@ bool TLsIniFile::ValueExists(const QString &Section, const QString &Ident)
 
 bool TLsIniFile::SeparateSections(QString *Error)
 {
-    const win::SeparateResult result = win::separatePrivateProfileSections(FileName, Error);
+    const win::SeparateResult result = win::separatePrivateProfileSections(FileName, Error, RightsOf);
     Lines.clear();
     return result != win::SeparateResult::WriteFailed;
 }

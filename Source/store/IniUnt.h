@@ -34,6 +34,9 @@ public:
     QStringList Lines;
     // The full path of the ini file, set by the owner.
     QString FileName;
+    // The book the file is made for (a report page's settings beside it): every write gives the file
+    // that book's rights (PrivateProfile.h). Empty: the file is the user's alone.
+    QString RightsOf;
     // A second file's text, read once by the owner and never written, for what FileName does not hold
     // (the installation's defaults under the user's own file); null: none. Keys named in PrivateKeys
     // ("Section/Ident", or "Section/*" for a whole section) are never taken from it.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <sys/acl.h>
+#include <acl/libacl.h> // after sys/acl.h, whose types it uses
 
 namespace testenv {
 
@@ -17,6 +18,19 @@ inline bool setAcl(const QString &Path, const QString &Text, acl_type_t Type = A
     const bool set = ::acl_set_file(QFile::encodeName(Path).constData(), Type, acl) == 0;
     ::acl_free(acl);
     return set;
+}
+
+// The access ACL of Path, numeric and short ("u::rw-,g::r--,o::---").
+inline QString aclText(const QString &Path)
+{
+    const acl_t acl = ::acl_get_file(QFile::encodeName(Path).constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return QStringLiteral("<no ACL>");
+    char *text = ::acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+    const QString out = QString::fromLatin1(text);
+    ::acl_free(text);
+    ::acl_free(acl);
+    return out;
 }
 
 } // namespace testenv

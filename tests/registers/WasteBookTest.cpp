@@ -421,6 +421,35 @@ TEST_F(WasteBookTest, GroupingSumsInflowAndOutflowPerGroupAllExpandedAndFollowsT
     EXPECT_FALSE(journal->GroupGrid->isVisible());
 }
 
+// A group whose rows are of several currencies sums them in the base currency, each row converted at
+// the rate the footer uses (7.5 yuan a dollar here), and says so; never dollars added to yuan as they
+// stand. A group of one currency sums in that currency.
+TEST_F(WasteBookTest, AGroupOfSeveralCurrenciesSumsInTheBaseCurrencyAsTheFooterDoes)
+{
+    const TDateTime d = day(2026, 12, 1);
+    const int meal = addTrans(CashAcct, -50, d);
+    addTrans(DollarAcct, -100, d);
+    const int windfall = addTrans(DollarAcct, 20, d);
+    openJournal();
+    journal->SetGrouping(true);
+    journal->GroupBy(Col::colCategory);
+    pump();
+    auto *groups = journal->Groups();
+    ASSERT_EQ(groups->rowCount(), 2);
+    EXPECT_EQ(groups->index(0, 0).data().toString(),
+              cell(meal, Col::colCategory) + QStringLiteral(" (按人民币合计：收入=0.00, 支出=800.00)"));
+    shot(journal, QStringLiteral("journal-grouped-currencies"));
+    EXPECT_EQ(groups->index(1, 0).data().toString(), cell(windfall, Col::colCategory) + QStringLiteral(" (收入=20.00, 支出=0.00)"));
+    EXPECT_EQ(journal->EditEXp->text(), QStringLiteral("800.00"));
+
+    // Grouped by currency, each group is of one currency.
+    journal->GroupBy(Col::colCurr);
+    pump();
+    ASSERT_EQ(groups->rowCount(), 2);
+    EXPECT_EQ(groups->index(0, 0).data().toString(), cell(meal, Col::colCurr) + QStringLiteral(" (收入=0.00, 支出=50.00)"));
+    EXPECT_EQ(groups->index(1, 0).data().toString(), cell(windfall, Col::colCurr) + QStringLiteral(" (收入=20.00, 支出=100.00)"));
+}
+
 // --- column layout --------------------------------------------------------------------------------
 
 TEST_F(WasteBookTest, TheGridKeepsItsColumnOrderAndWidthsAcrossPages)

@@ -82,6 +82,22 @@ TEST_F(PwdChangeTest, ABookWithoutPasswordAsksNoOldOne)
     EXPECT_TRUE(openBook().CheckPassword(QStringLiteral("new")));
 }
 
+// OK on empty (or blank) edits of a book without a password sets none: the dialog closes without
+// saying that a password was changed, and the book still opens without one.
+TEST_F(PwdChangeTest, ABookLeftWithoutPasswordIsNotSaidToHaveOne)
+{
+    for (const QString &typed : {QString(), QStringLiteral("   ")}) {
+        boxes.clear();
+        auto dialog = shown();
+        fill(*dialog, QString(), typed, typed);
+        dialog->BtnOk()->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(shownTexts(), QStringList()) << typed.size();
+        EXPECT_TRUE(openBook().GetPassword().isEmpty());
+    }
+    EXPECT_TRUE(opensWith(std::nullopt));
+}
+
 TEST_F(PwdChangeTest, AProtectedBookAsksTheOldOneFirst)
 {
     protect(QStringLiteral("old"));

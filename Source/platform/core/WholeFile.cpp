@@ -304,7 +304,7 @@ bool TWholeFile::open(OpenMode Mode)
         close();
         return fail(why);
     }
-    if (::fchmod(m_fd, mode) != 0) {
+    if (::fchmod(m_fd, mode) != 0 || (m_giveRights && !m_giveRights(m_fd))) {
         const int why = errno;
         dropTemporary();
         close();
@@ -530,13 +530,29 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
     return 0;
 }
 
-bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing, QString *Why)
+namespace {
+
+bool writeWhole(TWholeFile &file, const QByteArray &Data, QString *Why)
 {
-    TWholeFile file(FileName, Sharing);
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(Data) == Data.size() && file.commit();
     if (!ok && Why)
         *Why = file.reason().isEmpty() ? file.errorString() : file.reason();
     return ok;
+}
+
+} // namespace
+
+bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing, QString *Why)
+{
+    TWholeFile file(FileName, Sharing);
+    return writeWhole(file, Data, Why);
+}
+
+bool WriteWholeFile(const QString &FileName, const QByteArray &Data, const std::function<bool(int Fd)> &GiveRights, QString *Why)
+{
+    TWholeFile file(FileName, TWholeFile::Private);
+    file.setRights(GiveRights);
+    return writeWhole(file, Data, Why);
 }
 
 bool SyncDescriptor(int Fd, const QString &Path)

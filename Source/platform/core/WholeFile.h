@@ -22,6 +22,7 @@
 // Shared files keep the access rights of the file they replace when that is a regular file of the
 // user's own (never its set-user-ID, set-group-ID or sticky bit), and otherwise get 0666 less the
 // umask, as a plain new file would: a name in a folder that others may write can be theirs.
+// A file made for a book (its reports' settings beside it) takes the book's rights instead (setRights).
 //
 // A named temporary file is renamed into place only while its name still leads to the file written
 // (device and inode against the writer's descriptor); a name that another program swapped fails the
@@ -46,6 +47,10 @@ public:
     TWholeFile &operator=(const TWholeFile &) = delete;
 
     QString fileName() const { return m_fileName; }
+    // Set before open(): the new file gets its access rights from Give, called on its descriptor once
+    // it is made (0600 then) and before it has the target's name, in place of the sharing's mode: a
+    // file made for a book takes the book's (BookRights.h). A false from Give fails the open with errno.
+    void setRights(std::function<bool(int Fd)> Give) { m_giveRights = std::move(Give); }
     // Only WriteOnly (with or without Truncate, Text ignored) is taken.
     bool open(OpenMode Mode) override;
     // Writes what is buffered, syncs, renames into place. False (and the temporary file gone) when
@@ -79,12 +84,16 @@ private:
     QByteArray m_baseName; // the target's name inside its folder
     QByteArray m_buffer;
     TWorkFileRecord m_record; // the temporary file's name in the ledger, while it has one
+    std::function<bool(int Fd)> m_giveRights;
     int m_errno = 0;
     bool m_watched = true; // its calls count for a test's failures
 };
 
 // Writes Data as the whole of FileName. False when it failed; Why (when given) gets the reason.
 bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing = TWholeFile::Shared,
+                    QString *Why = nullptr);
+// The same for a file whose rights GiveRights gives it before it has its name (TWholeFile::setRights).
+bool WriteWholeFile(const QString &FileName, const QByteArray &Data, const std::function<bool(int Fd)> &GiveRights,
                     QString *Why = nullptr);
 
 // The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).

@@ -3,6 +3,7 @@
 #include "FileLock.h"
 #include "Gbk.h"
 #include "UserFolders.h"
+#include "BookRights.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -182,9 +183,15 @@ bool mayWrite(const QString &fileName)
 // Only the installation's files (written by whoever may write there, read by every user) are shared
 // as a plain new file would be. Every other file holds this user's settings: those of the user's own
 // settings or data folder, and those beside a book (its reports' settings), which may lie in a folder
-// other users enter or write; nobody else reads or writes them, whatever the umask.
-bool saveFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr)
+// other users enter or write; nobody else reads or writes them, whatever the umask. A file made for
+// a book (RightsOf, its name) takes the book's rights as they are at this write, so that whoever may
+// use the book may use it, and nobody else.
+bool saveFile(const QString &fileName, const QByteArray &bytes, const QString &rightsOf, QString *error = nullptr)
 {
+    if (!rightsOf.isEmpty()) {
+        const TBookRights rights = TBookRights::OfFile(rightsOf);
+        return WriteWholeFile(fileName, bytes, [&rights](int fd) { return rights.GiveTo(fd); }, error);
+    }
     const QString path = QFileInfo(fileName).absoluteFilePath();
     const QString installation = QFileInfo(ExecutableFolder()).absolutePath();
     const bool shared = installation != QLatin1String("/") && path.startsWith(installation + QLatin1Char('/'))
@@ -313,7 +320,7 @@ ProfilePtr loadProfile(const QString &fileName)
 
 // Runs Change on the file's lines under the lock and saves the result when it differs.
 template<typename Change>
-bool modify(const QString &fileName, Change change)
+bool modify(const QString &fileName, const QString &rightsOf, Change change)
 {
     if (fileName.isEmpty())
         return false;
@@ -328,7 +335,7 @@ bool modify(const QString &fileName, Change change)
     const QByteArray after = joinLines(lines);
     if (after == before && QFileInfo::exists(fileName))
         return true;
-    const bool saved = saveFile(fileName, after);
+    const bool saved = saveFile(fileName, after, rightsOf);
     forgetProfile(fileName);
     return saved;
 }
@@ -477,11 +484,11 @@ void setKey(ParsedLines &file, const QString &sec, const QString &key, const QSt
 } // namespace
 
 bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &fileName)
+                               const QString &fileName, const QString &rightsOf)
 {
     if (!validSection(section) || !validKey(key))
         return false;
-    return modify(fileName, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
         ParsedLines file(lines);
         setKey(file, section.trimmed(), key, value);
         return true;
@@ -489,14 +496,14 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
 }
 
 bool writePrivateProfileStrings(const QString &section, const QList<QPair<QString, QString>> &values,
-                                const QString &fileName)
+                                const QString &fileName, const QString &rightsOf)
 {
     if (!validSection(section))
         return false;
     for (const auto &[key, value] : values)
         if (!validKey(key))
             return false;
-    return modify(fileName, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
         ParsedLines file(lines);
         for (const auto &[key, value] : values)
             setKey(file, section.trimmed(), key, value);
@@ -504,7 +511,7 @@ bool writePrivateProfileStrings(const QString &section, const QList<QPair<QStrin
     });
 }
 
-bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName)
+bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName, const QString &rightsOf)
 {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
         return false;
@@ -512,7 +519,7 @@ bool deletePrivateProfileKey(const QString &section, const QString &key, const Q
         return true;
     const QString sec = section.trimmed();
     const QString k = key.trimmed();
-    return modify(fileName, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
         const QList<Range> ranges = sectionsNamed(lines, sec);
         // From the back, so that the ranges stay valid while lines go.
         for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
@@ -526,14 +533,14 @@ bool deletePrivateProfileKey(const QString &section, const QString &key, const Q
     });
 }
 
-bool deletePrivateProfileSection(const QString &section, const QString &fileName)
+bool deletePrivateProfileSection(const QString &section, const QString &fileName, const QString &rightsOf)
 {
     if (section.trimmed().isEmpty())
         return false;
     if (!QFileInfo::exists(fileName))
         return true;
     const QString sec = section.trimmed();
-    return modify(fileName, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
         const QList<Range> ranges = sectionsNamed(lines, sec);
         for (auto r = ranges.crbegin(); r != ranges.crend(); ++r)
             lines.remove(r->header, r->end - r->header);
@@ -581,7 +588,7 @@ QStringList ProfileText::section(const QString &section, int maxBytes) const
     return sectionIn(m_lines->parsed, section, maxBytes);
 }
 
-SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error)
+SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error, const QString &rightsOf)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return SeparateResult::NoFile;
@@ -610,7 +617,7 @@ SeparateResult separatePrivateProfileSections(const QString &fileName, QString *
             *error = QStringLiteral("%1: permission denied").arg(fileName);
         return SeparateResult::WriteFailed;
     }
-    const bool saved = saveFile(fileName, joinLines(lines), error);
+    const bool saved = saveFile(fileName, joinLines(lines), rightsOf, error);
     forgetProfile(fileName);
     return saved ? SeparateResult::Rewritten : SeparateResult::WriteFailed;
 }

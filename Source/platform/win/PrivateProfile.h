@@ -3,6 +3,9 @@
 // Files are GBK text with CR LF line ends; section and key names compare without case;
 // a write keeps every other section, key, comment and blank line of the file as it stands.
 //
+// A file made for a book (its reports' settings beside it) is written with that book's rights: the
+// writes take the book's name as RightsOf (BookRights.h); empty, the file is the user's alone.
+//
 // Lines: "[name]" opens a section (leading blanks allowed); "key=value" is a key (blanks around
 // both trimmed; the value is the text after the first '='); a line starting with ';' is a comment.
 // When a section or key appears twice, the first occurrence counts.
@@ -32,16 +35,17 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
 // name holding ']' or a line break, or a key name that is empty or holds '=' or a line break, is
 // refused. False when nothing could be written.
 bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &fileName);
+                               const QString &fileName, const QString &rightsOf = QString());
 // Writes every Key=Value of values into Section in one read and write of the file, each as
 // writePrivateProfileString would; nothing is written when a key name is refused.
 bool writePrivateProfileStrings(const QString &section, const QList<QPair<QString, QString>> &values,
-                                const QString &fileName);
+                                const QString &fileName, const QString &rightsOf = QString());
 // Removes Key from Section. True when the key is gone afterwards (also when it never was there).
-bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName);
+bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName,
+                             const QString &rightsOf = QString());
 // Removes the whole section (its header and every line up to the next section header).
 // True when the section is gone afterwards.
-bool deletePrivateProfileSection(const QString &section, const QString &fileName);
+bool deletePrivateProfileSection(const QString &section, const QString &fileName, const QString &rightsOf = QString());
 // The lines "key=value" of the section as they stand (comments left out), cut at maxBytes GBK bytes
 // the way a buffer of that size cuts them (each line counts one more byte for its terminator).
 QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes = 16384);
@@ -67,6 +71,7 @@ enum class SeparateResult { NoFile, Unchanged, Rewritten, WriteFailed };
 // Puts one empty line before every section header ('[' in the first column) that follows a
 // non-empty line; every other byte of the file stays. The file is rewritten only when a line was
 // added. On WriteFailed, *error (when given) holds the file system's message.
-SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error = nullptr);
+SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error = nullptr,
+                                              const QString &rightsOf = QString());
 
 } // namespace win

@@ -68,9 +68,16 @@ void TPwdChangeFm::BtnOkClick()
         pwdUi->edNew1->setFocus();
         return;
     }
+    const QString password = pwdUi->edNew1->text().trimmed();
+    // A book without a password left without one (a new book's OK on empty edits): nothing was
+    // changed, and nothing is said to have been.
+    if (password.isEmpty() && m_book.GetPassword().isEmpty()) {
+        accept();
+        return;
+    }
     const auto said = RefusedWrite(QStringLiteral("密码修改失败！"), [&] {
         try {
-            return m_book.SetPassword(pwdUi->edNew1->text().trimmed());
+            return m_book.SetPassword(password);
         } catch (const std::exception &e) {
             NoteDiskFailure(e);
             return false;

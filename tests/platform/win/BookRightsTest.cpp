@@ -28,18 +28,7 @@ namespace {
 constexpr uid_t Owner = 12345;  // another member of the family, who owns the book
 constexpr gid_t Family = 4242;  // the book's group
 
-// The access ACL of Path, numeric and short ("u::rw-,g::r--,o::---").
-QString aclText(const QString &Path)
-{
-    const acl_t acl = ::acl_get_file(QFile::encodeName(Path).constData(), ACL_TYPE_ACCESS);
-    if (!acl)
-        return QStringLiteral("<no ACL>");
-    char *text = ::acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
-    const QString out = QString::fromLatin1(text);
-    ::acl_free(text);
-    ::acl_free(acl);
-    return out;
-}
+using testenv::aclText;
 
 struct Row
 {
