@@ -108,6 +108,7 @@ bool TBudget::Save()
                 st.bindInt(7, ID);
             st.run();
         } catch (const jet::EOleException &e) {
+            NoteDiskFailure(e); // the refused save says why (a full disk, a book another program holds)
             TErrProcess::WriteExceptionLog(e.message(), e.className(), sql);
             return false;
         }

@@ -480,6 +480,7 @@ bool TStdTransaction::Save()
             return false;
     } catch (const jet::EOleException &e) {
         Query->Close();
+        NoteDiskFailure(e); // the refused save says why (a full disk, a book another program holds)
         TErrProcess::WriteExceptionLog(e.message(), e.className(), statementText);
         return false;
     } catch (const std::exception &e) {

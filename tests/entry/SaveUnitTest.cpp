@@ -269,3 +269,39 @@ INSTANTIATE_TEST_SUITE_P(Errors, DiskSaveTest,
 
 } // namespace
 } // namespace save_unit_test
+
+namespace save_unit_test {
+
+// Another writer holds the book (its own write under way) for longer than a save waits: the dialog
+// stays with what was typed and says that the book is in use, under "保存失败".
+TEST_F(EntryTest, ASaveRefusedForABookAnotherWriterHoldsSaysSo)
+{
+    TDBConnect other;
+    other.SetDatabase(book);
+    other.Open();
+    CurrentConnection = &conn;
+    other.GetConnection()->executeNative(QStringLiteral("BEGIN IMMEDIATE"));
+    other.GetConnection()->executeNative(QStringLiteral("UPDATE TBSystem SET NameValue=NameValue"));
+    const QString before = bookState();
+    bool openAfter = false;
+    whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EntryKinds[0].fill(dialog);
+        click(dialog, "btnSaveExit");
+        openAfter = dialog->isVisible();
+        if (openAfter)
+            click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0);
+    pump();
+    other.GetConnection()->executeNative(QStringLiteral("ROLLBACK"));
+    other.Close();
+    CurrentConnection = &conn;
+    EXPECT_TRUE(openAfter);
+    ASSERT_FALSE(boxes.empty());
+    // Held by this very process here, so nobody else is named.
+    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败\n账簿正在被其他程序或用户使用"));
+    EXPECT_EQ(bookState(), before);
+}
+
+} // namespace save_unit_test

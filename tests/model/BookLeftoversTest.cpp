@@ -111,6 +111,7 @@ TEST_P(BookLeftoversStepTest, WorkFilesOfABackupKilledMidwayGoAtTheNextStepButNo
     switch (GetParam()) {
     case NextStep::Open:
         ASSERT_EQ(checkAndOpen(home), 0);
+        book->FinishShadowCopy(); // its own work file is in use while it runs
         EXPECT_EQ(workFilesIn(backup), keepInBackup) << "the open cleans the backup folder too";
         break;
     case NextStep::Backup:
