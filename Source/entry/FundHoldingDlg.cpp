@@ -84,6 +84,14 @@ TFundHoldingDlgFm::TFundHoldingDlgFm(TKind Kind, QWidget *parent) : TFundDlgFm(p
         m_SelBondCode->OnCloseUp = [this](QObject *) { SelBondCodeCloseUp(); };
         for (TLsCalcuEdit *edit : {m_edProportion, m_edBeforeSplitAmount, m_edAfterSplitAmount})
             stockdlg::OnExit(edit, [this] { edProportionExit(); });
+        // The units shown are those the save will store: held just before the split's date.
+        edTransDate()->OnChange = [this](QObject *) {
+            if (m_SelBondCode->Key() <= 0)
+                return;
+            SelBondCodeCloseUp();
+            if (m_edProportion->Value() > 0)
+                edProportionExit();
+        };
     }
     if (Kind == TKind::ReInvest) {
         for (TLsCalcuEdit *edit : {m_edAmount, m_edPrice}) {

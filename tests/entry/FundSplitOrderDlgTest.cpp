@@ -148,7 +148,10 @@ TEST_F(FundSplitOrderDlgTest, TheSplitsProposalCountsTheDealsDatedBeforeIt)
         EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
         choose(d, "SelBondCode", BondFund);
         EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        // The date alone moved: both figures follow at once, as the save will store them.
         child<TLsDatetimePicker>(d, "edTransDate")->SetDate(november(5));
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1800.00"));
+        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3600.00"));
         choose(d, "SelBondCode", BondFund);
         EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1800.00"));
         type(d, "edProportion", QStringLiteral("2"));
