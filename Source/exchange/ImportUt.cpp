@@ -393,11 +393,16 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
             return -3;
         if (FailReason.isEmpty() && m_reader && m_reader->Failure != TXmlReadError::None)
             FailReason = ImportReadFailureText(*m_reader);
+        // A disk that refused the book's writes, or another program holding the book, is the reason
+        // above any other; the engine's own words for it are left out.
+        QString disk = DiskFailureReason(e);
+        if (disk.isEmpty())
+            disk = LastDiskFailureReason();
         if (const auto *refused = dynamic_cast<const EImportRefused *>(&e); refused && FailReason.isEmpty())
-            FailReason = QStringLiteral("账簿没有接受导入的记录：")
-                         + (refused->Reason.trimmed().isEmpty() ? QStringLiteral("保存失败。") : refused->Reason.trimmed());
-        // A disk that refused the book's writes is the reason above any other.
-        if (QString disk = DiskFailureReason(e); !disk.isEmpty() || !(disk = LastDiskFailureReason()).isEmpty())
+            FailReason = !disk.isEmpty() ? QStringLiteral("账簿没有接受导入的记录。")
+                                         : QStringLiteral("账簿没有接受导入的记录：")
+                                               + (refused->Reason.trimmed().isEmpty() ? QStringLiteral("保存失败。") : refused->Reason.trimmed());
+        if (!disk.isEmpty())
             FailReason = FailReason.isEmpty() ? disk : disk + QLatin1Char('\r') + FailReason;
         return -1;
     }

@@ -1176,6 +1176,26 @@ TEST_F(ImportTest, TheExportOfEveryKindImportsBackPassingOverWhatCannotBeItsKind
     EXPECT_FALSE(all.transactions.isEmpty());
 }
 
+// Another writer holds the book longer than a save waits: the import ends with the book as it was
+// and says that the book is in use (held here by this very process, so nobody else is named), not
+// the engine's own words.
+TEST_F(ImportTest, AnImportIntoABookAnotherWriterHoldsSaysSo)
+{
+    jet::Connection other;
+    other.open(conn.GetDatabase());
+    other.executeNative(QStringLiteral("BEGIN IMMEDIATE"));
+    other.executeNative(QStringLiteral("UPDATE TBSystem SET NameValue=NameValue"));
+    const QString content = bookContent(*conn.GetConnection());
+    TImport importer;
+    importer.SelectAllKinds();
+    const int result = importer.ImportXml(doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(1) + QStringLiteral("</TRANSLIST>")), nullptr);
+    other.executeNative(QStringLiteral("ROLLBACK"));
+    other.close();
+    EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(importer.FailReason, QStringLiteral("账簿正在被其他程序或用户使用\r账簿没有接受导入的记录。"));
+}
+
 TEST_F(ImportTest, ASaveTheBookRefusesEndsTheImportAndSaysWhy)
 {
     native(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TBTransaction BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
