@@ -111,6 +111,27 @@ TEST_F(BookOpenReasonTest, NoRoomForTheJournalOfTheOpenSaysWhichFolderIsFull)
     book->CloseBook();
 }
 
+// A book another program reads while this one compacts it: the compaction is refused, says who holds
+// the book, and leaves it as it was.
+TEST_F(BookOpenReasonTest, ACompactionOfABookAnotherProgramHoldsSaysWhoHoldsIt)
+{
+    ASSERT_EQ(checkAndOpen(home), 0) << boxTexts().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    testenv::BookHolder holder(home, testenv::BookHolder::Read);
+    ASSERT_TRUE(holder.ready()) << holder.why().toStdString();
+    const QByteArray before = fileHash(home);
+    QString reason;
+    try {
+        book->CompactBook(home, QString());
+    } catch (const std::exception &e) {
+        reason = book->FailureReason(e); // what the compaction's box says under "账薄整理失败"
+    }
+    const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_EQ(reason, QStringLiteral("账簿正在被其他程序或用户使用：用户 %1 的程序 ls_book_holder（进程号 %2）").arg(user).arg(holder.pid()));
+    EXPECT_EQ(fileHash(home), before);
+}
+
 // A book another program holds (the whole file, refused at the check; a write under way, refused at
 // the open's switch to the log): the box says who holds it, by user, program and process.
 TEST_F(BookOpenReasonTest, ABookAnotherProgramHoldsSaysWhoHoldsIt)
