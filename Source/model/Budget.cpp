@@ -108,8 +108,7 @@ bool TBudget::Save()
                 st.bindInt(7, ID);
             st.run();
         } catch (const jet::EOleException &e) {
-            NoteDiskFailure(e); // the refused save says why (a full disk, a book another program holds)
-            TErrProcess::WriteExceptionLog(e.message(), e.className(), sql);
+            LogEntityError(e, sql); // also keeps why the save was refused
             return false;
         }
         if (ID <= 0 && !ReadMaxID(Query, "TBBudget", newID))

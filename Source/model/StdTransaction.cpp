@@ -480,8 +480,7 @@ bool TStdTransaction::Save()
             return false;
     } catch (const jet::EOleException &e) {
         Query->Close();
-        NoteDiskFailure(e); // the refused save says why (a full disk, a book another program holds)
-        TErrProcess::WriteExceptionLog(e.message(), e.className(), statementText);
+        LogEntityError(e, statementText); // also keeps why the save was refused
         return false;
     } catch (const std::exception &e) {
         Query->Close();

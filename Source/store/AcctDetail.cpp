@@ -182,8 +182,7 @@ bool TAcctDetail::SaveRow(int OwnerID, bool IsGroup)
         st.bindInt(11, OwnerID);
         st.run();
     } catch (const jet::EOleException &e) {
-        NoteDiskFailure(e); // the refused save says why (a full disk, a book another program holds)
-        TErrProcess::WriteExceptionLog(e.message(), e.className(), sql);
+        LogEntityError(e, sql); // also keeps why the save was refused
         return false;
     }
     StorePassword(OwnerID, IsGroup);
