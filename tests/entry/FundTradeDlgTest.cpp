@@ -110,9 +110,11 @@ TEST_F(FundTradeDlgTest, TheFormulaIsTheLabelsOwnHint)
         QEvent enterEvent(QEvent::Enter);
         QCoreApplication::sendEvent(label, &enterEvent);
         EXPECT_EQ(label->toolTip(), QStringLiteral("申购份数=申购金额/(1+申购费率)/Ｔ日基金份额净值"));
-        for (QWidget *w : d->RzPanel1()->findChildren<QWidget *>())
-            if (w != label)
+        for (QWidget *w : d->RzPanel1()->findChildren<QWidget *>()) {
+            if (w != label) {
                 EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
+            }
+        }
         QEvent leaveEvent(QEvent::Leave);
         QCoreApplication::sendEvent(label, &leaveEvent);
         EXPECT_TRUE(label->toolTip().isEmpty());
