@@ -411,6 +411,34 @@ TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
     EXPECT_EQ(list.History.Count(), 1); // 人民币 row of today's layout 5 for a 港币 account is skipped
 }
 
+// The bank's word that there are no rows today is its answer, on a page with the query form again or
+// on one without: the statement ends whole at once, nothing said to be missing.
+TEST_F(PageWorkTest, NoRowsTodayIsTheAnswerWithOrWithoutTheQueryForm)
+{
+    for (const bool form : {true, false}) {
+        SCOPED_TRACE(form ? "with the query form" : "without the query form");
+        TICBCAccountGroupList list;
+        TICBCQueryRunner runner(&list, &bank);
+        runner.Today = [] { return jetdate::encodeDate(2006, 3, 31); };
+        int done = 0;
+        runner.OnHistoryDone = [&] { ++done; };
+        submitHistory(runner);
+        bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), false));
+        runner.HistoryTick();
+        runner.HistoryTick();
+        ASSERT_TRUE(runner.TodayQueryStarted);
+        bank.Show(page(Menu + CurrForm));
+        runner.HistoryTick();
+        ASSERT_TRUE(runner.QuerySubmitted);
+        bank.Show(page(Menu + (form ? QStringLiteral("<form name=\"currForm\"></form>") : QString()) + QStringLiteral("<p>没有当日明细</p>")));
+        runner.HistoryTick();
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(runner.HistoryDone);
+        EXPECT_EQ(list.History.Count(), 1);
+        EXPECT_TRUE(list.LeftOut.Text().isEmpty()) << list.LeftOut.Text().toStdString();
+    }
+}
+
 // A next page that does not take its click is asked for again, each time as one of the page's asks:
 // however long the page read last stays, its next link is clicked no more often than a page is asked
 // for, and the page's deadline then ends the walk there, naming the account and the page.
