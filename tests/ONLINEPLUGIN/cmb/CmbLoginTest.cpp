@@ -232,11 +232,11 @@ TEST_F(CmbLoginTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
 TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
 {
     bank->hanging << cmbsite::LoginFolder + "GenIndex.aspx";
-    setRequestDeadline(1500);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
     ASSERT_TRUE(loginPageReady(form));
+    setRequestDeadline(1500); // the login page itself loads at the usual pace on a busy machine
     form.RzBitBtn1->click();
     ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }));
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();

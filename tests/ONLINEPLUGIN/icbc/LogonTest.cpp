@@ -215,10 +215,13 @@ TEST_F(LogonTest, ARunThatStallsAfterTheLogonEndsWithAMessage)
     answerWith("logon_ok.html");
     form->btnGO->click();
     ASSERT_TRUE(logonShown());
+    submit();
+    // The short deadline starts once the logon is answered, so that a busy machine's slow logon page is
+    // not taken for the stall.
+    ASSERT_TRUE(waitFor([this] { return form->Deadline->Where() == QStringLiteral("账户总览"); }, 30000));
     plugpace::TPacing pacing = plugpace::Pacing();
     pacing.RequestDeadline = 400;
     plugpace::SetPacing(pacing);
-    submit();
     ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000));
     EXPECT_EQ(form->result(), 3);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．\r\n（账户总览）")});
