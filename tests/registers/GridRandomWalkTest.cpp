@@ -5,8 +5,8 @@
 // (a register opened afresh on the book shows the same).
 //
 // LARKSPEND_GRID_WALKS sets the number of walks per register (a longer run for the developers);
-// LARKSPEND_GRID_WALK_SEED the first seed. A failing walk prints its seed and its steps, ready to
-// be kept as a row of the grid walks.
+// LARKSPEND_GRID_WALK_SEED the first seed; a register's seeds are walked in shares, one test each. A
+// failing walk prints its seed and its steps, ready to be kept as a row of the grid walks.
 #include "RegisterRows.h"
 #include "UserScript.h"
 
@@ -27,6 +27,8 @@
 
 #include <iostream>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace grid_random_walk_test {
 
@@ -40,9 +42,14 @@ struct TRegisterCase
 {
     const char *name;
     TKind kind;
+    int share = 0; // of the register's walks: the share's number from 1 (0: the register's other tests)
 };
 
 void PrintTo(const TRegisterCase &C, std::ostream *Os) { *Os << C.name; }
+
+// Each register's walks run in this many shares of their seeds, each share a test of its own, so that
+// the shares run side by side (tests/registers/CMakeLists.txt gives each a process).
+constexpr int WalkShares = 3;
 
 // Closes, as soon as they show, the windows a register's button opens beside the program's own
 // message boxes (which the test answers): a dialog is cancelled, a menu or a list closed.
@@ -383,12 +390,20 @@ private:
     std::unique_ptr<TStrayEditorWatch> m_watch;
 };
 
-TEST_P(GridRandomWalk, EverySequenceLeavesTheProgramUpAndTheBookAsShown)
+// The walks of one share of a register's seeds: the share's run of the seeds from the first on, each
+// walk on the book as the share's walks before it left it.
+class GridRandomWalkSeeds : public GridRandomWalk
+{
+};
+
+TEST_P(GridRandomWalkSeeds, EverySequenceLeavesTheProgramUpAndTheBookAsShown)
 {
     const int first = envNumber("LARKSPEND_GRID_WALK_SEED", 1);
     const int walks = envNumber("LARKSPEND_GRID_WALKS", 30);
+    const int share = GetParam().share;
+    ASSERT_GE(share, 1);
     int failures = 0;
-    for (int seed = first; seed < first + walks && failures < 3; ++seed)
+    for (int seed = first + walks * (share - 1) / WalkShares; seed < first + walks * share / WalkShares && failures < 3; ++seed)
         failures += walk(seed) ? 0 : 1;
 }
 
@@ -640,6 +655,20 @@ const TRegisterCase Registers[] = {
 
 INSTANTIATE_TEST_SUITE_P(Registers, GridRandomWalk, ::testing::ValuesIn(Registers),
                          [](const ::testing::TestParamInfo<TRegisterCase> &I) { return std::string(I.param.name); });
+
+std::vector<TRegisterCase> walkShares()
+{
+    std::vector<TRegisterCase> shares;
+    for (const TRegisterCase &r : Registers)
+        for (int share = 1; share <= WalkShares; ++share)
+            shares.push_back({r.name, r.kind, share});
+    return shares;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, GridRandomWalkSeeds, ::testing::ValuesIn(walkShares()),
+                         [](const ::testing::TestParamInfo<TRegisterCase> &I) {
+                             return std::string(I.param.name) + "_" + std::to_string(I.param.share) + "of" + std::to_string(WalkShares);
+                         });
 
 } // namespace
 } // namespace grid_random_walk_test

@@ -561,7 +561,10 @@ bool TICBCQueryRunner::IsQueryPageReady(THtmlNode Doc)
         return true;
     if (!html.contains(Copyright))
         return false;
-    if (html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive) || html.contains(QStringLiteral("在您选择的时间段内没有历史明细")))
+    // The bank's word that there are no rows is its answer, whether or not the page shows the query
+    // form again.
+    if (html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive) || html.contains(QStringLiteral("在您选择的时间段内没有历史明细"))
+        || (m_list->TodayMode && html.contains(QStringLiteral("没有当日明细"))))
         return true;
     if (firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form"))
         return true;

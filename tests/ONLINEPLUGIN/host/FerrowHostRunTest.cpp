@@ -247,6 +247,36 @@ TEST_F(FerrowHostRunTest, ALaterRowOfTheBookStaysTheUsersAfterTheBanksDay)
     EXPECT_EQ(closingAdjustments(HongKongAcct), 0) << lines().toStdString();
 }
 
+// The bank's word that there are no rows today, on a page that shows the query form again or on one
+// that does not, answers today's query: the statement to today is whole. The account, new to the
+// bank's rows, gets the statement's opening balance before its first day and no adjustment today, and
+// nothing is said.
+TEST_F(FerrowHostRunTest, NoRowsTodayAnswersTodaysQueryWithOrWithoutTheForm)
+{
+    const QByteArray todayPath = "/icbc/perbank/account/today_result.jsp";
+    const QString march = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and TDate>='2006-03-01' and TDate<='2006-03-31'")
+                              .arg(HongKongAcct);
+    for (const char *today : {"today_result.html", "today_none.html"})
+        thenUndone([&] {
+            SCOPED_TRACE(today);
+            ferrowsite::AddOneAccountRun(site);
+            site.Add(todayPath, today);
+            const int asked = site.Requests(todayPath);
+            boxes.clear();
+            PluginUser user;
+            ASSERT_TRUE(runOnce()) << said(user).toStdString();
+            EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_EQ(site.Requests(todayPath), asked + 1);
+            EXPECT_EQ(bankRows(), 3) << lines().toStdString();
+            EXPECT_EQ(onlineAdjustmentDays(HongKongAcct), QString()) << lines().toStdString();
+            EXPECT_EQ(TemplateBookTest::count(march + QStringLiteral(" and FIID='BalaAdjust' and Sum1=500")), 1) << lines().toStdString();
+            EXPECT_EQ(adjustments(), 1) << lines().toStdString();
+            EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
+            EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+        });
+}
+
 // The longest runs (statements of hundreds of pages, the table of statements not read whole), each a
 // suite of its own, so that no one process runs them all on a busy machine.
 class FerrowLongMonthTest : public FerrowHostRunTest

@@ -130,6 +130,24 @@ protected:
         bank.Show(page(Menu + HistForm));
         Runner.HistoryTick();
     }
+    // For a period ending today: the history of one row read, then today's menu clicked and its query
+    // submitted; the statement has not ended (Done counts its ends).
+    void submitToday(TICBCQueryRunner &Runner, const int &Done)
+    {
+        Runner.Today = [] { return jetdate::encodeDate(2006, 3, 31); };
+        submitHistory(Runner);
+        bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), false));
+        Runner.HistoryTick();
+        EXPECT_TRUE(Runner.HistoryPartDone);
+        EXPECT_EQ(Done, 0);
+        Runner.HistoryTick();
+        EXPECT_TRUE(Runner.TodayQueryStarted);
+        EXPECT_TRUE(bank.Static().Invocations.contains(QStringLiteral("click:m3")));
+        bank.Show(page(Menu + CurrForm));
+        Runner.HistoryTick();
+        EXPECT_TRUE(bank.Static().Invocations.contains(QStringLiteral("submit:currForm")));
+        EXPECT_TRUE(Runner.QuerySubmitted);
+    }
     QTemporaryDir dir;
     std::unique_ptr<ferrowsite::BankAddress> address;
     FakeBankPage bank;
@@ -390,25 +408,34 @@ TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
 {
     TICBCAccountGroupList list;
     TICBCQueryRunner runner(&list, &bank);
-    runner.Today = [] { return jetdate::encodeDate(2006, 3, 31); };
     int done = 0;
     runner.OnHistoryDone = [&] { ++done; };
-    submitHistory(runner);
-    bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), false));
-    runner.HistoryTick();
-    EXPECT_TRUE(runner.HistoryPartDone);
-    EXPECT_EQ(done, 0);
-    runner.HistoryTick();
-    EXPECT_TRUE(runner.TodayQueryStarted);
-    EXPECT_TRUE(bank.Static().Invocations.contains(QStringLiteral("click:m3")));
-    bank.Show(page(Menu + CurrForm));
-    runner.HistoryTick();
-    EXPECT_TRUE(bank.Static().Invocations.contains(QStringLiteral("submit:currForm")));
+    submitToday(runner, done);
     bank.Show(page(Menu + CurrForm + QStringLiteral("<table><tr><td>序号</td><td>收入金额</td><td>支出金额</td><td>手续费</td><td>摘要</td></tr>"
                                          "<tr><td>1</td><td>8</td><td>0</td><td>0</td><td>x</td></tr></table>")));
     runner.HistoryTick();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(list.History.Count(), 1); // 人民币 row of today's layout 5 for a 港币 account is skipped
+}
+
+// The bank's word that there are no rows today is its answer, on a page with the query form again or
+// on one without: the statement ends whole at once, nothing said to be missing.
+TEST_F(PageWorkTest, NoRowsTodayIsTheAnswerWithOrWithoutTheQueryForm)
+{
+    for (const bool form : {true, false}) {
+        SCOPED_TRACE(form ? "with the query form" : "without the query form");
+        TICBCAccountGroupList list;
+        TICBCQueryRunner runner(&list, &bank);
+        int done = 0;
+        runner.OnHistoryDone = [&] { ++done; };
+        submitToday(runner, done);
+        bank.Show(page(Menu + (form ? QStringLiteral("<form name=\"currForm\"></form>") : QString()) + QStringLiteral("<p>没有当日明细</p>")));
+        runner.HistoryTick();
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(runner.HistoryDone);
+        EXPECT_EQ(list.History.Count(), 1);
+        EXPECT_TRUE(list.LeftOut.Text().isEmpty()) << list.LeftOut.Text().toStdString();
+    }
 }
 
 // A next page that does not take its click is asked for again, each time as one of the page's asks:
