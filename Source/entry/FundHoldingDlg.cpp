@@ -15,6 +15,8 @@
 #include "FillDropDown.h"
 #include "JetDate.h"
 
+#include <QAction>
+#include <QPalette>
 #include <QRadioButton>
 
 #include <cmath>
@@ -70,6 +72,15 @@ TFundHoldingDlgFm::TFundHoldingDlgFm(TKind Kind, QWidget *parent) : TFundDlgFm(p
         m_edProportion->DisplayFormat = QStringLiteral("0.000000000");
         m_edBeforeSplitAmount = rows.Amount("edBeforeSplitAmount", QStringLiteral("原有份额"));
         m_edAfterSplitAmount = rows.Amount("edAfterSplitAmount", QStringLiteral("拆分后份额"));
+        // The holding before the split and what the ratio makes of it are the book's figures:
+        // shown, never typed, and without the calculator.
+        for (TLsCalcuEdit *shown : {m_edBeforeSplitAmount, m_edAfterSplitAmount}) {
+            shown->setReadOnly(true);
+            shown->DropButton()->setVisible(false);
+            QPalette palette = shown->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            shown->setPalette(palette);
+        }
         break;
     }
     m_selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
@@ -137,8 +148,8 @@ void TFundHoldingDlgFm::SelBondCodeCloseUp()
     TDateTime date = edTransDate()->Date();
     if (id > 0 && std::fabs(date - Trans->TDate) < 1)
         date = Trans->TDate;
-    const Currency units = TFundSplit::UnitsBefore(m_selAcct->Key(), m_SelBondCode->Key(), date, id);
-    m_edBeforeSplitAmount->SetValue(units.toDouble());
+    m_unitsBefore = TFundSplit::UnitsBefore(m_selAcct->Key(), m_SelBondCode->Key(), date, id);
+    m_edBeforeSplitAmount->setText(MoneyText(m_unitsBefore));
 }
 
 void TFundHoldingDlgFm::CalcQuantity()
@@ -148,9 +159,24 @@ void TFundHoldingDlgFm::CalcQuantity()
     Dirty = false;
 }
 
+double TFundHoldingDlgFm::ShownRatio() const
+{
+    return !m_loadedRatioText.isEmpty() && m_edProportion->text() == m_loadedRatioText ? m_loadedRatio
+                                                                                       : m_edProportion->Value();
+}
+
 void TFundHoldingDlgFm::edProportionExit()
 {
-    m_edAfterSplitAmount->SetValue(m_edProportion->Value() * m_edBeforeSplitAmount->Value());
+    const qint64 ratio = TFundSplit::StoredRatio(ShownRatio());
+    if (ratio == m_afterFromRatio && m_unitsBefore == m_afterFromUnits)
+        return;
+    m_afterFromRatio = ratio;
+    m_afterFromUnits = m_unitsBefore;
+    Currency after;
+    if (TFundSplit::UnitsAfter(m_unitsBefore, ratio, after))
+        m_edAfterSplitAmount->setText(MoneyText(after));
+    else // more than the book stores: shown, and the save refuses it
+        m_edAfterSplitAmount->SetValue(m_edProportion->Value() * m_unitsBefore.toDouble());
 }
 
 // --- the operations ---------------------------------------------------------------------------------
@@ -169,6 +195,9 @@ void TFundHoldingDlgFm::ResetForNew()
     for (TLsCalcuEdit *edit : {m_edQuantity, m_edAmount, m_edPrice, m_edProportion, m_edBeforeSplitAmount, m_edAfterSplitAmount})
         if (edit)
             edit->SetValue(0);
+    m_unitsBefore = Currency();
+    m_afterFromRatio = -1;
+    m_loadedRatioText.clear();
     m_selPerson->SetKey(0);
     Dirty = false;
 }
@@ -234,8 +263,14 @@ int TFundHoldingDlgFm::Execute(TStdTransaction *ATrans)
         }
         case TKind::Split:
             m_edProportion->SetValue(split->Ratio);
+            m_loadedRatioText = m_edProportion->text();
+            m_loadedRatio = split->Ratio;
+            m_unitsBefore = split->TransFee;
             m_edBeforeSplitAmount->setText(MoneyText(split->TransFee));
             m_edAfterSplitAmount->setText(MoneyText(split->TackFee));
+            // The stored figures stand until the ratio or the units before change.
+            m_afterFromRatio = split->FiscalFee.raw;
+            m_afterFromUnits = split->TransFee;
             break;
         }
         Dirty = false;
@@ -258,6 +293,7 @@ bool TFundHoldingDlgFm::Validate()
     if (!TTransDlgFm::Validate())
         return false;
     if (m_kind == TKind::Split) {
+        edProportionExit(); // the units after the save stores are those shown
         // The split's refusals come in the plain box.
         if (m_selAcct->Key() <= 0)
             return RefusePlain(QStringLiteral("请选择一个基金账户"), m_selAcct);
@@ -328,8 +364,8 @@ void TFundHoldingDlgFm::ControlsToTrans()
         if (auto *split = dynamic_cast<TFundSplit *>(Trans)) {
             split->AcctNo1 = acct;
             split->AssetID1 = fund;
-            split->Ratio = m_edProportion->Value();
-            split->TransFee = EditMoney(m_edBeforeSplitAmount->text());
+            split->Ratio = ShownRatio();
+            split->TransFee = m_unitsBefore;
             split->TackFee = EditMoney(m_edAfterSplitAmount->text());
             split->PersonID = person;
         }

@@ -23,11 +23,13 @@ public:
     // --- handlers -----------------------------------------------------------------------------------
     void selAcctCloseUp();
     // Split: the units the account held of the chosen fund up to the dialog's date (a stored split
-    // counts only the transactions before it).
+    // counts only the transactions before it). The units before and after are the program's to
+    // show, never typed: they are the figures the save stores.
     void SelBondCodeCloseUp();
     // Reinvestment: the units the amount buys at the net value, when either changed.
     void CalcQuantity();
-    // Split: units after := proportion x units before.
+    // Split: units after := proportion x units before, rounded to the cent as the book stores them,
+    // when the proportion or the units before changed since they were last shown.
     void edProportionExit();
 
     bool Dirty = false;
@@ -47,6 +49,16 @@ private:
     TLsCalcuEdit *m_edProportion = nullptr;
     TLsCalcuEdit *m_edBeforeSplitAmount = nullptr;
     TLsCalcuEdit *m_edAfterSplitAmount = nullptr;
+    // Split: the units held before, as the book has them (the field shows them to the cent), and
+    // the ratio (as stored) and units before that the units after shown were worked out from.
+    Currency m_unitsBefore;
+    qint64 m_afterFromRatio = -1;
+    Currency m_afterFromUnits;
+    // A stored split's ratio and the text it was shown as: kept whole while the text stands (the
+    // field shows nine places, the book keeps ten).
+    QString m_loadedRatioText;
+    double m_loadedRatio = 0;
+    double ShownRatio() const;
     QRadioButton *m_RdProfit = nullptr;
     QRadioButton *m_RdCost = nullptr;
 };

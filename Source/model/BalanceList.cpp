@@ -2,10 +2,13 @@
 
 #include "AcctObjBalance.h"
 #include "BusinessUT.h"
+#include "FundSplit.h"
+#include "PracTrans.h"
 
 #include "TransType.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -90,16 +93,17 @@ bool TransFromPoint(TBaseQuery &Query, const QString &FromPoint, std::map<int, T
 
 // FiscalFee keeps a split's ratio x 1,000,000 in ten-thousandths: the ratio is Raw / RatioRawScale.
 constexpr long double RatioRawScale = 1e10L;
-// The most ten-thousandths a money column stores (922,337,203,685,477.5807).
-constexpr qint64 MostUnitsStored = std::numeric_limits<qint64>::max();
 
 // A split's units follow its ratio from the units held just before it (Held): the split's line
-// adds Held x (ratio - 1), and its header says Held before and Held x ratio after. A holding of
-// nothing or less has nothing to split. A split stored without its ratio (an older writer) takes it
-// from the units it was typed with, and keeps it from then on; one without either is left as it
-// is. False when nothing is to change; else the line's amount and the header's figures to store.
-// Throws when the units after the split are more than the book can store: the walk then changes
-// nothing and the save or delete that ran it fails.
+// adds the units after less Held, and its header says Held before and the units after, rounded to
+// the cent as fund units are (TFundSplit::UnitsAfter). While Held is the units the split stores as
+// before it, its figures stand as stored: only a deal before it that really changes what is held
+// changes the split (a re-save unchanged, a book imported again or one an older writer made keeps
+// its figures). A holding of nothing or less has nothing to split. A split stored without its
+// ratio (an older writer) takes it from the units it was typed with, and keeps it from then on;
+// one without either is left as it is. False when nothing is to change; else the line's amount and
+// the header's figures to store. Throws when the units after the split are more than the book can
+// store: the walk then changes nothing and the save or delete that ran it fails.
 bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TTransInfo &Stored)
 {
     Stored = Info;
@@ -108,13 +112,35 @@ bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TT
             return false;
         Stored.Ratio = std::llrint((long double)Info.After / (long double)Info.Before * RatioRawScale);
     }
-    Stored.Before = Held;
-    const long double after = Held > 0 ? (long double)Held * (long double)Stored.Ratio / RatioRawScale : Held;
-    // More units than a money column holds would be stored as nonsense.
-    if (std::fabs(after) > (long double)MostUnitsStored)
+    if (Held == Info.Before && Held > 0 && Info.After > 0) {
+        Amount = Info.After - Info.Before;
+        return true;
+    }
+    Currency after;
+    if (!TFundSplit::UnitsAfter(Currency::fromRaw(Held), Stored.Ratio, after))
         throw std::runtime_error("a split's units after it exceed what the book can store");
-    Stored.After = std::llrint(after);
+    Stored.Before = Held;
+    Stored.After = after.raw;
     Amount = Stored.After - Stored.Before;
+    return true;
+}
+
+// Writes money columns of a transaction's header as a walk found them (ten-thousandths), and its
+// ChargeMode when ChargeMode is not negative.
+bool StoreHeaderFigures(int TransID, std::initializer_list<std::pair<const char *, qint64>> Figures, int ChargeMode = -1)
+{
+    TLsQuery query;
+    if (!query.OpenSQL(SqlFormat("select * from TBTransaction where ID=%d", TransID)))
+        return false;
+    if (!query.Eof()) {
+        query.Edit();
+        for (const auto &[column, figure] : Figures)
+            query.FieldByName(QString::fromLatin1(column))->SetAsCurrency(Currency::fromRaw(figure));
+        if (ChargeMode >= 0)
+            query.FieldByName(QStringLiteral("ChargeMode"))->SetAsInteger(ChargeMode);
+        query.Post();
+    }
+    query.Close();
     return true;
 }
 
@@ -122,19 +148,10 @@ bool SplitFollowingRatio(const TTransInfo &Info, qint64 Held, qint64 &Amount, TT
 // difference (Sum1).
 bool StoreSplitHeader(int TransID, const TTransInfo &Stored)
 {
-    TLsQuery query;
-    if (!query.OpenSQL(SqlFormat("select * from TBTransaction where ID=%d", TransID)))
-        return false;
-    if (!query.Eof()) {
-        query.Edit();
-        query.FieldByName("FiscalFee")->SetAsCurrency(Currency::fromRaw(Stored.Ratio));
-        query.FieldByName("TransFee")->SetAsCurrency(Currency::fromRaw(Stored.Before));
-        query.FieldByName("TackFee")->SetAsCurrency(Currency::fromRaw(Stored.After));
-        query.FieldByName("Sum1")->SetAsCurrency(Currency::fromRaw(Stored.After - Stored.Before));
-        query.Post();
-    }
-    query.Close();
-    return true;
+    return StoreHeaderFigures(TransID, {{"FiscalFee", Stored.Ratio},
+                                        {"TransFee", Stored.Before},
+                                        {"TackFee", Stored.After},
+                                        {"Sum1", Stored.After - Stored.Before}});
 }
 
 // One stored line of a warrant deal as its recomputation reads and writes it (ten-thousandths).
@@ -270,6 +287,85 @@ double TBalanceList::GetCostBefore(int AcctID, int TransID, double &Quantity, do
         return 0;
     }
     return Quantity > 0 ? Cost / Quantity : 0;
+}
+
+bool TBalanceList::RecountStockTakes(int AcctID, int ObjectID)
+{
+    struct TStockTake
+    {
+        qint64 Before = 0;
+        qint64 Counted = 0;
+        bool CountKept = false;
+    };
+    const QString holding = SqlFormat("AcctID=%d and TransObjectID=%d", AcctID, ObjectID);
+    std::vector<TLineDelta> deltas;
+    try {
+        TLsQuery lines;
+        TSaveUnit unit(&lines);
+        if (!unit.Started())
+            return false;
+        std::map<int, TStockTake> takes;
+        if (!lines.OpenSQL(SqlFormat("select ID,TransFee,TackFee,ChargeMode from TBTransaction where TransType=%d and ID "
+                                     "in (select TransID from TBStatement where ",
+                                     TTT_PracInOut) +
+                           holding + QStringLiteral(")")))
+            return false;
+        for (; !lines.Eof(); lines.Next()) {
+            TStockTake &take = takes[lines.FieldByName("ID")->AsInteger()];
+            take.Before = lines.FieldByName("TransFee")->AsCurrency().raw;
+            take.Counted = lines.FieldByName("TackFee")->AsCurrency().raw;
+            take.CountKept = lines.FieldByName("ChargeMode")->AsInteger() == TPracInOut::CountKept;
+        }
+        lines.Close();
+        if (takes.empty())
+            return true;
+        if (!lines.OpenSQL(QStringLiteral("select * from TBStatement where ") + holding +
+                           QStringLiteral(" order By Transdate,TransID,ID")))
+            return false;
+        qint64 held = 0;
+        for (; !lines.Eof(); lines.Next()) {
+            qint64 amount = lines.FieldByName("Amount")->AsCurrency().raw;
+            const int transID = lines.FieldByName("TransID")->AsInteger();
+            const auto take = takes.find(transID);
+            if (take != takes.end()) {
+                TStockTake now = take->second;
+                if (!now.CountKept) {
+                    now.Counted = held + amount;
+                    now.CountKept = true;
+                }
+                now.Before = held;
+                const qint64 change = now.Counted - held;
+                const bool lineChanged = change != amount;
+                if (lineChanged) {
+                    lines.Edit();
+                    lines.FieldByName("Amount")->SetAsCurrency(Currency::fromRaw(change));
+                    lines.Post();
+                    deltas.push_back({AcctID, ObjectID, lines.FieldByName("TransDate")->AsDateTime(),
+                                      Units(change - amount)});
+                    amount = change;
+                }
+                const TStockTake &was = take->second;
+                if (now.Before != was.Before || now.Counted != was.Counted || !was.CountKept || lineChanged) {
+                    // The count, the quantity held before it and the change.
+                    if (!StoreHeaderFigures(transID, {{"TransFee", now.Before}, {"TackFee", now.Counted}, {"Sum1", amount}},
+                                            TPracInOut::CountKept))
+                        return false;
+                }
+                take->second = now;
+            }
+            held += amount;
+        }
+        lines.Close();
+        if (!unit.Commit())
+            return false;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TBalanceList.RecountStockTakes"));
+        return false;
+    }
+    if (AcctObjBalance)
+        for (const TLineDelta &d : deltas)
+            AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount);
+    return true;
 }
 
 bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int ObjectID)

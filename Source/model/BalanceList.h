@@ -9,7 +9,8 @@
 // the outflow line: the cost basis, the realised result (category 22 gain, 23 loss, 0 none) and its
 // counter-line. A split's line is no outflow even when it lowers the units: the holding keeps its
 // whole cost. A split's units follow its ratio from the units held just before it, so the walk
-// rewrites the split's line and the units before and after in its header whenever they differ. A warrant deal records the cost it took in lines of its own shape: the loss of
+// rewrites the split's line and the units before and after in its header whenever they differ. A
+// warrant deal records the cost it took in lines of its own shape: the loss of
 // warrants given up, the cost basis and result of an exercise that delivers the underlying, the
 // cost of the underlying an exercise pays for (whose holding is then walked again from the deal on).
 //
@@ -35,4 +36,12 @@ public:
     // unit, or 0 when the quantity is 0 or below.
     static double GetCostBefore(int AcctID, int TransID, double &Quantity, double &Cost, TDateTime Date,
                                 int ObjectID);
+    // Household goods: every stock-take of the holding keeps the quantity counted (its header's
+    // TackFee), and its line is the count less the quantity held just before it, whatever was typed
+    // before it and when. Walks the holding's lines in order and rewrites each stock-take whose
+    // line or units held before (TransFee) differ; a stock-take an older writer stored without its
+    // count is given the count its line leaves, its line unchanged. As one unit; the changed line
+    // amounts move the balance cache once it is stored (a caller that then rolls its own unit back
+    // must reload the cache). False when the book refuses: nothing is changed then.
+    static bool RecountStockTakes(int AcctID, int ObjectID);
 };

@@ -2,6 +2,8 @@
 
 #include "StockTrans.h"
 
+#include <limits>
+
 namespace {
 constexpr double RatioScale = 1000000.0; // FiscalFee keeps the ratio x 1,000,000
 constexpr int DealingCategory = 20;
@@ -31,7 +33,7 @@ bool TFundSplit::Save()
     if (Ratio <= 0 && TransFee.raw > 0 && TackFee.raw > 0)
         Ratio = double(TackFee.raw) / double(TransFee.raw);
     Sum1 = TackFee - TransFee; // units after less units before, until the recomputation sets them
-    FiscalFee = Currency::fromDouble(Ratio * RatioScale);
+    FiscalFee = Currency::fromRaw(StoredRatio(Ratio));
     TStatement line;
     line.AcctID = AcctNo1;
     line.CategoryID = DealingCategory;
@@ -90,6 +92,28 @@ Currency TFundSplit::UnitsBefore(int AcctID, int ObjectID, TDateTime Date, int S
         LogEntityError(e, sql);
         return Currency();
     }
+}
+
+qint64 TFundSplit::StoredRatio(double Ratio) { return Currency::fromDouble(Ratio * RatioScale).raw; }
+
+bool TFundSplit::UnitsAfter(Currency Before, qint64 RatioRaw, Currency &After)
+{
+    if (Before.raw <= 0 || RatioRaw <= 0) {
+        After = Before.raw <= 0 ? Before : Currency();
+        return true;
+    }
+    // Units in ten-thousandths times the ratio in 10^-10 steps: cents are the product's 10^12 steps.
+    constexpr __int128 CentStep = 1000000000000LL;
+    const __int128 product = (__int128)Before.raw * (__int128)RatioRaw;
+    __int128 cents = product / CentStep;
+    const __int128 rest = product % CentStep;
+    if (rest * 2 > CentStep || (rest * 2 == CentStep && cents % 2 != 0))
+        ++cents;
+    const __int128 raw = cents * (Currency::Scale / 100);
+    if (raw > (__int128)std::numeric_limits<qint64>::max())
+        return false;
+    After = Currency::fromRaw(qint64(raw));
+    return true;
 }
 
 bool TFundSplit::Delete()

@@ -1,13 +1,77 @@
 #include "PracTrans.h"
 
+#include "AcctObjBalance.h"
 #include "BalanceList.h"
 #include "KindUnit.h"
+#include "StockTrans.h"
 #include "TransLine.h"
+
+#include <functional>
 
 namespace {
 
 constexpr int CatGoodsBought = 30;
 constexpr int CatGoodsSold = 31;
+
+// Runs Step (the base save or delete of T) as one unit with the recount of the stock-takes of the
+// goods holding Holding and of the one T's stored header names: first over the book as it was (an
+// older stock-take keeps the count its line leaves), then over the book as Step left it. False
+// when any part fails: the book is then as it was, T keeps its ID and Loaded, and the balance cache
+// is reloaded.
+bool RunWithStockTakes(TStdTransaction &T, const std::function<bool()> &Step, THolding Holding)
+{
+    const int oldID = T.ID;
+    const bool oldLoaded = T.Loaded;
+    bool partStored = false;
+    try {
+        TSaveUnit unit(T.Query);
+        if (!unit.Started())
+            return false;
+        std::vector<THolding> holdings{Holding};
+        if (T.ID > 0) {
+            if (!T.Query->OpenSQL(SqlFormat("select AcctNo1,AssetID1 from %s where ID=%d", qUtf8Printable(T.TransTable),
+                                            T.ID)))
+                return false;
+            if (!T.Query->Eof()) {
+                const THolding stored{T.Query->FieldByName("AcctNo1")->AsInteger(),
+                                      T.Query->FieldByName("AssetID1")->AsInteger()};
+                if (stored.AcctID > 0 && stored.ObjectID > 0 && !(stored == Holding))
+                    holdings.push_back(stored);
+            }
+            T.Query->Close();
+        }
+        bool counted = true;
+        for (const THolding &h : holdings)
+            counted = counted && (h.AcctID <= 0 || h.ObjectID <= 0 || TBalanceList::RecountStockTakes(h.AcctID, h.ObjectID));
+        partStored = true;
+        if (counted && Step()) {
+            for (const THolding &h : holdings)
+                counted = counted && (h.AcctID <= 0 || h.ObjectID <= 0 ||
+                                      TBalanceList::RecountStockTakes(h.AcctID, h.ObjectID));
+            if (counted && unit.Commit())
+                return true;
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("RunWithStockTakes"));
+    }
+    T.ID = oldID;
+    T.Loaded = oldLoaded;
+    if (partStored)
+        ReloadAcctObjBalance();
+    return false;
+}
+
+// Loads T when it is not loaded, then removes it with the recount of its holding's stock-takes. A
+// transaction whose row is gone: the base delete alone.
+bool DeleteWithStockTakes(TStdTransaction &T, const std::function<THolding()> &Holding)
+{
+    const int id = T.ID;
+    if (!T.Loaded && (!T.Load(id) || T.ID == 0)) {
+        T.ID = id;
+        return T.TStdTransaction::Delete();
+    }
+    return RunWithStockTakes(T, [&T] { return T.TStdTransaction::Delete(); }, Holding());
+}
 
 } // namespace
 
@@ -53,9 +117,19 @@ bool TPracAssetBuy::Save()
         Sum1 = Quantity;
         Sum2 = Amount;
         Category.CategoryID = c;
-        return TStdTransaction::Save();
+        return RunWithStockTakes(*this, [this] { return TStdTransaction::Save(); }, {GoodsAcct, GoodsObj});
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TPracAssetBuy.Save"));
+        return false;
+    }
+}
+
+bool TPracAssetBuy::Delete()
+{
+    try {
+        return DeleteWithStockTakes(*this, [this] { return THolding{GoodsAcct, GoodsObj}; });
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TPracAssetBuy.Delete"));
         return false;
     }
 }
@@ -137,8 +211,55 @@ Currency TPracInOut::QuantityBefore() const
     return Currency::fromDouble(TBalanceList::GetQuantityBefore(AcctID, ID, TDate, ObjectID));
 }
 
-void TPracInOut::SetQuantity(Currency Value) { Quantity = Value - QuantityBefore(); }
+void TPracInOut::SetQuantity(Currency Value)
+{
+    TransFee = QuantityBefore();
+    TackFee = Value;
+    ChargeMode = CountKept;
+    Quantity = Value - TransFee;
+}
 
-Currency TPracInOut::GetQuantity() const { return QuantityBefore() + Quantity; }
+Currency TPracInOut::GetQuantity() const { return ChargeMode == CountKept ? TackFee : QuantityBefore() + Quantity; }
 
-void TPracInOut::SetQuantityChange(Currency Value) { Quantity = Value; }
+void TPracInOut::SetQuantityChange(Currency Value)
+{
+    Quantity = Value;
+    TransFee = TackFee = Currency();
+    ChargeMode = 0;
+}
+
+bool TPracInOut::Save()
+{
+    if (AcctID == 0 || ObjectID == 0)
+        return TAcctBalaAdjust::Save(); // its refusal
+    if (!RunWithStockTakes(*this, [this] { return TAcctBalaAdjust::Save(); }, {AcctID, ObjectID}))
+        return false;
+    // The recount may have moved the line: the object says what is stored (the settled tables keep
+    // no count).
+    if (TransTable == QLatin1String("TBTransaction") && Query->OpenSQL(SqlFormat("select Sum1,TransFee,TackFee,ChargeMode from %s where ID=%d",
+                                 qUtf8Printable(TransTable), ID))) {
+        if (!Query->Eof()) {
+            Quantity = Query->FieldByName("Sum1")->AsCurrency();
+            TransFee = Query->FieldByName("TransFee")->AsCurrency();
+            TackFee = Query->FieldByName("TackFee")->AsCurrency();
+            ChargeMode = Query->FieldByName("ChargeMode")->AsInteger();
+            if (Statements.Count() == 1) {
+                TStatement line = Statements[0];
+                line.Amount = Quantity;
+                Statements.SetItem(0, line);
+            }
+        }
+        Query->Close();
+    }
+    return true;
+}
+
+bool TPracInOut::Delete()
+{
+    try {
+        return DeleteWithStockTakes(*this, [this] { return THolding{AcctID, ObjectID}; });
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TPracInOut.Delete"));
+        return false;
+    }
+}

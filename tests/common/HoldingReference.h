@@ -3,8 +3,8 @@
 // alone: the moving average of each holding (one object in one account), walked by date, then
 // transaction, then line. An inflow brings the cost its line carries; an outflow takes the share of
 // the cost held that its units are of the units held just before it; a split changes the units by
-// its ratio of the units held just before it (nothing when nothing is held) and keeps the cost, and
-// its header says the units before and after it. Each outflow's transaction must record what it took and what it made:
+// its ratio of the units held just before it, kept to the cent (nothing when nothing is held), and
+// keeps the cost, and its header says the units before and after it. Each outflow's transaction must record what it took and what it made:
 //  - a sale or redemption: the three lines after the outflow are the cost basis on the money
 //    account, the result (22 gain, 23 loss, 0 none) and its counter-line;
 //  - warrants given up: the loss on the account and its counter-line are the warrants' cost;
@@ -142,9 +142,10 @@ inline QStringList HoldingFiguresAgainstReference(jet::Connection &Book)
         if (l.kind == 69) {
             expect(l, "a split's cost", l.cost, 0);
             if (l.fiscal > 0) {
-                // FiscalFee's ten-thousandths are the ratio x 10^10.
-                const qint64 after = units > 0 ? share(units, 10000000000LL, l.fiscal) : units;
-                expect(l, "units a split adds", l.amount, after - units, 1);
+                // FiscalFee's ten-thousandths are the ratio x 10^10; the units after are kept to the
+                // cent, as fund units are.
+                const qint64 after = units > 0 ? share(units, 1000000000000LL, l.fiscal) * 100 : units;
+                expect(l, "units a split adds", l.amount, after - units);
                 expect(l, "units before a split", l.transFee, units);
                 expect(l, "units after a split", l.tackFee, units + l.amount);
             }

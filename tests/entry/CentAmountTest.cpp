@@ -99,7 +99,7 @@ const DialogEdits Dialogs[] = {
     {TTT_StockOrderBuy, "edCashSum edFee", "edPrice edQuantity"},
     {TTT_ExertionRight, "", "edFee edPrice edQuanPercent edQuantity"},
     {TTT_ExertionRightNo, "", "edQuantity"},
-    {TTT_FundSplit, "", "edAfterSplitAmount edBeforeSplitAmount edProportion"},
+    {TTT_FundSplit, "", "edProportion"}, // the units before and after are the book's figures
 };
 
 std::set<QString> names(const char *List)

@@ -6,6 +6,12 @@
 
 #include "FundSplit.h"
 #include "TransType.h"
+#include "tvDatetimePicker.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,20 @@ protected:
                 click(dialog, "btnCancel");
         });
         return TTransDlgFm::NewTransaction(Kind, FundAcct, 0, 0);
+    }
+    // Types Text into the edit key by key over what it shows (Down opens its calculator), then
+    // leaves it.
+    static void keys(QWidget *Dialog, const char *Name, const QString &Text)
+    {
+        auto *e = child<QLineEdit>(Dialog, Name);
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, Text);
+        QTest::keyClick(e, Qt::Key_Down);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        leave(e);
     }
 };
 
@@ -129,7 +149,7 @@ TEST_F(FundHoldingDlgTest, ASplitMultipliesTheUnitsHeldBefore)
                         EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
                         type(d, "edProportion", QStringLiteral("2"));
                         EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3000.00"));
-                        type(d, "edAfterSplitAmount", QStringLiteral("3100"));
+                        keys(d, "edAfterSplitAmount", QStringLiteral("3100"));
                         EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3000.00"));
                         shot(d, QStringLiteral("FundSplit"));
                         click(d, "btnSaveExit");
@@ -141,6 +161,99 @@ TEST_F(FundHoldingDlgTest, ASplitMultipliesTheUnitsHeldBefore)
     EXPECT_EQ(raw(id, "TackFee"), 30000000);
     EXPECT_EQ(lineAmounts(id, FundAcct), QStringLiteral("15000000"));
     EXPECT_EQ(count(QStringLiteral("from TBStatement where TransID=%1").arg(id)), 1);
+}
+
+// The units a split stores are the units its dialog shows, for ratios that cannot be typed exactly
+// and holdings from hundredths of a unit to above a billion: redeeming the units shown the next day
+// leaves none.
+struct ShownSplit
+{
+    const char *name;
+    double held;
+    const char *ratio;
+    const char *before;
+    const char *after;
+};
+
+void PrintTo(const ShownSplit &c, std::ostream *os) { *os << c.name; }
+
+class FundSplitShownTest : public FundHoldingDlgTest, public ::testing::WithParamInterface<ShownSplit>
+{
+};
+
+TEST_P(FundSplitShownTest, StoresTheUnitsItShows)
+{
+    const ShownSplit &c = GetParam();
+    buy(BondFund, c.held, 1.0);
+    QString shown;
+    EXPECT_EQ(enter(TTT_FundSplit,
+                    [&](TFundHoldingDlgFm *d) {
+                        choose(d, "SelBondCode", BondFund);
+                        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QString::fromLatin1(c.before));
+                        type(d, "edProportion", QString::fromLatin1(c.ratio));
+                        shown = text(d, "edAfterSplitAmount");
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_EQ(shown, QString::fromLatin1(c.after));
+    const int id = lastTransId();
+    EXPECT_EQ(raw(id, "TackFee"), std::llround(shown.toDouble() * 10000));
+    TFundSell redeemed;
+    store(redeemed, BondFund, shown.toDouble(), 1.0, 0, -1);
+    EXPECT_EQ(cached(FundAcct, BondFund), 0.0);
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("SELECT round(sum(Amount), 4) FROM TBStatement WHERE AcctID=%1 AND TransObjectID=%2")
+                                    .arg(FundAcct)
+                                    .arg(BondFund))
+                  .trimmed(),
+              QStringLiteral("0.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, FundSplitShownTest,
+    ::testing::Values(ShownSplit{"OneForThree", 4683000, "0.333333333", "4683000.00", "1561000.00"},
+                      ShownSplit{"SevenForThree", 3000, "2.333333333", "3000.00", "7000.00"},
+                      ShownSplit{"FourPlaces", 12345.67, "1.0523", "12345.67", "12991.35"},
+                      ShownSplit{"TinyHolding", 0.03, "0.333333333", "0.03", "0.01"},
+                      ShownSplit{"HugeHolding", 1400000001, "0.333333333", "1400000001.00", "466666666.53"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// 原有份额 is the holding the book has, never a figure typed over it: keys typed there change
+// nothing and what is shown is stored; with no units held the split is refused before it is saved.
+TEST_F(FundHoldingDlgTest, TheUnitsBeforeASplitAreTheHoldingNotTyped)
+{
+    buy(BondFund, 1000, 1.0);
+    EXPECT_EQ(enter(TTT_FundSplit,
+                    [&](TFundHoldingDlgFm *d) {
+                        choose(d, "SelBondCode", BondFund);
+                        keys(d, "edBeforeSplitAmount", QStringLiteral("1200"));
+                        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1000.00"));
+                        type(d, "edProportion", QStringLiteral("2"));
+                        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("2000.00"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    const int id = lastTransId();
+    EXPECT_EQ(raw(id, "TransFee"), 10000000);
+    EXPECT_EQ(raw(id, "TackFee"), 20000000);
+
+    // A split dated before the fund was bought: nothing to split, and the dialog says so.
+    const int before = count(QStringLiteral("from TBTransaction"));
+    bool open = false;
+    enter(TTT_FundSplit, [&](TFundHoldingDlgFm *d) {
+        choose(d, "SelBondCode", BondFund);
+        child<TLsDatetimePicker>(d, "edTransDate")->SetDate(jetdate::today() - 20);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("0.00"));
+        keys(d, "edBeforeSplitAmount", QStringLiteral("1000"));
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("0.00"));
+        type(d, "edProportion", QStringLiteral("2"));
+        click(d, "btnSaveExit");
+        open = d->isVisible();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(lastBox(), QStringLiteral("原有份额不能为零和负数"));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
 }
 
 TEST_F(FundHoldingDlgTest, AStoredSplitCountsTheDealsDatedBeforeIt)

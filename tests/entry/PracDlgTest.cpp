@@ -8,8 +8,10 @@
 #include "AcctDicAdapter.h"
 
 #include "TransType.h"
+#include "tvDatetimePicker.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,41 @@ TEST_F(PracDlgTest, AStockTakeStoresTheChangeAgainstTheHolding)
     EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
     EXPECT_EQ(goodsLine(lastTransId()), QStringLiteral("-20000"));
     EXPECT_DOUBLE_EQ(cached(Goods, item), 0);
+}
+
+// A stock-take keeps what was counted: chairs bought later in the book, dated before the count,
+// change its difference, never the count its dialog shows when it is opened again, and saving it
+// unchanged keeps both.
+TEST_F(PracDlgTest, AStockTakeKeepsItsCountWhenAnEarlierPurchaseIsTypedLater)
+{
+    ASSERT_EQ(buy(QStringLiteral("椅子"), QStringLiteral("家具"), 10, 100), 1);
+    const int item = itemId(QStringLiteral("椅子"));
+    ASSERT_EQ(enter(TTT_PracInOut,
+                    [&](QWidget *d) {
+                        choose(d, "SelObject", item);
+                        setText(d, "EdPrice", QStringLiteral("100"));
+                        setText(d, "edQuantity", QStringLiteral("8"));
+                    }),
+              1);
+    const int take = lastTransId();
+    EXPECT_EQ(goodsLine(take), QStringLiteral("-20000"));
+    ASSERT_EQ(enter(TTT_PracAssetBuy,
+                    [&](QWidget *d) {
+                        child<TLsDatetimePicker>(d, "edTransDate")->SetDate(jetdate::today() - 2);
+                        choose(d, "SelObject", item);
+                        setText(d, "edQuantity", QStringLiteral("5"));
+                        setText(d, "EdPrice", QStringLiteral("100"));
+                        setText(d, "edAmount", QStringLiteral("500"));
+                    }),
+              1);
+    EXPECT_EQ(goodsLine(take), QStringLiteral("-70000"));
+    EXPECT_DOUBLE_EQ(cached(Goods, item), 8);
+    QString shown;
+    EXPECT_EQ(edit(take, [&](QWidget *d) { shown = child<QLineEdit>(d, "edQuantity")->text(); }), 1);
+    EXPECT_EQ(shown.toDouble(), 8.0) << shown.toStdString();
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_EQ(goodsLine(take), QStringLiteral("-70000"));
+    EXPECT_DOUBLE_EQ(cached(Goods, item), 8);
 }
 
 TEST_F(PracDlgTest, ARefusedPurchaseLeavesTheCatalogueAsItWas)

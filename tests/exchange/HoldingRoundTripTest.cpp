@@ -8,12 +8,15 @@
 
 #include "FundSplit.h"
 #include "ImportUt.h"
+#include "PracTrans.h"
 #include "StockInOut.h"
 #include "StockTrans.h"
 #include "TransObject.h"
 #include "WarrantTrans.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <random>
 
@@ -51,6 +54,30 @@ QString namedTransactions(jet::Connection &C)
 class HoldingRoundTripTest : public ExchangeTest
 {
 protected:
+    // Imports the export into a new book made from the template, with a public database of its own,
+    // lets Check read it, and comes back to the test's book.
+    void inFreshBook(const std::function<void(jet::Connection &)> &Check)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
+        auto fresh = std::make_unique<testenv::TemplateBook>(folder.file(QStringLiteral("fresh")));
+        ASSERT_TRUE(fresh->ok()) << fresh->error().toStdString();
+        const QString link = folder.file(QStringLiteral("fresh/lslink.mdb"));
+        ASSERT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), link));
+        fresh->connection().GetConnection()->attach(link, QStringLiteral("lslink"));
+        RebuildDicTables();
+        InitAcctObjBalance();
+        {
+            TImport importer;
+            importer.SelectAllKinds();
+            EXPECT_TRUE(importer.ClearForUpgrade());
+            EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh->logText().toStdString();
+        }
+        Check(*fresh->connection().GetConnection());
+        fresh.reset();
+        CurrentConnection = &conn;
+        RebuildDicTables();
+        InitAcctObjBalance();
+    }
     // A warrant, saved as the securities list saves one.
     int warrant(const char *Code, const char *Name)
     {
@@ -132,7 +159,8 @@ protected:
             split->AcctNo1 = Funds;
             split->AssetID1 = Fund;
             split->TransFee = Currency::fromDouble(before);
-            split->TackFee = Currency::fromDouble(before * split->Ratio);
+            // The units after as the dialog shows them.
+            TFundSplit::UnitsAfter(split->TransFee, TFundSplit::StoredRatio(split->Ratio), split->TackFee);
             split->SetTransDate(date);
             return split;
         }
@@ -202,31 +230,85 @@ TEST_F(HoldingRoundTripTest, RandomDealsTypedInAnyOrderComeBackWithEveryFigure)
     ASSERT_EQ(exportWith(), 0);
 
     // Imported into a new book made from the template, with a public database of its own.
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
-    auto fresh = std::make_unique<testenv::TemplateBook>(folder.file(QStringLiteral("fresh")));
-    ASSERT_TRUE(fresh->ok()) << fresh->error().toStdString();
-    const QString link = folder.file(QStringLiteral("fresh/lslink.mdb"));
-    ASSERT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), link));
-    fresh->connection().GetConnection()->attach(link, QStringLiteral("lslink"));
+    inFreshBook([&](jet::Connection &imported) {
+        const QString after = namedTransactions(imported);
+        const QStringList was = before.split(QLatin1Char('\n')), is = after.split(QLatin1Char('\n'));
+        EXPECT_EQ(is.size(), was.size());
+        for (qsizetype i = 0; i < std::min(is.size(), was.size()); ++i)
+            EXPECT_EQ(is[i], was[i]);
+        EXPECT_EQ(testenv::HoldingFiguresAgainstReference(imported).join(QLatin1Char('\n')).toStdString(), "");
+    });
+}
+
+// A split the book's older writer stored (the units after as its dialog showed them, a ratio of more
+// places) and a stock-take with a purchase dated before it typed later: each keeps its figures, and
+// the export imported into a new book gives them back.
+TEST_F(HoldingRoundTripTest, AnOlderSplitAndACountedStockTakeComeBackAsStored)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '家里的东西', 11, 1)"));
+    TPracObject chair;
+    chair.PracName = QStringLiteral("椅子");
+    chair.SetPracType(2);
+    chair.Value = Currency::fromDouble(100);
+    ASSERT_TRUE(chair.Save());
     RebuildDicTables();
-    InitAcctObjBalance();
-    {
-        TImport importer;
-        importer.SelectAllKinds();
-        ASSERT_TRUE(importer.ClearForUpgrade());
-        ASSERT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh->logText().toStdString();
-    }
-    jet::Connection &imported = *fresh->connection().GetConnection();
-    const QString after = namedTransactions(imported);
-    const QStringList was = before.split(QLatin1Char('\n')), is = after.split(QLatin1Char('\n'));
-    EXPECT_EQ(is.size(), was.size());
-    for (qsizetype i = 0; i < std::min(is.size(), was.size()); ++i)
-        EXPECT_EQ(is[i], was[i]);
-    EXPECT_EQ(testenv::HoldingFiguresAgainstReference(imported).join(QLatin1Char('\n')).toStdString(), "");
-    fresh.reset();
-    CurrentConnection = &conn;
-    RebuildDicTables();
-    InitAcctObjBalance();
+    const TDateTime november = jetdate::encodeDate(2024, 11, 1);
+
+    TFundBuy bought;
+    bought.SetSecuAcct(Funds);
+    bought.ObjectID = Fund;
+    bought.SetQuantity(Currency::fromDouble(10000));
+    bought.SetAmount(Currency::fromDouble(10000));
+    bought.SetTransDate(november);
+    ASSERT_TRUE(bought.Save());
+    // The base writer of that time: the typed units, the ratio as typed, no recomputation.
+    TFundSplit older;
+    older.AcctNo1 = Funds;
+    older.AssetID1 = Fund;
+    older.Ratio = 1.23456789;
+    older.TransFee = Currency::fromDouble(10000);
+    older.TackFee = Currency::fromDouble(12345.68);
+    older.Sum1 = older.TackFee - older.TransFee;
+    older.FiscalFee = Currency::fromDouble(older.Ratio * 1000000.0);
+    TStatement line;
+    line.AcctID = Funds;
+    line.CategoryID = 20;
+    line.TransObjectID = Fund;
+    line.Amount = older.Sum1;
+    older.Statements.Add(line);
+    older.SetTransDate(november + 3);
+    ASSERT_TRUE(older.TStdTransaction::Save());
+
+    const auto goods = [&](TDateTime Date, double Quantity) {
+        TPracAssetBuy t;
+        t.GoodsAcct = 20;
+        t.GoodsObj = chair.ID;
+        t.CashAcct = Cash;
+        t.SetQuantity(Currency::fromDouble(Quantity));
+        t.SetAmount(Currency::fromDouble(Quantity * 100));
+        t.SetTransDate(Date);
+        EXPECT_TRUE(t.Save());
+    };
+    goods(november, 10);
+    TPracInOut take;
+    take.SetTransDate(november + 4);
+    take.SetAcct(20);
+    take.ObjectID = chair.ID;
+    take.SetQuantity(Currency::fromDouble(8));
+    ASSERT_TRUE(take.Save());
+    goods(november + 2, 5);
+
+    jet::Connection &source = *conn.GetConnection();
+    const QString figures = QStringLiteral("SELECT TransType, round(TransFee, 4), round(TackFee, 4), round(Sum1, 4) FROM "
+                                           "TBTransaction WHERE TransType IN (41, 69)");
+    EXPECT_EQ(testenv::rowsText(source, figures).toStdString(), "41|15.0|8.0|-7.0\n69|10000.0|12345.68|2345.68\n");
+    const QString before = namedTransactions(source);
+    ASSERT_EQ(exportWith(), 0);
+
+    inFreshBook([&](jet::Connection &imported) {
+        EXPECT_EQ(namedTransactions(imported).toStdString(), before.toStdString());
+        EXPECT_EQ(testenv::rowsText(imported, figures).toStdString(), "41|15.0|8.0|-7.0\n69|10000.0|12345.68|2345.68\n");
+    });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "HoldingBook.h"
 #include "HoldingReference.h"
 
+#include "FundSplit.h"
 #include "Subscription.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace holding_order_test {
@@ -156,7 +158,7 @@ Entry splitOf(const char *name, double ratio, SplitEdit edit = SplitEdit::Retype
         t.AssetID1 = Fund;
         t.Ratio = ratio;
         t.TransFee = units(before);
-        t.TackFee = units(before * ratio);
+        TFundSplit::UnitsAfter(t.TransFee, TFundSplit::StoredRatio(ratio), t.TackFee); // as the dialog shows them
         t.SetTransDate(day(Day));
     });
 }
@@ -454,6 +456,15 @@ class FundSplitOrderTest : public HoldingBook
 {
 protected:
     void expectUnitsFollowTheRatio(double ratio);
+    // Every line of the book by its transaction, and the split's figures (a save writes its own time
+    // into its header and its lines anew).
+    QString figures(int splitId)
+    {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("SELECT TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, "
+                                                "TransDate FROM TBStatement ORDER BY TransID, ID")) +
+               header(splitId);
+    }
     // The split's header as "ratio x 1,000,000|units before|units after|Sum1".
     QString header(int id)
     {
@@ -568,6 +579,135 @@ TEST_F(FundSplitOrderTest, ASplitBeyondWhatTheBookStoresIsRefused)
     EXPECT_FALSE(more->Save());
     EXPECT_EQ((header(split->ID) + lines(split->ID).join(QLatin1Char(';'))).toStdString(), before.toStdString());
     EXPECT_EQ(balance(Funds, Fund).toStdString(), std::string("21|102|1000000000|1000"));
+    expectCacheMatchesBook();
+}
+
+// ------------------------------------------------------------------------------------------------
+// The units a split stores are those its dialog shows: the ratio of the units held just before it,
+// kept to the cent as fund units are, for ratios that cannot be typed exactly.
+
+struct SplitUnitsCase
+{
+    const char *name;
+    double held;      // units bought before the split
+    double ratio;     // as typed
+    double shown;     // units after, as the dialog shows them
+    double more;      // units bought later, dated before the split
+    double shownMore; // the units after the split then
+};
+
+void PrintTo(const SplitUnitsCase &c, std::ostream *os) { *os << c.name; }
+
+class FundSplitUnitsTest : public FundSplitOrderTest, public ::testing::WithParamInterface<SplitUnitsCase>
+{
+protected:
+    // The split's units before and after, as its load gives them.
+    std::pair<Currency, Currency> stored(int id)
+    {
+        TFundSplit s;
+        EXPECT_TRUE(s.Load(id));
+        return {s.TransFee, s.TackFee};
+    }
+};
+
+TEST_P(FundSplitUnitsTest, StoresTheUnitsShownAndRedeemingThemLeavesNothing)
+{
+    const SplitUnitsCase &c = GetParam();
+    std::unique_ptr<TStockTrans> bought = makeDeal({TTT_FundBuy, Funds, Fund, c.held, c.held, 2});
+    ASSERT_TRUE(bought->Save());
+    // As the dialog saves it: the units held before and the units after it shows.
+    Currency after;
+    ASSERT_TRUE(TFundSplit::UnitsAfter(units(c.held), TFundSplit::StoredRatio(c.ratio), after));
+    EXPECT_EQ(after, units(c.shown));
+    std::unique_ptr<TStdTransaction> split = holdingtest::split(Funds, Fund, c.held, c.shown, c.ratio, 4)();
+    ASSERT_TRUE(split->Save());
+    EXPECT_EQ(stored(split->ID).second, units(c.shown));
+    EXPECT_EQ(stored(split->ID).first, units(c.held));
+    EXPECT_EQ(balance(Funds, Fund).section(QLatin1Char('|'), 2, 2), fmt(units(c.shown)));
+
+    // Redeeming exactly the units shown leaves no units, and the whole cost leaves with them.
+    std::unique_ptr<TStockTrans> redeemed = makeDeal({TTT_FundSell, Funds, Fund, c.shown, c.held, 6});
+    ASSERT_TRUE(redeemed->Save());
+    EXPECT_EQ(balance(Funds, Fund), QStringLiteral("21|102|0|0"));
+
+    // A purchase dated before the split typed later: the split follows the new holding, to the cent.
+    std::unique_ptr<TStockTrans> earlier = makeDeal({TTT_FundBuy, Funds, Fund, c.more, c.more, 1});
+    ASSERT_TRUE(earlier->Save());
+    EXPECT_EQ(stored(split->ID).second, units(c.shownMore));
+    EXPECT_EQ(stored(split->ID).first, units(c.held + c.more));
+    EXPECT_EQ(balance(Funds, Fund).section(QLatin1Char('|'), 2, 2), fmt(units(c.shownMore - c.shown)));
+
+    // Re-saved unchanged, that purchase and the split change nothing.
+    const QString before = figures(split->ID);
+    for (int id : {earlier->ID, split->ID}) {
+        std::unique_ptr<TStdTransaction> again = TStdTransaction::LoadByID(id, TransTableRecorded);
+        ASSERT_TRUE(again && again->Save());
+    }
+    EXPECT_EQ(figures(split->ID).toStdString(), before.toStdString());
+    EXPECT_EQ(testenv::HoldingFiguresAgainstReference(*conn.GetConnection()).join(QLatin1Char('\n')).toStdString(), "");
+    expectCacheMatchesBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, FundSplitUnitsTest,
+    ::testing::Values(SplitUnitsCase{"OneForThree", 4683000, 0.333333333, 1561000, 3, 1561001},
+                      SplitUnitsCase{"SevenForThree", 3000, 2.333333333, 7000, 3, 7007},
+                      SplitUnitsCase{"FourPlaces", 12345.67, 1.0523, 12991.35, 1, 12992.40},
+                      SplitUnitsCase{"TinyHolding", 0.03, 0.333333333, 0.01, 0.03, 0.02},
+                      SplitUnitsCase{"HugeHolding", 1400000001, 0.333333333, 466666666.53, 2, 466666667.20}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A split an older writer stored, its units after as its dialog showed them and its ratio with more
+// places: the base writer of that time, without the recomputation.
+class OlderSplit : public TFundSplit
+{
+public:
+    bool Save() override
+    {
+        Sum1 = TackFee - TransFee;
+        FiscalFee = Currency::fromDouble(Ratio * 1000000.0);
+        TStatement line;
+        line.AcctID = AcctNo1;
+        line.CategoryID = 20;
+        line.TransObjectID = AssetID1;
+        line.Amount = Sum1;
+        Statements.Clear();
+        Statements.Add(line);
+        return TStdTransaction::Save();
+    }
+};
+
+// The book's older split keeps its figures while what is held before it stays: a purchase before it
+// re-saved unchanged changes nothing; one that really changes brings it to its ratio, to the cent.
+TEST_F(FundSplitOrderTest, AnOlderSplitKeepsItsFiguresUntilADealBeforeItChanges)
+{
+    std::unique_ptr<TStockTrans> bought = makeDeal({TTT_FundBuy, Funds, Fund, 10000, 10000, 2});
+    ASSERT_TRUE(bought->Save());
+    OlderSplit older;
+    older.AcctNo1 = Funds;
+    older.AssetID1 = Fund;
+    older.Ratio = 1.23456789;
+    older.TransFee = units(10000);
+    older.TackFee = units(12345.68);
+    older.SetTransDate(day(4));
+    ASSERT_TRUE(older.Save());
+    balances.Refresh(nullptr);
+    const QString before = figures(older.ID);
+
+    std::unique_ptr<TStdTransaction> again = TStdTransaction::LoadByID(bought->ID, TransTableRecorded);
+    ASSERT_TRUE(again && again->Save());
+    EXPECT_EQ(figures(older.ID).toStdString(), before.toStdString());
+    EXPECT_EQ(balance(Funds, Fund), QStringLiteral("21|102|12345.68|10000"));
+
+    auto *purchase = dynamic_cast<TStockTrans *>(again.get());
+    ASSERT_NE(purchase, nullptr);
+    purchase->SetQuantity(units(10100));
+    ASSERT_TRUE(purchase->Save());
+    TFundSplit split;
+    ASSERT_TRUE(split.Load(older.ID));
+    EXPECT_EQ(split.TransFee, units(10100));
+    EXPECT_EQ(split.TackFee, units(12469.14));
+    EXPECT_EQ(balance(Funds, Fund), QStringLiteral("21|102|12469.14|10000"));
     expectCacheMatchesBook();
 }
 

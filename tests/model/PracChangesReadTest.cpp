@@ -164,8 +164,8 @@ TEST_F(PracChangesRead, EveryRowIsTheSelectsInItsOrder)
 }
 
 // The home's March by hand: two televisions bought on the first, one moved out on the tenth, three
-// sofas counted on the fifteenth (the two of January were entered after the count, which saw none)
-// and one on the twentieth (-2), a camera bought and moved within the home on the last day.
+// sofas counted on the fifteenth (+1: the two of January, entered after the count, were there
+// before it) and one on the twentieth (-2), a camera bought and moved within the home on the last day.
 TEST_F(PracChangesRead, TheHomesMarch)
 {
     TReportSet set;
@@ -179,7 +179,7 @@ TEST_F(PracChangesRead, TheHomesMarch)
     for (const TPracChangeRow &r : rows)
         seen << QStringLiteral("%1|%2|%3|%4").arg(r.ObjName).arg(jetdate::toDate(r.TransDate).day()).arg(r.Amount).arg(r.MessureObjID);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("电视机|1|2|1"), QStringLiteral("电视机|10|-1|1"), QStringLiteral("相机|31|1|2"),
-                                 QStringLiteral("相机|31|0|2"), QStringLiteral("沙发|15|3|1"), QStringLiteral("沙发|20|-2|1")}));
+                                 QStringLiteral("相机|31|0|2"), QStringLiteral("沙发|15|1|1"), QStringLiteral("沙发|20|-2|1")}));
 }
 
 } // namespace prac_changes_read_test

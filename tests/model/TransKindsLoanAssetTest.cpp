@@ -761,6 +761,78 @@ TEST_F(LoanAssetKinds, StockTakeStoresTheDifferenceToWhatWasHeld)
     EXPECT_EQ(lines(change->ID), QStringList{QStringLiteral("12|0|500|3.00|0.00|0.00")});
 }
 
+// The count a stock-take took stays its count: a purchase dated before it typed, changed or deleted
+// later moves its line, never the quantity held after it. A stock-take an older writer stored
+// without its count keeps the count its line left.
+TEST_F(LoanAssetKinds, StockTakeKeepsItsCountWhateverIsTypedBeforeIt)
+{
+    const auto goods = [](int DayOffset, double Quantity) {
+        auto t = std::make_unique<TPracAssetBuy>();
+        t->SetTransDate(jetdate::fromDate(Day.addDays(DayOffset)));
+        t->GoodsAcct = Goods;
+        t->GoodsObj = Chair;
+        t->CashAcct = Cash;
+        t->SetQuantity(money(Quantity));
+        t->SetAmount(money(Quantity * 100));
+        return t;
+    };
+    const auto counted = [](int ID) {
+        TPracInOut t;
+        EXPECT_TRUE(t.Load(ID));
+        return t.GetQuantity();
+    };
+    auto bought = goods(0, 10);
+    ASSERT_TRUE(bought->Save());
+    auto take = std::make_unique<TPracInOut>();
+    take->SetTransDate(jetdate::fromDate(Day.addDays(4)));
+    take->SetAcct(Goods);
+    take->ObjectID = Chair;
+    take->SetQuantity(money(8));
+    ASSERT_TRUE(take->Save());
+    EXPECT_EQ(lines(take->ID), QStringList{QStringLiteral("12|0|500|-2.00|0.00|0.00")});
+
+    struct Step
+    {
+        const char *what;
+        std::function<bool()> run;
+        const char *line;
+        double held; // at the end, after the stock-take and whatever follows it
+    };
+    auto later = goods(2, 5);
+    const Step steps[] = {
+        {"typed later, dated before", [&] { return later->Save(); }, "12|0|500|-7.00|0.00|0.00", 8},
+        {"changed", [&] { later->SetQuantity(money(6)); return later->Save(); }, "12|0|500|-8.00|0.00|0.00", 8},
+        {"moved after it", [&] { later->SetTransDate(jetdate::fromDate(Day.addDays(6))); return later->Save(); },
+         "12|0|500|-2.00|0.00|0.00", 14},
+        {"moved before it", [&] { later->SetTransDate(jetdate::fromDate(Day.addDays(1))); return later->Save(); },
+         "12|0|500|-8.00|0.00|0.00", 8},
+        {"deleted", [&] { return later->Delete(); }, "12|0|500|-2.00|0.00|0.00", 8},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.run());
+        EXPECT_EQ(lines(take->ID), QStringList{QString::fromLatin1(step.line)});
+        EXPECT_EQ(counted(take->ID), money(8));
+        EXPECT_NEAR(cached(Goods, Chair), step.held, 1e-9);
+    }
+
+    // Stored without its count (the change alone, as an older writer stored it): the first recount
+    // gives it the 8 its line leaves, and keeps that.
+    ASSERT_TRUE(take->Delete());
+    auto older = std::make_unique<TPracInOut>();
+    older->SetTransDate(jetdate::fromDate(Day.addDays(4)));
+    older->SetAcct(Goods);
+    older->ObjectID = Chair;
+    older->SetQuantityChange(money(-2));
+    ASSERT_TRUE(older->Save());
+    EXPECT_EQ(counted(older->ID), money(8));
+    auto before = goods(1, 3);
+    ASSERT_TRUE(before->Save());
+    EXPECT_EQ(lines(older->ID), QStringList{QStringLiteral("12|0|500|-5.00|0.00|0.00")});
+    EXPECT_EQ(counted(older->ID), money(8));
+    EXPECT_NEAR(cached(Goods, Chair), 8, 1e-9);
+}
+
 TEST_F(LoanAssetKinds, SurrenderMarksThePolicyFinishedAsOneUnit)
 {
     auto over = insurance<TInsureOver>(2000);

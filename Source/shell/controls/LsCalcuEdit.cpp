@@ -122,6 +122,9 @@ void TLsCalcuEdit::SetValue(double Value)
 
 void TLsCalcuEdit::DropDown()
 {
+    // A figure the program shows takes none from the calculator either.
+    if (isReadOnly())
+        return;
     // The calculator's work fires no change events; the handler runs once at the end.
     m_holdChange = true;
     setText(QString(text()).remove(QLatin1Char(',')));

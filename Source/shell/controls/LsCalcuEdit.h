@@ -57,6 +57,7 @@ public:
     // Fired on every change of the text, except while the calculator runs.
     std::function<void(QObject *Sender)> OnChange;
 
+    // Nothing while the edit is read-only.
     void DropDown();
     QAction *DropButton() const { return m_dropButton; }
 
