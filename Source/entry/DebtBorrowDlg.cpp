@@ -219,6 +219,10 @@ bool TDebtBorrowDlgFm::Validate()
         return Refuse(QStringLiteral("请输入") + what, edAmount);
     if (EditMoney(edAmount->text()) <= Currency())
         return Refuse(what + QStringLiteral("不能为零和负数"), edAmount);
+    // The loan's money comes from or goes to a money account: without one its lines would name no
+    // account, as a repayment's would.
+    if (SelAcct->Key() <= 0)
+        return Refuse(QStringLiteral("请选择一个资金账户"), SelAcct);
     if (ReminderOn) {
         if (!jetdate::isValidDate(dpkDate->Date()))
             return Refuse(QStringLiteral("请输入正确的日期格式"), dpkDate);

@@ -1120,28 +1120,33 @@ void TDealFm::beforePost(bool &Abort)
         }
     }
     if (!CheckRow()) {
-        if (DBGrid->hasFocus() && DBGrid->currentIndex().isValid())
-            DBGrid->EditLater(DBGrid->currentIndex());
-        Rows.Tag = 1;
-        m_rowRefused = true;
-        Abort = true;
+        keepRefusedRow(Abort);
         return;
     }
     BeforePostRow();
     PostAmount = 0;
     int id = 0;
-    const auto why = RefusedWrite(QStringLiteral("保存失败"), [&] { return (id = PostRow()) > 0; });
+    const auto why = RefusedPlacedWrite(QStringLiteral("保存失败"), [&] { return (id = PostRow()) > 0; });
     if (!why) {
         Rows.SetValue(KeyFieldName, id);
         updateRunningBalance(id);
         rememberRow(id);
     } else {
-        // The book kept the row as it was; the grid shows that, and the user learns why.
-        EditRowKey.clear();
-        Rows.Cancel();
-        Abort = true;
+        // The book took nothing (another program holds it, the disk is full, ...): the row stays in
+        // editing with what was typed, so that the same post stores it once the book takes writes
+        // again; Esc gives it up. The user learns why.
+        keepRefusedRow(Abort);
         ShowMsgBox(*why);
     }
+}
+
+void TDealFm::keepRefusedRow(bool &Abort)
+{
+    if (DBGrid->hasFocus() && DBGrid->currentIndex().isValid())
+        DBGrid->EditLater(DBGrid->currentIndex());
+    Rows.Tag = 1;
+    m_rowRefused = true;
+    Abort = true;
 }
 
 void TDealFm::badCellText(int Row, const QString &Field)

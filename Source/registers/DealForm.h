@@ -270,6 +270,8 @@ private:
     void updateRunningBalance(int Id);
     void rememberRow(int Id);
     void beforePost(bool &Abort);
+    // A row the post refused stays in editing, its cell editor open again.
+    void keepRefusedRow(bool &Abort);
     void afterPost();
     // A typed text its field refused: a date cell says so and stays in editing.
     void badCellText(int Row, const QString &Field);

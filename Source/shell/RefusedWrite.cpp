@@ -3,12 +3,26 @@
 #include "BusinessUT.h"
 #include "tvUtils.h"
 
-std::optional<QString> RefusedWrite(const QString &Message, const std::function<bool()> &Write)
+namespace {
+
+std::optional<QString> refusal(const QString &Message, const std::function<bool()> &Write, QString (*Text)(const QString &))
 {
     ClearLastDiskFailure();
     if (Write())
         return std::nullopt;
-    return SaveFailureText(Message);
+    return Text(Message);
+}
+
+} // namespace
+
+std::optional<QString> RefusedWrite(const QString &Message, const std::function<bool()> &Write)
+{
+    return refusal(Message, Write, SaveFailureText);
+}
+
+std::optional<QString> RefusedPlacedWrite(const QString &Message, const std::function<bool()> &Write)
+{
+    return refusal(Message, Write, PlacedSaveFailureText);
 }
 
 bool WriteOrSay(const QString &Message, const std::function<bool()> &Write)

@@ -10,5 +10,8 @@
 // Nothing when it was done; else Message with the disk's reason of this failure, if it gave one, on
 // the next line (SaveFailureText): the text of the window's failure box.
 std::optional<QString> RefusedWrite(const QString &Message, const std::function<bool()> &Write);
+// The same with the disk's reason placed (PlacedSaveFailureText): the folder whose disk refused the
+// write and what to do, as an entry dialog and a register's grid say a refused save.
+std::optional<QString> RefusedPlacedWrite(const QString &Message, const std::function<bool()> &Write);
 // The same, said in the warning box: false when refused.
 bool WriteOrSay(const QString &Message, const std::function<bool()> &Write);

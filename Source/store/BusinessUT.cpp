@@ -114,6 +114,8 @@ void TSaveUnit::Rollback()
 namespace {
 
 thread_local QString lastDiskFailure;
+// The same reason with the folder of the refused file and what to do (PlacedDatabaseFailureReason).
+thread_local QString lastPlacedDiskFailure;
 
 // Whether the file system of the open book is mounted read-only.
 bool bookFileSystemReadOnly()
@@ -245,7 +247,11 @@ bool IsDamagedDatabaseError(const std::exception &E)
 
 QString LastDiskFailureReason() { return lastDiskFailure; }
 
-void ClearLastDiskFailure() { lastDiskFailure.clear(); }
+void ClearLastDiskFailure()
+{
+    lastDiskFailure.clear();
+    lastPlacedDiskFailure.clear();
+}
 
 namespace {
 
@@ -276,19 +282,33 @@ void NoteDiskFailure(const std::exception &E)
     tellChangedBookOnce(E);
     if (const QString disk = DiskFailureReason(E); !disk.isEmpty()) {
         lastDiskFailure = disk;
+        lastPlacedDiskFailure = PlacedDatabaseFailureReason(E, CurrentConnection ? CurrentConnection->GetDatabase() : QString());
         return;
     }
     // A book another program or user holds: who, while it still holds it.
     const auto *db = dynamic_cast<const jet::EOleException *>(&E);
-    if (db && ((db->code() & 0xff) == SQLITE_BUSY || (db->code() & 0xff) == SQLITE_LOCKED))
+    if (db && ((db->code() & 0xff) == SQLITE_BUSY || (db->code() & 0xff) == SQLITE_LOCKED)) {
         lastDiskFailure = BookInUseReason(db->file());
+        lastPlacedDiskFailure = lastDiskFailure;
+    }
 }
 
-QString SaveFailureText(const QString &Message)
+namespace {
+
+QString failureText(const QString &Message, const QString &Reason)
 {
-    const QString text = lastDiskFailure.isEmpty() ? Message : Message + QLatin1Char('\n') + lastDiskFailure;
-    lastDiskFailure.clear();
+    const QString text = Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
+    ClearLastDiskFailure();
     return text;
+}
+
+} // namespace
+
+QString SaveFailureText(const QString &Message) { return failureText(Message, lastDiskFailure); }
+
+QString PlacedSaveFailureText(const QString &Message)
+{
+    return failureText(Message, lastPlacedDiskFailure.isEmpty() ? lastDiskFailure : lastPlacedDiskFailure);
 }
 
 void LogEntityError(const std::exception &E, const QString &Details)

@@ -147,6 +147,9 @@ void NoteDiskFailure(const std::exception &E);
 // last refused write on this thread. The reason is used up, so that a later failure with another
 // cause is not blamed on the disk.
 QString SaveFailureText(const QString &Message);
+// The same with the disk's reason placed (PlacedDatabaseFailureReason): the folder of the book the
+// disk refused and what the user can do about it, as an open or a backup says it.
+QString PlacedSaveFailureText(const QString &Message);
 
 // Small helpers of the entity classes.
 // Delphi-style formatting of SQL text: "%d", "%s" (UTF-8 arguments through qUtf8Printable), "%f".

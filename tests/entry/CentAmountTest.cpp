@@ -281,8 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"IncomeCents", TTT_Inc, "edAmount", "12.34", "", "123400"}),
     [](const ::testing::TestParamInfo<Typed> &info) { return std::string(info.param.name); });
 
-// A repayment, a collection, an instalment and an early repayment move money between the loan and
-// a money account: without one the entry is refused and nothing is written.
+// Every loan entry (a lending, a borrowing, a repayment, a collection, an instalment) moves money
+// between the loan and a money account: with 资金账户 left at <无> the entry is refused with the focus
+// on 资金账户 and nothing is written (no line on account 0); once one is chosen the same dialog stores
+// the entry once.
 class LoanMoneyAcctTest : public EntryTest, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -293,37 +295,55 @@ protected:
     }
 };
 
-TEST_P(LoanMoneyAcctTest, ARepaymentWithoutItsMoneyAccountIsRefused)
+TEST_P(LoanMoneyAcctTest, AnEntryWithoutItsMoneyAccountIsRefused)
 {
     const int kind = GetParam();
-    const bool claim = kind == TTT_Debtwithdrawal || kind == TTT_DebtStageWithdrawal;
+    const bool claim = kind == TTT_DebtLend || kind == TTT_Debtwithdrawal || kind == TTT_DebtStageWithdrawal;
     const int loan = makeLoan(claim, dpmEqualPrincipal, QStringLiteral("房贷"));
     ASSERT_GT(loan, 0);
     const QString before = bookState();
+    const int since = lastTransId();
     const bool instalment = kind == TTT_DebtStagePay || kind == TTT_DebtStageWithdrawal;
-    bool open = false;
-    QWidget *money = nullptr;
+    const QString money = instalment ? QStringLiteral("SelCashAcct") : QStringLiteral("SelAcct");
+    bool open = false, savedOnce = false;
+    QString said, focused, bookWhileOpen;
     whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
         ASSERT_NE(dialog, nullptr);
         setKey(dialog, "SelDebtAcct", loan);
         setText(dialog, instalment ? "edCorpus" : "edAmount", QStringLiteral("600"));
-        setText(dialog, "edInterest", QStringLiteral("60"));
-        money = dialog->findChild<QWidget *>(instalment ? QStringLiteral("SelCashAcct") : QStringLiteral("SelAcct"));
+        if (kind >= TTT_DebtPay)
+            setText(dialog, "edInterest", QStringLiteral("60"));
+        setKey(dialog, money.toLatin1().constData(), 0);
         click(dialog, "btnSaveExit");
         open = dialog->isVisible();
-        if (open)
+        said = lastBox();
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        bookWhileOpen = bookState();
+        if (!open)
+            return;
+        if (kind == TTT_DebtBorrow)
+            shot(dialog, QStringLiteral("DebtBorrowDlg_NoMoneyAccount"));
+        setKey(dialog, money.toLatin1().constData(), BankAcct);
+        click(dialog, "btnSaveExit");
+        savedOnce = !dialog->isVisible();
+        if (!savedOnce)
             click(dialog, "btnCancel");
     });
     TTransDlgFm::NewTransaction(kind, loan, 0, 0);
     pump();
     EXPECT_TRUE(open);
-    EXPECT_EQ(lastBox(), QStringLiteral("请选择一个资金账户"));
-    EXPECT_EQ(bookState(), before);
-    EXPECT_NE(money, nullptr);
+    EXPECT_EQ(said, QStringLiteral("请选择一个资金账户"));
+    EXPECT_EQ(focused, money);
+    EXPECT_EQ(bookWhileOpen, before);
+    EXPECT_TRUE(savedOnce) << lastBox().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where ID>%1").arg(since)), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBStatement where AcctID=0")), 0);
+    EXPECT_GT(count(QStringLiteral("from TBStatement where TransID>%1 and AcctID=%2").arg(since).arg(BankAcct)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LoanMoneyAcctTest,
-                         ::testing::Values(TTT_DebtPay, TTT_Debtwithdrawal, TTT_DebtStagePay, TTT_DebtStageWithdrawal));
+                         ::testing::Values(TTT_DebtLend, TTT_DebtBorrow, TTT_DebtPay, TTT_Debtwithdrawal, TTT_DebtStagePay,
+                                           TTT_DebtStageWithdrawal));
 
 } // namespace
 } // namespace cent_amount_test

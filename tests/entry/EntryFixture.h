@@ -257,7 +257,7 @@ protected:
 
     // The dialog of a new entry of Kind for Acct, filled by Fill and saved (保存退出) while the
     // book's next write fails as Disk fails it: the dialog must stay open, the box say "保存失败"
-    // and why, and the book keep what it had. The dialog is cancelled afterwards.
+    // and why, in which folder and what to do, and the book keep what it had. The dialog is cancelled afterwards.
     void expectRefusedSaveSaysWhy(int Kind, int Acct, const std::function<void(TTransDlgFm *)> &Fill,
                                   const testenv::DiskRefusal &Disk, int Object = 0)
     {
@@ -285,7 +285,7 @@ protected:
         QStringList said;
         for (const Box &b : boxes)
             said << b.text;
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + QString::fromUtf8(Disk.reason)) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, book)) << said.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(bookState(), before);
         boxes.clear();
     }

@@ -159,8 +159,9 @@ class DiskSaveTest : public EntryTest, public ::testing::WithParamInterface<std:
 {
 };
 
-// A disk that refuses the book's write: the save says why on the line after "保存失败", the dialog
-// stays open with what was typed and the book keeps its last committed state.
+// A disk that refuses the book's write: the save says why, in which folder and what to do on the line
+// after "保存失败", the dialog stays open with what was typed and the book keeps its last committed
+// state.
 TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
 {
     const auto &[kind, disk] = GetParam();
@@ -191,7 +192,7 @@ TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(amountAfter, QStringLiteral("8"));
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(disk.Reason));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + PlacedFailureReason(disk.Errno, book));
     EXPECT_EQ(bookState(), before);
 }
 
@@ -252,7 +253,7 @@ TEST_F(EntryTest, AFileSystemThatTurnsReadOnlyUnderTheOpenBookIsNamed)
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(amountAfter, QStringLiteral("8"));
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败\n文件系统只读"));
+    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败\n") + PlacedFailureReason(EROFS, moved));
     conn.Close();
     conn.SetDatabase(moved);
     conn.Open();

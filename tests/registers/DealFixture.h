@@ -214,28 +214,47 @@ protected:
         return reg;
     }
     int bookCount() { return count(QStringLiteral("from TBTransaction")); }
+    // The text of a save refused by Disk: the disk's reason, the book's folder and what to do.
+    QString refusedSaveText(const testenv::DiskRefusal &Disk) const
+    {
+        return QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, book);
+    }
     // Opens a register and types a row (Open) on the book reopened on a disk that refuses the write
-    // as Disk does, then posts it: the register says why and drops the row, and the book keeps its
-    // rows. The register is closed before the book is reopened as it was.
+    // as Disk does, then posts it: the register says why and where, keeps the row in editing with
+    // what was typed, and the book keeps its rows; the same post, once the disk takes the write,
+    // stores the row once. The register is closed before the book is reopened as it was.
     void postOnRefusingDisk(const testenv::DiskRefusal &Disk, const std::function<registers::TDealFm *()> &Open)
     {
         const QString before = bookState();
+        const int transactions = bookCount();
         {
             testenv::RefusingDisk refusing(conn, book);
             QPointer<registers::TDealFm> page = Open();
             ASSERT_TRUE(page && page->Rows.State() == registers::TDealRowState::Insert);
+            const QString typed = rowText(*page);
             boxes.clear();
             refusing.failNextWrite(Disk.Errno);
             EXPECT_FALSE(page->Rows.Post());
             refusing.failNothing();
-            EXPECT_NE(page->Rows.State(), registers::TDealRowState::Insert) << "the refused row is dropped, as the book has it";
+            EXPECT_EQ(page->Rows.State(), registers::TDealRowState::Insert) << "the refused row stays in editing";
+            EXPECT_EQ(rowText(*page), typed);
             EXPECT_TRUE(page->isVisible());
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(Disk.reason));
+            EXPECT_EQ(boxes[0].text, refusedSaveText(Disk));
             EXPECT_EQ(bookState(), before);
+            boxes.clear();
+            EXPECT_TRUE(page->Rows.Post()) << (boxes.empty() ? QString() : boxes.back().text);
+            EXPECT_EQ(bookCount(), transactions + 1) << "the row is stored once";
             delete page.data();
         }
-        EXPECT_EQ(bookState(), before);
+    }
+    // The values of the current row of Page's grid, field by field.
+    static QString rowText(const registers::TDealFm &Page)
+    {
+        QStringList cells;
+        for (const QString &field : Page.Rows.FieldNames())
+            cells << field + QLatin1Char('=') + Page.Rows.Value(field).toString();
+        return cells.join(QLatin1Char(' '));
     }
     QString iniValue(const QString &Key)
     {

@@ -273,7 +273,9 @@ TEST_F(DealTest, LeavingWithAHalfTypedNewRowAsksAndNoDropsIt)
     EXPECT_EQ(reg->Rows.StoredCount(), 0);
 }
 
-TEST_F(DealTest, APostRowThatSavesNothingCancelsTheRow)
+// A row the register could not save stays in editing with what was typed, and CanLeave keeps the
+// page; the same post stores it once the book takes it, and only once.
+TEST_F(DealTest, APostRowThatSavesNothingKeepsTheRowInEditing)
 {
     addTrans(CashAcct, 5, day(2026, 12, 1));
     open();
@@ -282,8 +284,20 @@ TEST_F(DealTest, APostRowThatSavesNothingCancelsTheRow)
     const QString book = bookState();
     EXPECT_FALSE(reg->Rows.Post());
     EXPECT_EQ(bookState(), book);
-    EXPECT_EQ(reg->Rows.StoredCount(), 1); // the new row vanished
-    EXPECT_EQ(reg->Rows.State(), TDealRowState::Browse);
+    EXPECT_EQ(reg->Rows.StoredCount(), 1);
+    EXPECT_EQ(reg->Rows.State(), TDealRowState::Insert);
+    EXPECT_EQ(reg->Rows.Value(QStringLiteral("Inc")).toDouble(), 12.0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败"));
+    answers = {IDYES};
+    EXPECT_EQ(win::SendMessageToWindow(reg, UM_CANLEAVE), -1) << "the refused row holds the page";
+    EXPECT_EQ(reg->Rows.State(), TDealRowState::Insert);
+
+    reg->failPost = false;
+    ASSERT_TRUE(reg->Rows.Post());
+    EXPECT_EQ(bookCount(), 2);
+    EXPECT_EQ(reg->Rows.StoredCount(), 2);
+    EXPECT_GT(reg->Rows.Value(QStringLiteral("ID")).toInt(), 0);
 }
 
 TEST_F(DealTest, TheRunningBalanceFollowsPostsDateMovesAndDeletes)

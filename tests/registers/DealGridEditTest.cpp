@@ -101,6 +101,7 @@ TEST_F(DealGridEdit, ANewRowTakesTheDayOfTheRowPostedLast)
     reg->failPost = true;
     EXPECT_FALSE(reg->Rows.Post());
     reg->failPost = false;
+    reg->CancelClick(); // the refused row, still in editing, given up
     reg->AppendClick();
     EXPECT_EQ(reg->cell(reg->Rows.CurrentRow(), "TransDate"), QStringLiteral("2026-10-20"));
 

@@ -44,8 +44,9 @@ namespace {
 // the initials of the item it takes and closed by Enter, an amount, a description; the fields
 // already set are passed. The choices are made in the dialog as the keys will make them, so that
 // the lists that follow are filled as they will be (a security list follows its account). An amount
-// is "#" and a description "~" (see keysOfRow). Fields: what each key is for.
-QStringList entryKeys(TTransDlgFm *Dialog, QStringList *Fields = nullptr)
+// is "#" and a description "~" (see keysOfRow). Fields: what each key is for. The lists named in
+// Leave are passed as they are.
+QStringList entryKeys(TTransDlgFm *Dialog, QStringList *Fields = nullptr, const QStringList &Leave = {})
 {
     QStringList keys;
     QWidget *start = Dialog->findChild<QWidget *>(QStringLiteral("edTransDate"));
@@ -62,6 +63,8 @@ QStringList entryKeys(TTransDlgFm *Dialog, QStringList *Fields = nullptr)
             break;
         keys << QStringLiteral("Tab");
         if (auto *list = qobject_cast<shell::TLsDropDownList *>(w)) {
+            if (Leave.contains(list->objectName()))
+                continue;
             if (list->Key() > 0 && !chosen.contains(list->Key())) {
                 chosen << list->Key();
                 continue;
@@ -203,17 +206,19 @@ protected:
 
     // Rows typed into a new entry dialog of the case's kind, in one token of the user script (Pace
     // 'k': key by key, each once the program has taken the one before); the book's transactions.
-    QStringList type(int Rows, char Pace, QStringList *Fields = nullptr)
+    // Leave: lists passed as they are; Answer: the keys after each save (a box's answer).
+    QStringList type(int Rows, char Pace, QStringList *Fields = nullptr, const QStringList &Leave = {},
+                     const QStringList &Answer = {})
     {
         const int since = lastTransId();
         bool typed = false;
         whenModal<TTransDlgFm>([&](TTransDlgFm *Dialog) {
             ASSERT_NE(Dialog, nullptr);
             UseProgramBoxes([home = QPointer<QWidget>(Dialog)] { return home.data(); }, [this](const QString &Text) { said << Text; });
-            const QStringList entry = entryKeys(Dialog, Fields);
+            const QStringList entry = entryKeys(Dialog, Fields, Leave);
             QStringList keys;
             for (int n = 1; n <= Rows; ++n)
-                keys << keysOfRow(entry, n) << QStringLiteral("b=btnSaveNew");
+                keys << keysOfRow(entry, n) << QStringLiteral("b=btnSaveNew") << Answer;
             TUserScript user(Dialog);
             if (Pace == 'k') {
                 QStringList steps;
@@ -230,7 +235,7 @@ protected:
         });
         TTransDlgFm::NewTransaction(GetParam().kind, 0, 0, 0);
         EXPECT_TRUE(typed) << "a box was left open";
-        EXPECT_FALSE(testenv::LineOnNoAccount(*conn.GetConnection(), since)) << "a line on no account";
+        EXPECT_FALSE(testenv::LineOnNoAccount(*conn.GetConnection(), 0)) << "a line on no account in the book";
         // The day is the dialog's own proposal (an instalment's falls on the loan's next pay day).
         return testenv::TransactionsAfter(*conn.GetConnection(), since, false);
     }
@@ -270,6 +275,34 @@ TEST_P(DialogBursts, EveryEntryIsStoredAsTyped)
         said.clear();
     }
 }
+
+// A loan entry typed ahead with 资金账户 passed at <无> (a lending, a borrowing, a repayment, a
+// collection, an instalment), key by key and read as the keys come, the refusal's box answered with
+// Enter: the dialog refuses it with "请选择一个资金账户" and the book gets nothing, no line on account
+// 0 above all.
+class LoanBursts : public DialogBursts
+{
+};
+
+TEST_P(LoanBursts, AnEntryWithoutItsMoneyAccountIsRefused)
+{
+    for (const char pace : {'k', 'p'}) {
+        SCOPED_TRACE(std::string("pace ") + pace);
+        said.clear();
+        const QStringList stored =
+            type(1, pace, nullptr, {QStringLiteral("SelAcct"), QStringLiteral("SelCashAcct")}, {QStringLiteral("Ret")});
+        EXPECT_TRUE(stored.isEmpty()) << stored.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(said, QStringList{QStringLiteral("请选择一个资金账户")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, LoanBursts,
+                         ::testing::Values(TDialogCase{"TTT_DebtLend", TTT_DebtLend}, TDialogCase{"TTT_DebtBorrow", TTT_DebtBorrow},
+                                           TDialogCase{"TTT_DebtPay", TTT_DebtPay},
+                                           TDialogCase{"TTT_Debtwithdrawal", TTT_Debtwithdrawal},
+                                           TDialogCase{"TTT_DebtStagePay", TTT_DebtStagePay},
+                                           TDialogCase{"TTT_DebtStageWithdrawal", TTT_DebtStageWithdrawal}),
+                         [](const ::testing::TestParamInfo<TDialogCase> &I) { return I.param.name; });
 
 // 保存并新添 clicked through the window system while a list that a key opened is coming up (the
 // person's, typed for once the fields the entry needs are filled): the list was not there when the

@@ -1,5 +1,6 @@
 // A row posted from a register grid onto a disk that refuses the write: the register says "保存失败"
-// and, on the next line, why; the row is not stored and the book keeps what it had.
+// and, on the next line, why, in which folder and what to do; the row stays in editing with what was
+// typed and the book keeps what it had, until the same post stores it once.
 #include "CashRegisterFixture.h"
 
 #include "RefusingDisk.h"
@@ -31,19 +32,21 @@ TEST_P(RefusedDiskPostTest, TheGridSaysWhyAndTheBookKeepsItsRows)
         disk.failNextWrite(GetParam().Errno);
         EXPECT_FALSE(reg->Rows.Post());
         disk.failNothing();
-        EXPECT_NE(reg->Rows.State(), TDealRowState::Insert) << "the refused row is dropped, as the book has it";
+        EXPECT_EQ(reg->Rows.State(), TDealRowState::Insert) << "the refused row stays in editing";
+        EXPECT_EQ(reg->Rows.Value(QStringLiteral("Exp")).toDouble(), 8.0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(GetParam().reason));
+        EXPECT_EQ(boxes[0].text, refusedSaveText(GetParam()));
         EXPECT_EQ(bookState(), before);
 
         // The next failure with another cause is not blamed on the disk.
         boxes.clear();
-        reg->AppendClick();
         reg->type("Exp", QStringLiteral("9"));
         reg->failPost = true;
         EXPECT_FALSE(reg->Rows.Post());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败"));
+        EXPECT_EQ(bookState(), before);
+        reg->CancelClick();
         delete reg.data();
     }
     EXPECT_EQ(bookState(), before);
@@ -53,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskPostTest, ::testing::ValuesIn(testenv
                          [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 
 // The cash register of each money account the template has, a row typed as the user types it: the
-// register says why, drops the refused row and the book keeps its rows.
+// register says why and where, keeps the refused row and the book keeps its rows until the same post
+// stores it once.
 struct Register
 {
     const char *name;
