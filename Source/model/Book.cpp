@@ -12,10 +12,12 @@
 #include "BookPassword.h"
 #include "DicTable.h"
 #include "PriceMemory.h"
+#include "ReportSet.h"
 #include "Profile.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
 
+#include "BesideFile.h"
 #include "BookFiles.h"
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -366,6 +369,37 @@ TBookHooks &TBook::Hooks()
     return hooks;
 }
 
+// The rights last given to the files made for the book, and each file as it was once given them.
+struct TBook::FollowedRights
+{
+    struct Given
+    {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        qint64 ChangedNs = 0;
+        bool operator==(const Given &) const = default;
+    };
+    QString Book;
+    win::TBookRights Rights;
+    QHash<QString, Given> Files;
+};
+
+namespace {
+
+// The file under Name itself (never what a link leads to); false when nothing is there.
+bool givenStamp(const QString &Name, dev_t &Device, ino_t &Inode, qint64 &ChangedNs)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Name).constData(), &st) != 0)
+        return false;
+    Device = st.st_dev;
+    Inode = st.st_ino;
+    ChangedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
 TBook::TBook(TDBConnect *Connection)
     : TemplateFileName((Settings ? Settings->GetDataPath() : QString()) + QStringLiteral("blank4")),
       Connection(Connection), BondCalc(std::make_unique<TBondCalc>()), BusiSetting(TheBusiSetting)
@@ -387,11 +421,16 @@ TBook::TBook(TDBConnect *Connection)
     // A book below 4.5 is compacted before its schema steps.
     if (!Hooks().CompactOldBook)
         Hooks().CompactOldBook = [](TBook &Book) { Book.CompactBook(Book.FileName, QString()); };
+    m_followed = std::make_unique<FollowedRights>();
+    if (Connection && Connection->GetConnection())
+        Connection->GetConnection()->setBeforeCommit([this] { FollowBookRights(); });
 }
 
 TBook::~TBook()
 {
     CloseBook();
+    if (Connection && Connection->GetConnection())
+        Connection->GetConnection()->setBeforeCommit({});
     if (Hooks().FreeBookObjects)
         Hooks().FreeBookObjects();
     delete PriceMemory;
@@ -401,6 +440,37 @@ TBook::~TBook()
     delete TheBusiSetting;
     TheBusiSetting = nullptr;
     BusiSetting = nullptr;
+}
+
+void TBook::FollowBookRights()
+{
+    if (FileName.isEmpty() || !IsOpen())
+        return;
+    // Read through a path descriptor: nothing of the book is opened or closed (its locks stay).
+    const win::TBookRights rights = win::TBookRights::OfFile(FileName);
+    if (!rights.IsBook())
+        return;
+    FollowedRights &followed = *m_followed;
+    if (followed.Book != FileName)
+        followed = FollowedRights{FileName, win::TBookRights(), {}};
+    const bool same = rights == followed.Rights;
+    for (const QString &file : {ShadowFileName, GetCheckMarkFileName(QString()), TReportSet::SettingsFileName(FileName)}) {
+        FollowedRights::Given now;
+        if (!givenStamp(file, now.Device, now.Inode, now.ChangedNs)) {
+            followed.Files.remove(file);
+            continue;
+        }
+        if (same && followed.Files.contains(file) && followed.Files.value(file) == now)
+            continue;
+        followed.Files.remove(file);
+        if (!win::FollowBookRights(file, rights)) {
+            TErrProcess::WriteLog(QStringLiteral("无法给账簿旁的文件 %1 设置账簿现在的访问权限：%2").arg(file, FileErrorReason(errno)));
+            continue;
+        }
+        if (givenStamp(file, now.Device, now.Inode, now.ChangedNs))
+            followed.Files.insert(file, now);
+    }
+    followed.Rights = rights;
 }
 
 bool TBook::IsOpen() const { return Connection && Connection->IsConnected(); }

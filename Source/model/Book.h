@@ -21,6 +21,10 @@
 //                         the user's own copy (TSettings::GetLinkDBFile), begun from the installation's
 //                         Data/"lslink.mdb", which is only read.
 //
+// The files made for a book (its shadow copy, the check mark, its report settings) give nobody more
+// than the book gives: before each commit to the open book, a change of the book's rights since the
+// last one reaches those of them that are this user's.
+//
 // One running instance of the program at a time holds a book: while a book is open its instance
 // holds a lock named after the book's path (win::NamedMutex), which the other instances see through
 // IsBookOpenElsewhere. It answers the question that the main windows ask each other about a book.
@@ -303,6 +307,12 @@ private:
     int RecoverBook(const QString &Name, const QString &Why, const QString &Disk = QString());
     bool TakeBookLock(const QString &Name);
     void ReleaseBookLock();
+    // Gives the book's present rights to the files made for it, where they changed since the last
+    // time (run before each commit of the book's connection).
+    void FollowBookRights();
+
+    struct FollowedRights;
+    std::unique_ptr<FollowedRights> m_followed;
 
     struct BookLock;
     std::unique_ptr<BookLock> m_lock;

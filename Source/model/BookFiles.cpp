@@ -51,6 +51,13 @@
 
 namespace {
 
+// Whether the engine refused for a lock another program or user holds.
+bool heldByOthers(const jet::EOleException &E)
+{
+    const int primary = E.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 const QString BackupExt = QStringLiteral(".ls4k");
 const QString SettleMark = QStringLiteral("结算");
 const QString TempMark = QStringLiteral("~$");
@@ -525,6 +532,9 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
             reason = PlacedFailureReason(disk, db->file());
         else if (disk != 0)
             reason = PlacedFailureReason(disk, at, atPlace);
+        // A book another program holds: who holds it.
+        if (reason.isEmpty() && db && heldByOthers(*db))
+            reason = BookInUseReason(db->file().isEmpty() ? source : db->file());
         // A file refused for what it is says so itself.
         if (reason.isEmpty() && !db)
             reason = why;
@@ -540,13 +550,18 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
 }
 
 // Keeps the disk's reason of the error being handled, when it has one, with its place (the file the
-// engine names, else File) and what to do.
+// engine names, else File) and what to do; for a book held by others, who holds it.
 void noteDiskFailure(QString &reason, const QString &file)
 {
     try {
         throw;
     } catch (const jet::EBesideFile &e) {
         reason = e.message();
+    } catch (const jet::EOleException &e) {
+        if (DiskFailureErrno(e) != 0)
+            reason = PlacedDatabaseFailureReason(e, file);
+        else if (heldByOthers(e))
+            reason = BookInUseReason(e.file().isEmpty() ? file : e.file());
     } catch (const std::exception &e) {
         if (DiskFailureErrno(e) != 0)
             reason = PlacedDatabaseFailureReason(e, file);
@@ -823,8 +838,10 @@ TDateTime TBook::GetLastBackupDate() const
 
 QString TBook::FailureReason(const std::exception &E) const
 {
-    // The disk's reason was kept with its place when the error passed.
-    if (DiskFailureErrno(E) != 0 && !m_lastFileFailure.isEmpty())
+    // The disk's reason was kept with its place when the error passed, and so was who holds a book
+    // another program had.
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    if ((DiskFailureErrno(E) != 0 || (db && heldByOthers(*db))) && !m_lastFileFailure.isEmpty())
         return m_lastFileFailure;
     const QString disk = DatabaseFailureReason(E);
     return disk.isEmpty() ? m_lastFileFailure : disk;

@@ -4,6 +4,7 @@
 #include "ReadParts.h"
 
 #include "JetError.h"
+#include "BesideFile.h"
 #include "BookRights.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
@@ -265,6 +266,14 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
     return result;
 }
 
+// The copy took the book's rights when it began; one taken from the book while it ran is taken from
+// the copy now (the open book gives the rest at its next commit).
+void followPresentRights(const Outcome &outcome, const QString &book, const QString &shadow)
+{
+    if (outcome.state == TShadowCopyState::Done)
+        win::FollowBookRights(shadow, win::TBookRights::OfFile(book));
+}
+
 void report(const Outcome &outcome, const QString &book, const QString &shadow)
 {
     switch (outcome.state) {
@@ -306,6 +315,7 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
     m_worker = std::jthread([this, source, rights, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
         yieldToTheUser();
         const Outcome outcome = copyAndCheck(source, rights, Shadow, Mark, stop, hook);
+        followPresentRights(outcome, Book, Shadow);
         report(outcome, Book, Shadow);
         m_state = outcome.state;
     });
@@ -319,6 +329,7 @@ TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, c
     Outcome outcome{TShadowCopyState::Failed, why};
     if (source)
         outcome = copyAndCheck(source, win::TBookRights::OfFile(Book), Shadow, Mark, std::stop_token(), TShadowCopyStepHook());
+    followPresentRights(outcome, Book, Shadow);
     report(outcome, Book, Shadow);
     return outcome.state;
 }

@@ -1,7 +1,11 @@
 #include "IniUnt.h"
 
+#include "ErrProcess.h"
 #include "PrivateProfile.h"
 #include "tvUtils.h"
+
+#include <QMutex>
+#include <QSet>
 
 namespace {
 
@@ -14,6 +18,33 @@ int toIntDef(const QString &text, int fallback)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     return ok ? value : fallback;
+}
+
+// Says once a run why a file made for a book was not read (a link, another file's second name, a file
+// of a terabyte): the page then works from its defaults, and what it saves replaces the file.
+void logRefusal()
+{
+    const QString why = win::takeProfileRefusal();
+    if (why.isEmpty())
+        return;
+    static QMutex mutex;
+    static QSet<QString> said;
+    {
+        QMutexLocker locker(&mutex);
+        if (said.contains(why))
+            return;
+        said.insert(why);
+    }
+    TErrProcess::WriteLog(why);
+}
+
+// Runs Call and logs a refusal it met.
+template<typename Call>
+auto noting(Call call)
+{
+    auto result = call();
+    logRefusal();
+    return result;
 }
 
 } // namespace
@@ -45,7 +76,9 @@ bool TLsIniFile::FromDefaults(const QString &Section, const QString &Ident) cons
 
 QString TLsIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
 {
-    const QString value = ReadIniString(FileName, Section, Ident, QString());
+    const QString value = RightsOf.isEmpty()
+                              ? ReadIniString(FileName, Section, Ident, QString())
+                              : noting([&] { return win::getPrivateProfileString(Section, Ident, QString(), FileName, StringBuffer, RightsOf); });
     if (!value.isEmpty())
         return value;
     if (!FromDefaults(Section, Ident))
@@ -95,12 +128,12 @@ TColor TLsIniFile::ReadColor(const QString &Section, const QString &Ident, TColo
 
 bool TLsIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    return win::writePrivateProfileString(Section, Ident, Value, FileName, RightsOf);
+    return noting([&] { return win::writePrivateProfileString(Section, Ident, Value, FileName, RightsOf); });
 }
 
 bool TLsIniFile::WriteStrings(const QString &Section, const QList<QPair<QString, QString>> &Values)
 {
-    return win::writePrivateProfileStrings(Section, Values, FileName, RightsOf);
+    return noting([&] { return win::writePrivateProfileStrings(Section, Values, FileName, RightsOf); });
 }
 
 bool TLsIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
@@ -125,17 +158,17 @@ bool TLsIniFile::WriteColor(const QString &Section, const QString &Ident, TColor
 
 bool TLsIniFile::DeleteKey(const QString &Section, const QString &Ident)
 {
-    return win::deletePrivateProfileKey(Section, Ident, FileName, RightsOf);
+    return noting([&] { return win::deletePrivateProfileKey(Section, Ident, FileName, RightsOf); });
 }
 
 bool TLsIniFile::EraseSection(const QString &Section)
 {
-    return win::deletePrivateProfileSection(Section, FileName, RightsOf);
+    return noting([&] { return win::deletePrivateProfileSection(Section, FileName, RightsOf); });
 }
 
 int TLsIniFile::ReadSectionLines(const QString &Section)
 {
-    Lines = win::getPrivateProfileSection(Section, FileName, SectionBuffer);
+    Lines = noting([&] { return win::getPrivateProfileSection(Section, FileName, SectionBuffer, RightsOf); });
     if (FromDefaults(Section, QStringLiteral("*"))) {
         QStringList own;
         for (const QString &line : std::as_const(Lines))
@@ -161,7 +194,7 @@ bool TLsIniFile::ValueExists(const QString &Section, const QString &Ident)
 
 bool TLsIniFile::SeparateSections(QString *Error)
 {
-    const win::SeparateResult result = win::separatePrivateProfileSections(FileName, Error, RightsOf);
+    const win::SeparateResult result = noting([&] { return win::separatePrivateProfileSections(FileName, Error, RightsOf); });
     Lines.clear();
     return result != win::SeparateResult::WriteFailed;
 }

@@ -27,6 +27,7 @@
 
 #include "AclText.h"
 #include "CraftedJournal.h"
+#include "FamilyMember.h"
 #include "JetBesideFiles.h"
 #include "PlantedNames.h"
 
@@ -664,22 +665,11 @@ struct Write
 // writing; 1: it was written; anything else: a failure of the child.
 int writtenByMember(const Member &Who, int Dir, const std::vector<Write> &Writes)
 {
-    const struct passwd *pw = ::getpwuid(Who.Uid);
-    if (!pw)
-        return 98;
-    std::vector<gid_t> groups(64);
-    int count = int(groups.size());
-    if (::getgrouplist(pw->pw_name, Who.Gid, groups.data(), &count) < 0)
-        return 98;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only system calls here: the other threads of the test are not in this process.
-        if (::setgroups(size_t(count), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
-            ::_exit(99);
+    return testenv::runAsMember({Who.Uid, Who.Gid}, [&] {
         for (size_t i = 0; i < Writes.size(); ++i) {
             const int fd = ::openat(Dir, Writes[i].Name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0 && i == 0)
-                ::_exit(errno == EACCES ? 0 : 2);
+                return errno == EACCES ? 0 : 2;
             if (fd < 0)
                 continue;
             const QByteArray &bytes = Writes[i].Bytes;
@@ -687,14 +677,10 @@ int writtenByMember(const Member &Who, int Dir, const std::vector<Write> &Writes
                                  && (!Writes[i].Whole || ::ftruncate(fd, bytes.size()) == 0);
             ::close(fd);
             if (!written && i == 0)
-                ::_exit(3);
+                return 3;
         }
-        ::_exit(1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 97;
-    return WEXITSTATUS(status);
+        return 1;
+    });
 }
 
 // The user's program killed while it has Book open: with a change in its log, or (Journal) in the

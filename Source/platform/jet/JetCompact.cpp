@@ -50,14 +50,21 @@ public:
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
 
+    // The file a refusal for a lock names, so that whoever holds it is said; other refusals name none.
+    static QString heldName(int rc, const QString &fileName)
+    {
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? fileName : QString();
+    }
+
     void opened(int rc, const QString &fileName, int busyTimeoutMs)
     {
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+            throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, heldName(rc, fileName));
         }
+        m_file = fileName;
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
     }
@@ -71,7 +78,8 @@ public:
 
     [[noreturn]] void fail() const
     {
-        throw EOleException(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+        const int rc = sqlite3_extended_errcode(m_db);
+        throw EOleException(QString::fromUtf8(sqlite3_errmsg(m_db)), rc, sqlite3_system_errno(m_db), heldName(rc, m_file));
     }
 
     // Rows of a query as texts (a single bound text parameter when given).
@@ -120,6 +128,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    QString m_file;
 };
 
 void syncFolder(const QString &folder)

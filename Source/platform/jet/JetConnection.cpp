@@ -408,6 +408,12 @@ int Connection::beforeCommit(void *self)
 {
     // A refused commit is rolled back by SQLite and fails as SQLITE_CONSTRAINT_COMMITHOOK.
     const auto *connection = static_cast<const Connection *>(self);
+    if (connection->m_beforeCommitHook) {
+        try {
+            connection->m_beforeCommitHook();
+        } catch (...) {
+        }
+    }
     if (!connection->m_bookSync || connection->m_unconfirmed > 0)
         return 0;
     return connection->m_bookSync->wait() != 0 ? 1 : 0;

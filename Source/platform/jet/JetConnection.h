@@ -175,6 +175,12 @@ public:
     void beginUnconfirmedWrites();
     void endUnconfirmedWrites();
 
+    // --- Work before each commit of a file open for writing ---
+    // Runs Hook before every commit that stores a change, on the thread that commits (it must not use
+    // this connection, and what it throws is dropped): the open book brings the files made for it to
+    // its present rights there. Kept across opens; empty: none.
+    void setBeforeCommit(std::function<void()> hook) { m_beforeCommitHook = std::move(hook); }
+
     // --- Readers that still step a select (see PendingReader) ---
     void addReader(PendingReader *reader);
     void removeReader(PendingReader *reader);
@@ -198,6 +204,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
     int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
+    std::function<void()> m_beforeCommitHook;
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     quint64 m_generation = 0;

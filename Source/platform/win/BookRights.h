@@ -42,6 +42,9 @@ public:
     // book that everybody may write lends nothing for that: such a file may be anyone's.
     bool Lends() const;
 
+    // The same rights, read from the same book (its owner, group and entries).
+    bool operator==(const TBookRights &) const = default;
+
     // Gives them to the file open as Fd, a file of this user's that was made for the book. False, with
     // errno set, when the system refused.
     bool GiveTo(int Fd) const;
@@ -54,6 +57,7 @@ private:
         bool Group = false;
         unsigned Id = 0;
         unsigned Perms = 0; // read 4, write 2
+        bool operator==(const Entry &) const = default;
     };
 
     bool m_book = false;

@@ -1,5 +1,6 @@
 #include "PrivateProfile.h"
 
+#include "BesideFile.h"
 #include "FileLock.h"
 #include "Gbk.h"
 #include "UserFolders.h"
@@ -12,10 +13,14 @@
 #include <QList>
 #include <QMutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace win {
 namespace {
@@ -157,15 +162,52 @@ QList<Range> sectionsNamed(const QList<Parsed> &parsed, const QString &section)
     return out;
 }
 
-bool readFile(const QString &fileName, QByteArray &bytes)
+// No settings file of the program's comes near this: a larger one (a file of a terabyte with nothing
+// in it) is never read into memory.
+constexpr qint64 ProfileMaxBytes = BesideFileMaxBytes;
+
+// Why the last file beside a book was not read on this thread (takeProfileRefusal).
+thread_local QString lastRefusal;
+
+// FileName open for reading, or -1. A file made for a book (RightsOf, the book's name) only as the
+// book's files are read (BesideFile.h); any other only when it is a regular file no larger than
+// ProfileMaxBytes. Refused: something is there that is not read (a file beside a book says why).
+int openProfile(const QString &fileName, const QString &rightsOf, bool &refused)
 {
+    refused = false;
     if (fileName.isEmpty())
-        return false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bytes = f.readAll();
-    return true;
+        return -1;
+    if (!rightsOf.isEmpty()) {
+        QString why;
+        const int fd = OpenBesideFile(fileName, rightsOf, ProfileMaxBytes, why);
+        if (fd < 0 && !why.isEmpty()) {
+            lastRefusal = why;
+            refused = true;
+        }
+        return fd;
+    }
+    // Without waiting on a pipe put under the name.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > ProfileMaxBytes) {
+        ::close(fd);
+        refused = true;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Everything in the file open as Fd; false when the read failed or the file grew too large.
+bool readDescriptor(int fd, const QString &fileName, const QString &rightsOf, QByteArray &bytes)
+{
+    QString why;
+    const bool read = ReadBesideDescriptor(fd, fileName, ProfileMaxBytes, bytes, why);
+    if (!read && !rightsOf.isEmpty())
+        lastRefusal = why;
+    return read;
 }
 
 // A file that exists but has no write permission is left alone, as the read-only attribute would
@@ -233,16 +275,6 @@ struct Stamp
 
 qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// Whether fileName is a regular file; its stamp in *stamp.
-bool stampOf(const QString &fileName, Stamp *stamp)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    *stamp = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    return true;
-}
-
 qint64 nowNs()
 {
     timespec t;
@@ -281,15 +313,24 @@ void forgetProfile(const QString &fileName)
     profileCache().remove(fileName);
 }
 
-// The file's lines as they stand now; nullptr when it cannot be read.
-ProfilePtr loadProfile(const QString &fileName)
+// The file's lines as they stand now; nullptr when it cannot be read (or is refused).
+ProfilePtr loadProfile(const QString &fileName, const QString &rightsOf)
 {
-    if (fileName.isEmpty())
-        return nullptr;
     const qint64 now = nowNs();
-    Stamp stamp;
-    if (!stampOf(fileName, &stamp))
+    bool refused = false;
+    const int fd = openProfile(fileName, rightsOf, refused);
+    if (fd < 0)
         return nullptr;
+    // The stamp and the bytes are those of the file opened, whatever its name leads to meanwhile.
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return nullptr;
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     ProfilePtr known;
     {
         QMutexLocker locker(&profileMutex());
@@ -300,7 +341,7 @@ ProfilePtr loadProfile(const QString &fileName)
     auto file = std::make_shared<ProfileFile>();
     file->stamp = stamp;
     file->readNs = now;
-    if (!readFile(fileName, file->bytes))
+    if (!readDescriptor(fd, fileName, rightsOf, file->bytes))
         return nullptr;
     if (known && known->bytes == file->bytes) {
         file->parsed = known->parsed;
@@ -318,6 +359,24 @@ ProfilePtr loadProfile(const QString &fileName)
     return file;
 }
 
+// The bytes of FileName for a change. Refused: what is there is not read, and the change replaces it
+// whole (a file beside a book: a link, another file's second name, a file not of the book's
+// writers); false when the file cannot be read and must be left alone.
+bool readForChange(const QString &fileName, const QString &rightsOf, QByteArray &bytes, bool &refused)
+{
+    bytes.clear();
+    const int fd = openProfile(fileName, rightsOf, refused);
+    if (fd < 0)
+        return refused ? !rightsOf.isEmpty() : true; // missing (or not readable: as it always was)
+    const bool read = readDescriptor(fd, fileName, rightsOf, bytes);
+    ::close(fd);
+    if (read)
+        return true;
+    bytes.clear();
+    refused = true;
+    return !rightsOf.isEmpty();
+}
+
 // Runs Change on the file's lines under the lock and saves the result when it differs.
 template<typename Change>
 bool modify(const QString &fileName, const QString &rightsOf, Change change)
@@ -325,10 +384,13 @@ bool modify(const QString &fileName, const QString &rightsOf, Change change)
     if (fileName.isEmpty())
         return false;
     ScopedFileLock lock(ProfileLockName);
-    if (!mayWrite(fileName))
-        return false;
     QByteArray before;
-    readFile(fileName, before);
+    bool refused = false;
+    if (!readForChange(fileName, rightsOf, before, refused))
+        return false;
+    // What was refused is not the file the user keeps: the change takes its name.
+    if (!refused && !mayWrite(fileName))
+        return false;
     QList<Line> lines = splitLines(before);
     if (!change(lines))
         return false;
@@ -406,11 +468,11 @@ QStringList sectionIn(const QList<Parsed> &parsed, const QString &section, int m
 } // namespace
 
 QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
-                                const QString &fileName, int maxChars)
+                                const QString &fileName, int maxChars, const QString &rightsOf)
 {
     if (section.isEmpty() || key.isEmpty())
         return defaultValue;
-    const ProfilePtr file = loadProfile(fileName);
+    const ProfilePtr file = loadProfile(fileName, rightsOf);
     if (!file)
         return defaultValue;
     return valueIn(file->parsed, section, key, defaultValue, maxChars);
@@ -548,11 +610,11 @@ bool deletePrivateProfileSection(const QString &section, const QString &fileName
     });
 }
 
-QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes)
+QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes, const QString &rightsOf)
 {
     if (section.trimmed().isEmpty())
         return {};
-    const ProfilePtr file = loadProfile(fileName);
+    const ProfilePtr file = loadProfile(fileName, rightsOf);
     if (!file)
         return {};
     return sectionIn(file->parsed, section, maxBytes);
@@ -594,11 +656,15 @@ SeparateResult separatePrivateProfileSections(const QString &fileName, QString *
         return SeparateResult::NoFile;
     ScopedFileLock lock(ProfileLockName);
     QByteArray before;
-    if (!readFile(fileName, before)) {
+    bool refused = false;
+    if (!readForChange(fileName, rightsOf, before, refused)) {
         if (error)
-            *error = QFile(fileName).errorString();
+            *error = QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(::strerror(EIO)));
         return SeparateResult::WriteFailed;
     }
+    // A file beside a book that is not the book's is nobody's settings to tidy.
+    if (refused)
+        return SeparateResult::Unchanged;
     QList<Line> lines = splitLines(before);
     bool added = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -621,5 +687,7 @@ SeparateResult separatePrivateProfileSections(const QString &fileName, QString *
     forgetProfile(fileName);
     return saved ? SeparateResult::Rewritten : SeparateResult::WriteFailed;
 }
+
+QString takeProfileRefusal() { return std::exchange(lastRefusal, QString()); }
 
 } // namespace win

@@ -12,6 +12,7 @@
 // Writes replace the file through a temporary file and a rename, so a failed write leaves the old
 // file whole; a file without write permission is left alone. The read-modify-write of each call is
 // serialised between this user's processes (the program and the companion share their ini file).
+// A file larger than a few megabytes, or no regular file, is never read (nor replaced by a write).
 // Reads keep a file's parsed lines and use them again while the file's stamp (inode, size, change
 // times) is the same and the file was not changed just before it was read; every read looks at the
 // stamp, so a change by another process is seen at once, and a write through these functions drops
@@ -28,8 +29,10 @@ namespace win {
 // The value of Key in Section, blanks around it trimmed and one pair of enclosing quotes removed;
 // Default when the file, section or key is missing. At most maxChars-1 characters come back.
 // A key that exists with an empty value gives the empty text (not Default).
+// A file made for a book (rightsOf, the book's name) is read only when it can be the book's (BesideFile.h):
+// anything else under its name reads as no file, and a write replaces it whole.
 QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
-                                const QString &fileName, int maxChars = 1024);
+                                const QString &fileName, int maxChars = 1024, const QString &rightsOf = QString());
 // Writes Key=Value, creating the file and the section when needed: a new key goes after the last key
 // of its section, a new section at the end of the file. Line breaks in Value become blanks; a section
 // name holding ']' or a line break, or a key name that is empty or holds '=' or a line break, is
@@ -48,7 +51,11 @@ bool deletePrivateProfileKey(const QString &section, const QString &key, const Q
 bool deletePrivateProfileSection(const QString &section, const QString &fileName, const QString &rightsOf = QString());
 // The lines "key=value" of the section as they stand (comments left out), cut at maxBytes GBK bytes
 // the way a buffer of that size cuts them (each line counts one more byte for its terminator).
-QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes = 16384);
+QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes = 16384,
+                                     const QString &rightsOf = QString());
+// Why the last file made for a book that a read or write of this thread met was not read (a link, a
+// second name, a file of a terabyte, ...), taken; empty when none since the last take.
+QString takeProfileRefusal();
 
 // A profile read once, from bytes the caller read itself (through a descriptor it checked), and kept:
 // the reads above on those bytes, never going back to a file by its name. Empty: no file.
