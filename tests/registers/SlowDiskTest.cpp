@@ -25,12 +25,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace slow_disk_test {
 
@@ -212,6 +215,29 @@ TEST_F(SlowDiskTest, ASaveDuringTheShadowCopysSyncWaitsForItsOwnLogOnly)
     book->CloseBook();
     disk.stop();
     EXPECT_FALSE(QFileInfo::exists(book->GetCheckMarkFileName(home))) << "the shadow copy was not finished";
+}
+
+// A save into a book another program holds waits SQLite's busy time with the hourglass up; it goes
+// once the window's loop runs again after the save.
+TEST_F(SlowDiskTest, ASaveIntoAHeldBookShowsTheHourglassWhileItWaits)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    store(QStringLiteral("之前"));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(home).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo([other] {
+        std::this_thread::sleep_for(600ms);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    store(QStringLiteral("等候之后"));
+    const QCursor *during = QApplication::overrideCursor();
+    EXPECT_TRUE(during && during->shape() == Qt::WaitCursor) << "no hourglass while the save waited for the book";
+    letGo.join();
+    sqlite3_close(other);
+    pump();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(described(QStringLiteral("等候之后")), 1);
 }
 
 } // namespace slow_disk_test
