@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace jet {
 
@@ -46,6 +46,7 @@ qint64 steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
 // The most each open book keeps of its pages in memory (and the in-memory budget of its sorts): as
 // much as SQLite's own default. See Connection::open.
 constexpr int PageCacheKiB = 2000;
@@ -458,9 +459,9 @@ void Connection::awaitBookSync()
 
 int Connection::onBusy(void *self, int count)
 {
-    // As SQLite's busy timeout: short sleeps, then a tenth of a second each, BusyTimeoutMs in all;
-    // the wait is shown from its first tenth of a second on (only the cursor: SQLite's call is under
-    // way), and ends where it began when the time is up.
+    // As SQLite's busy timeout: short sleeps, then a tenth of a second each, BusyTimeoutMs in all.
+    // The wait is shown from its first tenth of a second on (only the cursor: SQLite's call is under
+    // way), and told over when the time is up and the write is refused.
     auto *connection = static_cast<Connection *>(self);
     const qint64 now = steadyMs();
     if (count == 0)
