@@ -14,7 +14,11 @@
 //   not yet written to the disk), as a first open after a book was copied, restored by another
 //   program or downloaded; synced_open_ms is the same open once the copy is on the disk;
 //   first_save_ms the first save into the book after the open (it waits until the book the open
-//   began to sync is on the disk), synced_first_save_ms the same save into the synced copy.
+//   began to sync is on the disk), synced_first_save_ms the same save into the synced copy;
+//   fresh_to_synced the open of the fresh copy over that of the synced one, settings_write_ms a
+//   write of the settings right after the open of the fresh copy (as the home page makes one: it
+//   must not wait for the copy to reach the disk), synced_settings_write_ms the same after the
+//   synced open.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000). The book of each size is
 // generated once into the build tree (bench/books/, shared with the other benchmarks of large
@@ -23,6 +27,7 @@
 #include "Book.h"
 #include "BusinessUT.h"
 #include "IncExp.h"
+#include "IniUnt.h"
 #include "SettingUT.h"
 
 #include "BenchBook.h"
@@ -176,11 +181,20 @@ double firstSave()
     return seconds(start);
 }
 
+// A write of the user's settings, as the home page makes one after the open.
+double settingsWrite()
+{
+    static int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    Settings->IniFile()->WriteInteger(QStringLiteral("Larkspend"), QStringLiteral("BenchOpen"), ++n);
+    return seconds(start);
+}
+
 void runOpen(benchmark::State &state, Mode mode)
 {
     Installation install;
     TrueScan scan(install.book);
-    std::vector<double> floor, open, copy, openCpu, syncedOpen, firstSaves, syncedFirstSaves;
+    std::vector<double> floor, open, copy, openCpu, syncedOpen, firstSaves, syncedFirstSaves, settingsWrites, syncedSettingsWrites;
     for (auto _ : state) {
         if (mode == Mode::FreshlyCopied) {
             state.PauseTiming();
@@ -190,6 +204,7 @@ void runOpen(benchmark::State &state, Mode mode)
             if (install.object->OpenBook(install.book, QString()) != 0)
                 state.SkipWithError("the open failed");
             syncedOpen.push_back(seconds(start));
+            syncedSettingsWrites.push_back(settingsWrite());
             syncedFirstSaves.push_back(firstSave());
             install.object->FinishShadowCopy();
             install.object->CloseBook();
@@ -219,6 +234,7 @@ void runOpen(benchmark::State &state, Mode mode)
 
         if (mode == Mode::FreshlyCopied) {
             state.PauseTiming();
+            settingsWrites.push_back(settingsWrite());
             firstSaves.push_back(firstSave());
             state.ResumeTiming();
         }
@@ -235,8 +251,12 @@ void runOpen(benchmark::State &state, Mode mode)
     state.counters["open_cpu_ms"] = median(openCpu) * 1e3;
     state.counters["copy_ms"] = median(copy) * 1e3;
     state.counters["ratio"] = median(floor) > 0 ? median(open) / median(floor) : 0;
-    if (!syncedOpen.empty())
+    if (!syncedOpen.empty()) {
         state.counters["synced_open_ms"] = median(syncedOpen) * 1e3;
+        state.counters["fresh_to_synced"] = median(syncedOpen) > 0 ? median(open) / median(syncedOpen) : 0;
+        state.counters["settings_write_ms"] = median(settingsWrites) * 1e3;
+        state.counters["synced_settings_write_ms"] = median(syncedSettingsWrites) * 1e3;
+    }
     if (!firstSaves.empty()) {
         state.counters["first_save_ms"] = median(firstSaves) * 1e3;
         state.counters["synced_first_save_ms"] = median(syncedFirstSaves) * 1e3;

@@ -205,15 +205,21 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
 
     // Written only through the file made here: the folder may be one that others write.
     sqlite3 *copy = nullptr;
+    int writeBackErrno = 0;
     int rc = hold->openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    // The copy is synced once, written back in steps first, before it gets the shadow copy's name:
+    // the end of the online backup syncs nothing (it would sync a whole step no writeback covered).
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(copy, 1);
         // The online backup copies the pages of the one state that the source's transaction holds.
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
         if (backup) {
             int pages = 0;
+            off_t writtenBack = 0;
             for (;;) {
                 if (hook)
                     hook(pages, stop);
@@ -224,6 +230,10 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
                 rc = sqlite3_backup_step(backup, StepPages);
                 pages = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
                 if (rc != SQLITE_OK)
+                    break;
+                // Each step on the disk before the next: the copy's sync at its end then holds the
+                // file system's journal for no time, and a save's sync of its log never waits for it.
+                if ((writeBackErrno = hold->writeBack(writtenBack)) != 0)
                     break;
             }
             sqlite3_backup_finish(backup);
@@ -241,13 +251,19 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
     releaseState(source);
 
     if (result.state != TShadowCopyState::Cancelled) {
-        if (rc != SQLITE_OK)
+        if (writeBackErrno != 0)
+            result = {TShadowCopyState::Failed, QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(writeBackErrno))};
+        else if (rc != SQLITE_OK)
             result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
         else
             result = shadowCopyCheckCopy(*hold, stop);
     }
     if (result.state == TShadowCopyState::Done) {
-        if (!hold->sync()) {
+        // What the last step and the check wrote goes back too before the sync.
+        off_t whole = 0;
+        if ((writeBackErrno = hold->writeBack(whole)) != 0 || !hold->sync()) {
+            if (writeBackErrno != 0)
+                errno = writeBackErrno;
             result = {TShadowCopyState::Failed, QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno))};
         } else {
             try {

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "DiskWaitSign.h"
+
 #include "BookFiles.h"
 #include "ColorUnit.h"
 #include "CompanionShortcut.h"
@@ -126,6 +128,8 @@ TStartState RunStartup(const TStartOptions &Options)
     TSettings &settings = *state.SettingsObject;
     // What a killed run of the program left (its ledger of work files knows which) goes first.
     RemoveLeftoversOfKilledRuns();
+    // A save that waits for the disk shows it.
+    InstallDiskWaitSign();
     // 6.
     if (!args.isEmpty()) {
         const QString arg = args.first();

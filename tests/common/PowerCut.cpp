@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 
 #include <dirent.h>
@@ -26,6 +28,12 @@ extern "C" int fdatasync(int Fd)
 {
     static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
     return testenv::PowerCut::sync(Fd, real);
+}
+
+extern "C" int sync_file_range(int Fd, off64_t Offset, off64_t Bytes, unsigned int Flags)
+{
+    static const auto real = reinterpret_cast<int (*)(int, off64_t, off64_t, unsigned)>(::dlsym(RTLD_NEXT, "sync_file_range"));
+    return testenv::PowerCut::writeBack(Fd, Offset, Bytes, Flags, real);
 }
 
 namespace testenv {
@@ -73,6 +81,24 @@ QString pathOf(int Fd)
     QString path = QFile::decodeName(QByteArray(buffer, qsizetype(n)));
     if (path.endsWith(QLatin1String(" (deleted)")))
         path.chop(10);
+    return path;
+}
+
+// The name of the file open on Fd: a file made unnamed (O_TMPFILE) and linked later keeps its first
+// name ("#" and its inode) in the descriptor; its folder tells the name it has now.
+QString nameOf(int Fd)
+{
+    const QString path = pathOf(Fd);
+    const QFileInfo info(path);
+    struct stat held {};
+    if (!info.fileName().startsWith(QLatin1Char('#')) || ::fstat(Fd, &held) != 0)
+        return path;
+    const QDir folder = info.dir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder.filePath(name)).constData(), &st) == 0 && st.st_dev == held.st_dev && st.st_ino == held.st_ino)
+            return folder.filePath(name);
+    }
     return path;
 }
 
@@ -153,10 +179,28 @@ QString PowerCut::named(const QString &File)
     return folder.isEmpty() ? QFileInfo(File).absoluteFilePath() : folder + QLatin1Char('/') + QFileInfo(File).fileName();
 }
 
-void PowerCut::hold(const QString &File)
+void PowerCut::hold(const QString &File, Journal J)
 {
     std::lock_guard lock(m_mutex);
     m_held = named(File);
+    m_journal = J;
+}
+
+bool PowerCut::waitForHeld(int Ms)
+{
+    std::unique_lock lock(m_mutex);
+    return m_released.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return m_heldWaiting > 0; });
+}
+
+void PowerCut::waitWhileHeld(std::unique_lock<std::mutex> &Lock, const QString &Path, bool HoldsJournal)
+{
+    ++m_heldWaiting;
+    m_journalHeld += HoldsJournal ? 1 : 0;
+    m_released.notify_all();
+    m_released.wait(Lock, [&] { return !isHeld(Path); });
+    --m_heldWaiting;
+    m_journalHeld -= HoldsJournal ? 1 : 0;
+    m_released.notify_all();
 }
 
 void PowerCut::fail(const QString &File, int Errno)
@@ -170,6 +214,7 @@ void PowerCut::release()
 {
     std::lock_guard lock(m_mutex);
     m_held.clear();
+    m_journal = Journal::Own;
     m_released.notify_all();
 }
 
@@ -193,6 +238,38 @@ int PowerCut::sync(int Fd, int (*Real)(int))
     const int why = errno;
     if (layer && pending && rc == 0)
         layer->afterSync(*pending);
+    --s_inFlight;
+    errno = why;
+    return rc;
+}
+
+int PowerCut::writeBack(int Fd, off64_t Offset, off64_t Bytes, unsigned Flags, int (*Real)(int, off64_t, off64_t, unsigned))
+{
+    ++s_inFlight;
+    PowerCut *layer = s_active.load();
+    const auto file = layer ? look(Fd, "", AT_EMPTY_PATH) : std::nullopt;
+    const QString path = file && file->second == 1 ? nameOf(Fd) : QString();
+    const bool watched = layer && !path.isEmpty() && path.startsWith(layer->m_root + QLatin1Char('/'));
+    int fails = 0;
+    if (watched) {
+        std::unique_lock lock(layer->m_mutex);
+        if (layer->isHeld(path))
+            layer->waitWhileHeld(lock, path, false);
+        fails = path == layer->m_failing ? layer->m_failErrno : 0;
+    }
+    if (fails)
+        errno = fails;
+    const int rc = fails ? -1 : Real(Fd, Offset, Bytes, Flags);
+    const int why = errno;
+    if (watched && rc == 0 && (Flags & SYNC_FILE_RANGE_WAIT_AFTER)) {
+        const QByteArray content = contentOf(Fd);
+        const qsizetype from = qsizetype(std::min<off64_t>(Offset, content.size()));
+        const qsizetype to = Bytes == 0 ? content.size() : qsizetype(std::min<off64_t>(Offset + Bytes, content.size()));
+        std::lock_guard lock(layer->m_mutex);
+        QByteArray &back = layer->m_writtenBack[file->first];
+        back.resize(content.size(), '\0');
+        back.replace(from, to - from, content.constData() + from, to - from);
+    }
     --s_inFlight;
     errno = why;
     return rc;
@@ -222,12 +299,20 @@ std::optional<PowerCut::Pending> PowerCut::beforeSync(int Fd)
     const auto file = look(Fd, "", AT_EMPTY_PATH);
     if (!file || file->second == 0)
         return std::nullopt;
-    const QString path = pathOf(Fd);
+    const QString path = nameOf(Fd);
     if (path != m_root && !path.startsWith(m_root + QLatin1Char('/')))
         return std::nullopt;
     {
+        // The data a held sync must still write keeps the journal (Journal::Shared).
         std::unique_lock lock(m_mutex);
-        m_released.wait(lock, [&] { return m_held != path; });
+        const bool shared = m_journal == Journal::Shared && file->second == 1 && isHeld(path);
+        lock.unlock();
+        const QByteArray now = shared ? contentOf(Fd) : QByteArray();
+        lock.lock();
+        if (isHeld(path))
+            waitWhileHeld(lock, path, shared && now != m_disk.contents.value(file->first) && now != m_writtenBack.value(file->first));
+        else
+            m_released.wait(lock, [&] { return m_journalHeld == 0; });
     }
     Pending pending;
     pending.key = file->first;

@@ -10,7 +10,9 @@
 //   open), through the definitions of those two calls in PowerCut.cpp, which an executable that
 //   uses the layer links (LARKSPEND_POWER_CUT in tests/CMakeLists.txt);
 // - every write SQLite makes, through the failing file layer (FailingVfs, made here and failing
-//   nothing), for the torn write.
+//   nothing), for the torn write;
+// - every writeback of a range of a file (sync_file_range), which keeps nothing over a cut but leaves
+//   the file's sync less to write (for a slow disk's journal, Journal::Shared).
 // What is under the root when it is made is on the disk, but for the files named Unsynced: made or
 // written outside the program just before (a plain copy), neither their names nor their contents
 // are.
@@ -56,9 +58,20 @@ public:
     int confirmed() const { return m_confirmed.load(); }
     // A cut now, named Label.
     void cutNow(const QString &Label);
-    // Syncs of File wait from now on until release() (a slow disk, for a test of who waits).
-    void hold(const QString &File);
+    // How a held sync meets the syncs of the other files.
+    enum class Journal {
+        Own,    // they go on
+        Shared, // the file system's journal, as ext4's with ordered data: while a sync of the held file
+                // waits with data of that file that neither a sync nor a writeback (sync_file_range)
+                // has put on the disk, every other sync under the root waits for it
+    };
+    // Syncs of File wait from now on until release() (a slow disk, for a test of who waits), and so do
+    // its writebacks, which hold no other sync up. File ending in "*": every file whose full name
+    // begins with the rest.
+    void hold(const QString &File, Journal J = Journal::Own);
     void release();
+    // Waits at most Ms milliseconds until a sync or writeback of the held file waits; whether one does.
+    bool waitForHeld(int Ms);
     // Syncs of File fail from now on with Errno (0: none fails), as a broken disk fails them.
     void fail(const QString &File, int Errno);
     // Nothing is watched any more; the cuts taken stay. Waits for the syncs under way.
@@ -79,6 +92,10 @@ public:
 
     // The system's syncs, as PowerCut.cpp hands them over: Real is the system's own call.
     static int sync(int Fd, int (*Real)(int));
+    // The system's writebacks of a range of a file (sync_file_range), as PowerCut.cpp hands them over.
+    // None puts anything on the disk that a power cut keeps (the file's size and place are synced
+    // only by a sync); each only leaves less to the file's sync.
+    static int writeBack(int Fd, off64_t Offset, off64_t Bytes, unsigned Flags, int (*Real)(int, off64_t, off64_t, unsigned));
 
 private:
     // A file, told apart from a later file that takes its inode number (by its birth time).
@@ -124,6 +141,9 @@ private:
     static void observeWrite(const char *Name, const void *Data, int Amount, sqlite3_int64 Offset);
     std::optional<Pending> beforeSync(int Fd);
     void afterSync(const Pending &P);
+    bool isHeld(const QString &Path) const { return m_held.endsWith(QLatin1Char('*')) ? Path.startsWith(m_held.chopped(1)) : Path == m_held; }
+    // With m_mutex held: waits while Path is held; Journal: its data holds every other sync meanwhile.
+    void waitWhileHeld(std::unique_lock<std::mutex> &Lock, const QString &Path, bool HoldsJournal);
     void take(const QString &Label); // with m_mutex held
     QString relative(const QString &Path) const;
     void readFolder(int Fd, Pending &P) const;
@@ -137,6 +157,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     QString m_held; // syncs of this file wait
+    Journal m_journal = Journal::Own;
+    int m_heldWaiting = 0;             // syncs and writebacks waiting for release()
+    int m_journalHeld = 0;             // of them, syncs with data no writeback covered (Journal::Shared)
+    QHash<Key, QByteArray> m_writtenBack; // each file as its writebacks left it on the disk
     QString m_failing; // syncs of this file fail with m_failErrno
     int m_failErrno = 0;
     Disk m_disk;

@@ -301,8 +301,11 @@ public:
     }
     ~Ledger()
     {
-        if (m_fd >= 0)
+        // Let go also where a duplicate of the descriptor lives on (to sync the file after the lock).
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
             ::close(m_fd);
+        }
         if (m_dirFd >= 0)
             ::close(m_dirFd);
     }
@@ -325,7 +328,8 @@ public:
     }
     QList<LedgerEntry> records() const { return parse(text()); }
 
-    bool append(const QByteArray &lines, bool sync)
+    // Writes Lines at the end; the sync is the caller's (appendToLedger), once the lock is let go.
+    bool append(const QByteArray &lines)
     {
         off_t end = ::lseek(m_fd, 0, SEEK_END);
         if (end > RewriteAt && rewrite(records()))
@@ -335,8 +339,11 @@ public:
         // A line a kill tore stays a line of its own.
         char last = '\n';
         const QByteArray data = end > 0 && ::pread(m_fd, &last, 1, end - 1) == 1 && last != '\n' ? '\n' + lines : lines;
-        return writeAllAt(m_fd, data, end) && (!sync || ::fdatasync(m_fd) == 0);
+        return writeAllAt(m_fd, data, end);
     }
+    // A descriptor of the ledger's file (-1 when none), to sync it after the lock: it shares the lock,
+    // which the destructor lets go all the same.
+    int duplicate() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
     // Replaces the ledger with Records in one rename; the new file is held from before it has the name.
     bool rewrite(const QList<LedgerEntry> &records)
@@ -360,6 +367,29 @@ private:
     int m_dirFd = -1;
     int m_fd = -1;
 };
+
+// Appends Lines to the ledger in Folder (made when Create and missing) under its lock, and when Sync
+// puts them on the disk after the lock is let go: the sync of a line waits for whatever else the file
+// system is writing (a book just copied in), and the window's thread, recording a work file of its
+// own meanwhile, must not wait for the lock through that. A rewrite of the ledger by another writer
+// in between takes the line along and is synced before it gets the name; this sync then covers the
+// file the line went into. False when there is no ledger or the line did not reach it.
+bool appendToLedger(const QString &folder, bool create, const QByteArray &lines, bool sync)
+{
+    int synced = -1;
+    {
+        Ledger ledger(folder, create);
+        if (!ledger.ok() || !ledger.append(lines))
+            return false;
+        if (sync && (synced = ledger.duplicate()) < 0)
+            return false;
+    }
+    if (synced < 0)
+        return true;
+    const bool ok = ::fdatasync(synced) == 0;
+    ::close(synced);
+    return ok;
+}
 
 // Whether the file under a record's name is the one recorded: this user's regular file with the
 // recorded device, inode and birth time, or, for a name recorded before its file existed, an
@@ -471,8 +501,7 @@ bool TWorkFileRecord::Add(const QByteArray &Path, int Fd, bool Synced)
         r.folderDev = quint64(folder.st_dev);
     }
     m_ledger = ledgerFolder();
-    Ledger ledger(m_ledger, true);
-    if (!ledger.ok() || !ledger.append(addLine(r), Synced))
+    if (!appendToLedger(m_ledger, true, addLine(r), Synced))
         return false;
     m_id = r.id;
     return true;
@@ -483,9 +512,7 @@ void TWorkFileRecord::Made(int Fd)
     FileId id;
     if (!IsRecorded() || !idOfFd(Fd, id))
         return;
-    Ledger ledger(m_ledger, false);
-    if (ledger.ok())
-        ledger.append(line("M " + m_id + ' ' + identityText(true, id)), true);
+    appendToLedger(m_ledger, false, line("M " + m_id + ' ' + identityText(true, id)), true);
 }
 
 void TWorkFileRecord::Drop()
@@ -493,9 +520,7 @@ void TWorkFileRecord::Drop()
     if (!IsRecorded())
         return;
     // Not synced: a record whose name is gone is dropped by the next clean-up all the same.
-    Ledger ledger(m_ledger, false);
-    if (ledger.ok())
-        ledger.append(line("D " + m_id), false);
+    appendToLedger(m_ledger, false, line("D " + m_id), false);
     m_id.clear();
 }
 
@@ -613,7 +638,7 @@ QStringList RemoveRecordedLeftovers(const QStringList &Folders)
         for (const LedgerEntry &r : records)
             if (std::none_of(kept.begin(), kept.end(), [&r](const LedgerEntry &k) { return k.id == r.id; }))
                 drops += line("D " + r.id);
-        ledger.append(drops, false);
+        ledger.append(drops);
     }
     return removed;
 }

@@ -8,6 +8,7 @@
 // disk); the first commit does (Connection).
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,11 @@ public:
     // that failed (the file or its folder could not be opened or synced). What failed stays failed:
     // a sync that failed once leaves no knowing what reached the disk.
     int wait();
+    // Waits at most Ms milliseconds for the syncs begun; whether they are done.
+    bool waitFor(int ms);
+    // How far they are: the bytes of the file written back so far, of Total (0 until known).
+    qint64 bytesDone() const { return m_doneBytes.load(); }
+    qint64 bytesTotal() const { return m_totalBytes.load(); }
 
 private:
     void run();
@@ -39,6 +45,8 @@ private:
     std::condition_variable m_done;
     bool m_finished = false;
     int m_errno = 0;
+    std::atomic<qint64> m_doneBytes{0};
+    std::atomic<qint64> m_totalBytes{0};
     std::thread m_thread;
 };
 

@@ -1,6 +1,7 @@
 #include "JetConnection.h"
 #include "JetBesideFiles.h"
 #include "JetBookSync.h"
+#include "JetCheckpointer.h"
 #include "KeptLocks.h"
 #include "JetWorkFile.h"
 
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace jet {
 
@@ -30,6 +33,20 @@ std::function<void()> &beforeWalModeHook()
 }
 
 constexpr int BusyTimeoutMs = 5000;
+// How often a wait of the window's thread is shown (and the window repaints).
+constexpr int WaitSignEveryMs = 100;
+
+DiskWaitSign &diskWaitSign()
+{
+    static DiskWaitSign sign;
+    return sign;
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The most each open book keeps of its pages in memory (and the in-memory budget of its sorts): as
 // much as SQLite's own default. See Connection::open.
 constexpr int PageCacheKiB = 2000;
@@ -305,7 +322,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
         throwFailure(QStringLiteral("%1 ('%2')").arg(message, fileName), rc, 0, fileName);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_handler(db, &Connection::onBusy, this);
     // A text in double quotes is a text, never a column name that happens to be missing.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -326,6 +343,8 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
             if (m_unconfirmed == 0)
                 m_bookSync->start();
             sqlite3_commit_hook(db, &Connection::beforeCommit, this);
+            m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(sqlite3_db_filename(db, "main")));
+            sqlite3_wal_hook(db, &Connection::onLogCommit, this);
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Every page of the book is read through a small page cache, never through a memory map. A
@@ -419,6 +438,67 @@ int Connection::beforeCommit(void *self)
     return connection->m_bookSync->wait() != 0 ? 1 : 0;
 }
 
+void Connection::awaitBookSync()
+{
+    const DiskWaitSign &sign = diskWaitSign();
+    if (!sign || !m_bookSync || m_unconfirmed > 0 || !sqlite3_get_autocommit(m_db) || m_bookSync->waitFor(0))
+        return;
+    // The window repaints meanwhile: what runs then may close the book, or wait here in turn.
+    const quint64 generation = m_generation;
+    const qint64 began = steadyMs();
+    DiskWait wait;
+    wait.Kind = DiskWaitKind::BookSync;
+    wait.MayPump = true;
+    while (m_generation == generation && m_bookSync && !m_bookSync->waitFor(WaitSignEveryMs)) {
+        wait.Done = m_bookSync->bytesDone();
+        wait.Total = m_bookSync->bytesTotal();
+        wait.ElapsedMs = int(steadyMs() - began);
+        sign(wait);
+    }
+    wait.ElapsedMs = int(steadyMs() - began);
+    wait.Ended = true;
+    sign(wait);
+    // What ran meanwhile closed the file (or opened another): the write is for none of them.
+    if (m_generation != generation)
+        throw EOleException(QStringLiteral("The file was closed while a write waited for it to reach the disk."));
+}
+
+int Connection::onBusy(void *self, int count)
+{
+    // As SQLite's busy timeout: short sleeps, then a tenth of a second each, BusyTimeoutMs in all.
+    // The wait is shown from its first tenth of a second on (only the cursor: SQLite's call is under
+    // way), and told over when the time is up and the write is refused.
+    auto *connection = static_cast<Connection *>(self);
+    const qint64 now = steadyMs();
+    if (count == 0)
+        connection->m_busySinceMs = now;
+    const qint64 waited = now - connection->m_busySinceMs;
+    DiskWait wait;
+    wait.Kind = DiskWaitKind::HeldBook;
+    wait.ElapsedMs = int(waited);
+    const DiskWaitSign &sign = diskWaitSign();
+    if (waited >= BusyTimeoutMs) {
+        if (sign && waited >= WaitSignEveryMs) {
+            wait.Ended = true;
+            sign(wait);
+        }
+        return 0;
+    }
+    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const qint64 sleep = std::min<qint64>(count < int(std::size(Delays)) ? Delays[count] : WaitSignEveryMs, BusyTimeoutMs - waited);
+    ::usleep(useconds_t(sleep * 1000));
+    if (sign && waited >= WaitSignEveryMs)
+        sign(wait);
+    return 1;
+}
+
+int Connection::onLogCommit(void *self, sqlite3 *, const char *, int pages)
+{
+    // In place of SQLite's checkpoint at the commit that fills the log.
+    static_cast<Connection *>(self)->m_checkpointer->logGrew(pages);
+    return SQLITE_OK;
+}
+
 int Connection::refusedCommitErrno(int code) const
 {
     return code == SQLITE_CONSTRAINT_COMMITHOOK && m_bookSync ? m_bookSync->wait() : 0;
@@ -436,6 +516,7 @@ void Connection::close()
     // A closed file is one plain file again, in rollback-journal mode: copied, mailed or opened
     // read-only from a folder its reader cannot write, it needs no write-ahead log beside it. Only
     // the last connection to the file can leave WAL mode; while another one holds it, it stays.
+    m_checkpointer.reset(); // a checkpoint under way ends first: the last connection leaves WAL mode
     if (sqlite3_db_readonly(m_db, "main") == 0) {
         sqlite3_busy_timeout(m_db, 0);
         if (!sqlite3_get_autocommit(m_db))
@@ -579,6 +660,8 @@ qint64 Connection::execute(const QString &jetSql)
 {
     checkOpen();
     const Translation t = translate(jetSql, false);
+    if (!t.isSelect)
+        awaitBookSync();
     qint64 changed = 0;
     {
         Statement statement = prepare(t.sql);
@@ -747,6 +830,8 @@ void Connection::beginTransaction()
 {
     checkOpen();
     finishReaders();
+    if (m_transactionLevel == 0)
+        awaitBookSync();
     Statement s = prepare(QStringLiteral("SAVEPOINT ls_unit_%1").arg(m_transactionLevel + 1));
     s.run();
     ++m_transactionLevel;
@@ -837,6 +922,8 @@ QStringList Connection::columnNames(const QString &table)
         names << s.columnText(0);
     return names;
 }
+
+void SetDiskWaitSign(DiskWaitSign Sign) { diskWaitSign() = std::move(Sign); }
 
 namespace connection_test {
 void BeforeWalMode(std::function<void()> Hook) { beforeWalModeHook() = std::move(Hook); }

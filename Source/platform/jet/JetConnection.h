@@ -24,6 +24,7 @@ struct sqlite3_stmt;
 namespace jet {
 
 class BookSync;
+class Checkpointer;
 class Connection;
 class WorkFile;
 
@@ -111,7 +112,10 @@ public:
     // UnconfirmedWrites the open was made in), on a thread of their own (BookSync), and the first
     // commit waits for that sync: a file copied in just before its open is on the disk before a
     // change to it is confirmed. A sync that failed fails every later commit with SQLite's I/O error
-    // of a sync (SQLITE_IOERR_FSYNC) and the errno of the call.
+    // of a sync (SQLITE_IOERR_FSYNC) and the errno of the call. A save that would wait for that sync
+    // waits for it before SQLite begins, showing the wait (SetDiskWaitSign). The log is written into
+    // the file by checkpoints on a thread of their own (Checkpointer), never by the commit that
+    // fills it.
     void open(const QString &fileName, const OpenOptions &options = {});
     // Closes the file; an open transaction is rolled back. Attachments stay remembered.
     void close();
@@ -198,13 +202,20 @@ private:
     // The log's sync at a commit: at every one, or (while writes confirm nothing) left to the next.
     int setCommitSync();
     static int beforeCommit(void *self);
+    // A write outside SQLite's calls that would wait in the first commit for the book's sync waits
+    // for it here, with the wait shown (SetDiskWaitSign).
+    void awaitBookSync();
+    static int onBusy(void *self, int count);
+    static int onLogCommit(void *self, sqlite3 *db, const char *name, int pages);
     // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
     int refusedCommitErrno(int code) const;
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
+    std::unique_ptr<Checkpointer> m_checkpointer; // the log's checkpoints, off the thread that commits
     int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
     std::function<void()> m_beforeCommitHook;
+    qint64 m_busySinceMs = 0;             // when SQLite's busy time began (a steady clock's milliseconds)
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     quint64 m_generation = 0;
@@ -284,10 +295,34 @@ private:
     bool m_done = false;
 };
 
+// What the window shows while a write of the window's thread waits on the disk or on another
+// program's hold of the file. The window's layer sets it; this layer shows nothing. While a wait
+// lasts it is called about every tenth of a second, and once more with Ended when it is over; a
+// wait in SQLite's busy time that ends with the book had is not told (the window's layer ends its
+// sign once its loop runs again).
+enum class DiskWaitKind {
+    BookSync, // the first save into a book just copied in waits for the book to reach the disk
+    HeldBook, // another program holds the book: SQLite's busy time
+};
+struct DiskWait
+{
+    DiskWaitKind Kind = DiskWaitKind::BookSync;
+    qint64 Done = 0;  // of Total (the book's bytes on the disk), 0 of 0 when not known
+    qint64 Total = 0;
+    int ElapsedMs = 0;
+    // The wait is outside every SQLite call: the window may repaint and take its queued messages.
+    // Inside one (SQLite's busy time) nothing may run on the connection: only the cursor changes.
+    bool MayPump = false;
+    bool Ended = false;
+};
+using DiskWaitSign = std::function<void(const DiskWait &)>;
+void SetDiskWaitSign(DiskWaitSign Sign);
+
 namespace connection_test {
 // Runs Hook in every open for writing after the open's first statement and before the file enters
 // WAL mode, so that a test can leave a journal there. Empty: none.
 void BeforeWalMode(std::function<void()> Hook);
+
 } // namespace connection_test
 
 } // namespace jet

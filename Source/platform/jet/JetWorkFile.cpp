@@ -5,6 +5,7 @@
 
 #include "Leftovers.h"
 #include "WholeFile.h"
+#include "WriteBack.h"
 
 #include "TrustedPath.h"
 #include "UserFolders.h"
@@ -15,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -259,6 +261,16 @@ void WorkFile::takePlace(const TargetPlace &place)
         setGroup(place.Group);
     // After the group: a change of group takes the set-group-ID bit off, and none is given.
     setMode(place.Mode & 0666);
+}
+
+int WorkFile::writeBack(off_t &offset) const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return m_fd < 0 ? EBADF : errno;
+    const off_t from = std::min(offset, off_t(st.st_size));
+    offset = st.st_size;
+    return from < st.st_size ? WriteBackRange(m_fd, from, st.st_size - from) : 0;
 }
 
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }

@@ -107,6 +107,10 @@ public:
     bool takeRights(const win::TBookRights &rights);
     // The same with the rights of the book under the name Book (not followed).
     bool takeRightsOf(const QString &book);
+    // Writes its bytes from Offset to the end back to the disk, and waits for them (WriteBack.h); Offset
+    // becomes the end. A large copy written back step by step as it is made leaves its sync, and the
+    // journal of the file system, nothing to wait for. 0, or the errno of the failure.
+    int writeBack(off_t &offset) const;
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
     // Off: the sync and the rename of this work file are not counted for a test (the compaction of

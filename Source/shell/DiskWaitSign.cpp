@@ -1,0 +1,69 @@
+#include "DiskWaitSign.h"
+
+#include "PendingMessages.h"
+#include "ProgressUnit.h"
+
+#include "JetConnection.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// A wait longer than this shows the progress window too.
+constexpr int ProgressAfterMs = 500;
+
+bool cursorSet = false;
+bool progressShown = false;
+
+void endSign()
+{
+    if (cursorSet)
+        QApplication::restoreOverrideCursor();
+    cursorSet = false;
+    if (progressShown && ProgressForm)
+        HideProgress();
+    progressShown = false;
+}
+
+void sign(const jet::DiskWait &Wait)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (Wait.Ended) {
+        endSign();
+        return;
+    }
+    if (!cursorSet) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorSet = true;
+        // A wait inside SQLite's call is not told when it ends with the book had: the sign goes when
+        // the window's loop runs again.
+        if (!Wait.MayPump)
+            QTimer::singleShot(0, qApp, endSign);
+    }
+    if (!Wait.MayPump)
+        return;
+    // The progress window of other work that waits here stays that work's.
+    if (Wait.ElapsedMs >= ProgressAfterMs && (progressShown || !ProgressForm)) {
+        constexpr qint64 MiB = 1 << 20;
+        const int total = int(std::max<qint64>(2, (Wait.Total + MiB - 1) / MiB));
+        const int done = std::min(total - 1, int(Wait.Done / MiB));
+        progressShown = true;
+        ShowProgress(total, done, QStringLiteral("正在将账簿写入磁盘，请稍候……"));
+        return;
+    }
+    ProcessPendingMessages();
+}
+
+} // namespace
+
+void InstallDiskWaitSign() { jet::SetDiskWaitSign(sign); }
+
+void RemoveDiskWaitSign()
+{
+    jet::SetDiskWaitSign({});
+    endSign();
+}

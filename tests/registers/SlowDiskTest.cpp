@@ -1,0 +1,243 @@
+// A slow disk under the program's window: the open of a book just copied in reaches the home page,
+// and the settings are written, while the book's own sync still waits for the disk; the first save
+// into that book waits for the sync with the hourglass and the progress window, the window repainting;
+// a save while the shadow copy is being synced waits for its own log only. The power-cut layer's held
+// syncs (PowerCut::hold, with the file system's journal shared) stand in for the slow disk.
+#include "../model/BookFixture.h"
+#include "EntryFixture.h"
+
+#include "DiskWaitSign.h"
+#include "FinanceCenter.h"
+#include "ProgressUnit.h"
+#include "ThemeUI.h"
+
+#include "IncExp.h"
+#include "IniUnt.h"
+#include "StdAcct.h"
+
+#include "FailingVfs.h"
+#include "DiskWatchdog.h"
+#include "PowerCut.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace slow_disk_test {
+
+using entrytest::Meals;
+using entrytest::pump;
+using namespace std::chrono_literals;
+using Journal = testenv::PowerCut::Journal;
+
+namespace {
+
+// A window that counts its paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+class SlowDiskTest : public booktest::BookFixture
+{
+public:
+    void SetUp() override
+    {
+        // The user's settings on the same disk as the book (the power-cut layer watches one folder).
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("config")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("config"))));
+        BookFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateThemeHolder();
+        InstallDiskWaitSign();
+        ASSERT_EQ(checkAndOpen(home), 0);
+        TStdAcct acct;
+        acct.Name = QStringLiteral("现金");
+        acct.AcctType = 1;
+        acct.CurrType = 1;
+        ASSERT_TRUE(acct.Save());
+        cashAcct = acct.ID;
+        book->CloseBook();
+    }
+    void TearDown() override
+    {
+        RemoveDiskWaitSign();
+        center.reset();
+        if (book)
+            book->CloseBook();
+        FreeThemeHolder();
+        pump();
+        BookFixture::TearDown();
+    }
+
+    // The book copied in with a plain copy just before its open: neither its pages nor its name are on
+    // the disk yet.
+    void copyIn()
+    {
+        const QString elsewhere = folder.file(QStringLiteral("Home.ls4"));
+        ASSERT_TRUE(QFile::rename(home, elsewhere));
+        for (const QString &beside : {shadowOf(home), book->GetCheckMarkFileName(home)})
+            QFile::remove(beside);
+        std::error_code error;
+        std::filesystem::copy_file(QFile::encodeName(elsewhere).toStdString(), QFile::encodeName(home).toStdString(), error);
+        ASSERT_FALSE(error);
+    }
+    // An expense of the cash account stored by the program's own save.
+    void store(const QString &Text)
+    {
+        TIncExp t;
+        t.SetCategory(Meals);
+        t.SetAcctID(cashAcct);
+        t.SetSum(Currency::fromDouble(5));
+        t.SetTransDate(jetdate::encodeDate(2026, 11, 20));
+        t.Description = Text;
+        EXPECT_TRUE(t.Save()) << logText().toStdString();
+    }
+    qint64 described(const QString &Text)
+    {
+        jet::Statement st =
+            settings->DBConnect()->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE Description = ?1"));
+        st.bindText(1, Text);
+        return st.step() ? st.columnInt(0) : -1;
+    }
+
+    int cashAcct = 0;
+    std::unique_ptr<TFinanceCenterFm> center;
+};
+
+} // namespace
+
+// The open of a book just copied in, and its home page (which notes in the settings that the first
+// account was seen), are done while the book's sync still waits for the disk; so is a later write of
+// the settings.
+TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
+{
+    copyIn();
+    testenv::PowerCut disk(folder.path(), {home});
+    disk.hold(home, Journal::Shared);
+    testenv::DiskWatchdog watchdog(disk, 8s);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    center = std::make_unique<TFinanceCenterFm>();
+    center->EnsureSetUp();
+    center->resize(1000, 700);
+    center->show();
+    center->RefreshData();
+    pump();
+    EXPECT_TRUE(Settings->IniFile()->WriteInteger(QStringLiteral("Larkspend"), QStringLiteral("SlowDisk"), 1));
+    const bool stillHeld = disk.waitForHeld(0);
+    EXPECT_FALSE(watchdog.end()) << "the open, the home page or the settings waited for the copy of the book to reach the disk";
+    EXPECT_TRUE(stillHeld) << "the book's sync was not under way";
+    EXPECT_EQ(Settings->IniFile()->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1), 0);
+    disk.release();
+    center.reset();
+    book->CloseBook();
+    disk.stop();
+}
+
+// The first save into a book whose sync waits for the disk shows the hourglass at once and the
+// progress window once the wait lasts; the window repaints meanwhile, and the save is done once the
+// book is on the disk. Nothing of the sign is left after it.
+TEST_F(SlowDiskTest, TheFirstSaveShowsItsWaitAndTheWindowRepaints)
+{
+    copyIn();
+    testenv::PowerCut disk(folder.path(), {home});
+    disk.hold(home);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(disk.waitForHeld(5000)) << "the book's sync never began";
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    pump();
+    std::optional<Qt::CursorShape> cursor;
+    bool progress = false;
+    int paintsBefore = -1;
+    int paintsAfter = -1;
+    {
+        QObject timers;
+        QTimer::singleShot(200, &timers, [&] {
+            cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+            paintsBefore = window.paints;
+            window.update();
+        });
+        QTimer::singleShot(900, &timers, [&] {
+            progress = ProgressForm && ProgressForm->isVisible();
+            paintsAfter = window.paints;
+            disk.release();
+        });
+        testenv::DiskWatchdog watchdog(disk, 6s);
+        store(QStringLiteral("第一笔"));
+        EXPECT_FALSE(watchdog.end()) << "the first save waited without a sign: the window took no message";
+    }
+    EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
+    EXPECT_TRUE(progress) << "no progress window in a wait of the better part of a second";
+    EXPECT_GT(paintsAfter, paintsBefore) << "the window did not repaint";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_EQ(described(QStringLiteral("第一笔")), 1);
+    book->CloseBook();
+    disk.stop();
+}
+
+// The shadow copy made after the open is written back as it is made: while the disk is slow with its
+// sync, a save waits for the sync of its own log only.
+TEST_F(SlowDiskTest, ASaveDuringTheShadowCopysSyncWaitsForItsOwnLogOnly)
+{
+    testenv::PowerCut disk(books);
+    disk.hold(books + QStringLiteral("/~$~$Home.*"), Journal::Shared);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(disk.waitForHeld(5000)) << "the shadow copy was never synced";
+    const QString log = home + QStringLiteral("-wal");
+    const int logSyncs = testenv::FailingVfs::syncsOf(log);
+    {
+        testenv::DiskWatchdog watchdog(disk, 5s);
+        store(QStringLiteral("复制时"));
+        EXPECT_FALSE(watchdog.end()) << "the save waited for the shadow copy's sync";
+    }
+    EXPECT_GT(testenv::FailingVfs::syncsOf(log), logSyncs) << "the save was confirmed without the sync of its log";
+    disk.release();
+    book->CloseBook();
+    disk.stop();
+    EXPECT_FALSE(QFileInfo::exists(book->GetCheckMarkFileName(home))) << "the shadow copy was not finished";
+}
+
+// A save into a book another program holds waits SQLite's busy time with the hourglass up; it goes
+// once the window's loop runs again after the save.
+TEST_F(SlowDiskTest, ASaveIntoAHeldBookShowsTheHourglassWhileItWaits)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    store(QStringLiteral("之前"));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(home).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo([other] {
+        std::this_thread::sleep_for(600ms);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    store(QStringLiteral("等候之后"));
+    const QCursor *during = QApplication::overrideCursor();
+    EXPECT_TRUE(during && during->shape() == Qt::WaitCursor) << "no hourglass while the save waited for the book";
+    letGo.join();
+    sqlite3_close(other);
+    pump();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(described(QStringLiteral("等候之后")), 1);
+}
+
+} // namespace slow_disk_test
