@@ -3,6 +3,8 @@
 //   click to the dialog's close (the save, the caches it moves, the pages it tells);
 // - BM_ConfirmedSave_GridPost: an expense typed into a new row of the cash register's grid and
 //   posted, from the post to the row shown as stored;
+// - BM_ConfirmedSave_DialogRegisterOpen: the entry dialog's save while the cash register (the
+//   account of most rows) is open and is the page told of the save;
 // each against its floor in the same iteration: one transaction header and its two lines inserted
 // by bare statements as one commit, on a bare connection that syncs as the book's does (the log at
 // every commit); the floor without that sync is printed beside it (nosync_floor_ms), the part of a
@@ -10,7 +12,8 @@
 //
 // Both run on the books of 100,000 and 1,000,000 transactions (made once into the build tree);
 // LARKSPEND_BENCH_TRANSACTIONS sets one size instead. LARKSPEND_BENCH_SAVES sets the saves of each
-// run (default 20).
+// run (default 20). Each prints its first save apart from the median: the first save after the
+// register opened is the one that once read the rest of the register's rows.
 #include "CashRegister.h"
 #include "IncExpDlg.h"
 #include "TransDlg.h"
@@ -194,8 +197,14 @@ void report(benchmark::State &State, const char *What, const std::vector<double>
     State.counters["floor_ms"] = floor * 1e3;
     State.counters["nosync_floor_ms"] = unsynced * 1e3;
     State.counters["ratio"] = floor > 0 ? save / floor : 0;
-    std::printf("%s, %d transactions: %.2f ms a save, floor %.2f ms (%.2f ms without the sync), ratio %.2f\n", What,
-                int(State.range(0)), save * 1e3, floor * 1e3, unsynced * 1e3, floor > 0 ? save / floor : 0);
+    const double first = Saves.empty() ? 0 : Saves.front();
+    const double firstFloor = Floors.empty() ? 0 : Floors.front();
+    State.counters["first_ms"] = first * 1e3;
+    State.counters["first_ratio"] = firstFloor > 0 ? first / firstFloor : 0;
+    std::printf("%s, %d transactions: %.2f ms a save, floor %.2f ms (%.2f ms without the sync), ratio %.2f; "
+                "first save %.2f ms against its floor %.2f ms (ratio %.2f)\n",
+                What, int(State.range(0)), save * 1e3, floor * 1e3, unsynced * 1e3, floor > 0 ? save / floor : 0, first * 1e3,
+                firstFloor * 1e3, firstFloor > 0 ? first / firstFloor : 0);
     std::fflush(stdout);
 }
 
@@ -211,14 +220,14 @@ void floors(const QString &File, int Iteration, std::vector<double> &Floors, std
     Unsynced.push_back(plain.run(day, 10 + Iteration));
 }
 
-void BM_ConfirmedSave_Dialog(benchmark::State &State)
+// Saves of the entry dialog, Saves() a run; each from the click to the dialog's close.
+void dialogSaves(benchmark::State &State, const QString &File, const char *What)
 {
-    SaveBook book(int(State.range(0)));
     std::vector<double> saves, floorTimes, unsynced;
     int iteration = 0;
     for (auto _ : State) {
         for (int n = 0; n < Saves(); ++n, ++iteration) {
-            floors(book.file, iteration, floorTimes, unsynced);
+            floors(File, iteration, floorTimes, unsynced);
             double taken = -1;
             QTimer::singleShot(0, [&] {
                 auto *dialog = qobject_cast<TIncExpDlgFm *>(QApplication::activeModalWidget());
@@ -242,19 +251,44 @@ void BM_ConfirmedSave_Dialog(benchmark::State &State)
         }
         State.SetIterationTime(median(saves));
     }
-    report(State, "entry dialog's save", saves, floorTimes, unsynced);
+    report(State, What, saves, floorTimes, unsynced);
+}
+
+// The cash account's register open and shown at its newest rows, as the user leaves it.
+void openRegister(registers::TCashRegisterFm &Page)
+{
+    Page.PageId = CashAcct;
+    Page.resize(1000, 700);
+    Page.show();
+    Page.RefreshData();
+    QApplication::processEvents();
+    std::printf("cash register open with %d rows, %d of them read\n", Page.Rows.StoredCount(),
+                Page.Rows.Source() ? Page.Rows.Source()->FetchedCount() : 0);
+}
+
+void BM_ConfirmedSave_Dialog(benchmark::State &State)
+{
+    SaveBook book(int(State.range(0)));
+    dialogSaves(State, book.file, "entry dialog's save");
 }
 BENCHMARK(BM_ConfirmedSave_Dialog)->Apply(EverySize)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ConfirmedSave_DialogRegisterOpen(benchmark::State &State)
+{
+    SaveBook book(int(State.range(0)));
+    registers::TCashRegisterFm page;
+    openRegister(page);
+    SetCurrentPageSource([&page]() -> TChildForm * { return &page; });
+    dialogSaves(State, book.file, "entry dialog's save, register open");
+    SetCurrentPageSource({});
+}
+BENCHMARK(BM_ConfirmedSave_DialogRegisterOpen)->Apply(EverySize)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ConfirmedSave_GridPost(benchmark::State &State)
 {
     SaveBook book(int(State.range(0)));
     registers::TCashRegisterFm page;
-    page.PageId = CashAcct;
-    page.resize(1000, 700);
-    page.show();
-    page.RefreshData();
-    QApplication::processEvents();
+    openRegister(page);
     std::vector<double> saves, floorTimes, unsynced;
     int iteration = 0;
     for (auto _ : State) {

@@ -30,7 +30,8 @@
 // under 20 ms of CPU time); idle_ms is the time to the beginning of that second, rss_MiB the
 // program's memory at the end of the rest's window (below; rss_anon_MiB its own part, without the
 // pages of the files it maps, the book's among them), helpers and helpers_MiB the helper
-// processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
+// processes and their memory, shadow_cpu_ms the processor time of the start's shadow copy (printed
+// beside the time to the rest). LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
 // account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
 // two toolbar buttons that blink until clicked, whose timer otherwise wakes the program every 500 ms.
@@ -485,6 +486,19 @@ int startChild(int argc, char **argv, const QString &install)
             });
             if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_WAKERS"))
                 QTimer::singleShot(3000, &window, [] { watchWakers(); });
+            // The processor time of the start's shadow copy, once it has ended.
+            auto *copyWatch = new QTimer(&window);
+            copyWatch->setInterval(100);
+            QObject::connect(copyWatch, &QTimer::timeout, copyWatch, [&window, copyWatch] {
+                TBook *book = window.Ctrl() ? window.Ctrl()->Book() : nullptr;
+                const double cpu = book ? book->ShadowCopyCpuSeconds() : 0;
+                if (cpu < 0)
+                    return;
+                std::printf("shadow_cpu_ms %.1f\n", cpu * 1e3);
+                std::fflush(stdout);
+                copyWatch->stop();
+            });
+            copyWatch->start();
         }
     });
     PaintWatch watch(
@@ -683,6 +697,7 @@ struct ChildIdle
     double restCpuMs = -1, wakeups = -1;
     QStringList webLibraries; // the web engine's libraries mapped at rest
     int blinking = -1;        // whether the reminder panel blinks (1) or not (0)
+    double shadowCpuMs = -1;  // the processor time of the start's shadow copy
 };
 
 // A field of /proc/<Pid>/status in MiB (-1 when it cannot be read).
@@ -820,6 +835,8 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     }
     if (Idle && out.contains("blinking "))
         Idle->blinking = out.mid(out.lastIndexOf("blinking ") + 9, 1).toInt();
+    if (const qsizetype at = out.lastIndexOf("shadow_cpu_ms "); Idle && at >= 0)
+        Idle->shadowCpuMs = out.mid(at + 14, out.indexOf('\n', at) - at - 14).trimmed().toDouble();
     if (Output)
         *Output = out;
     return timeOf("painted ");
@@ -829,7 +846,7 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 // first) and reports their medians.
 void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before, bool ToIdle = false)
 {
-    std::vector<double> floor, start, list, idle, rss, pss, helpersRss, helpers, restCpu, wakeups, webLibraries, blinking;
+    std::vector<double> floor, start, list, idle, rss, pss, helpersRss, helpers, restCpu, wakeups, webLibraries, blinking, shadowCpu;
     std::vector<double> anon, system, user, peak, faults, floorSystem;
     const bool toIdle = ToIdle || qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
@@ -861,6 +878,8 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
             }
             helpersRss.push_back(rest.helpersMiB);
             helpers.push_back(rest.helpers);
+            if (rest.shadowCpuMs >= 0)
+                shadowCpu.push_back(rest.shadowCpuMs);
         }
         if (f < 0 || s < 0 || l < 0) {
             state.SkipWithError("a child did not paint its home page and its account list");
@@ -900,6 +919,11 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
             state.counters["blinking"] = median(blinking);
         }
         state.counters["helpers"] = median(helpers);
+        if (!shadowCpu.empty())
+            state.counters["shadow_cpu_ms"] = median(shadowCpu);
+        std::printf("start to idle %.0f ms, of it the shadow copy's processor time %.0f ms\n", median(idle) * 1e3,
+                    shadowCpu.empty() ? -1.0 : median(shadowCpu));
+        std::fflush(stdout);
     }
     state.counters["sqlite_defaults"] = SqliteDefaultsInUse() ? 1 : 0;
     state.counters["transactions"] = Transactions();

@@ -202,6 +202,9 @@ public:
     // Waits for the background copy that the last open started (cancelling it when Cancel) and
     // returns its outcome; at once when none runs.
     TShadowCopyState FinishShadowCopy(bool Cancel = false);
+    // The processor time of the background copy that the last open started, in seconds, once it
+    // has ended (TShadowCopy::CpuSeconds); -1 before.
+    double ShadowCopyCpuSeconds() const { return m_shadowCopy.CpuSeconds(); }
 
     // The pages saved in the open book, in the order they were saved; returns their count.
     int LoadHistory(QList<THistoryItem> &List);

@@ -6,6 +6,7 @@
 #include "JetError.h"
 #include "BesideFile.h"
 #include "BookRights.h"
+#include "KeptLocks.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
 
@@ -17,11 +18,15 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -135,6 +140,78 @@ struct Outcome
     QString why;
 };
 
+// The processor time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The bytes of a database header that a copy in its own journal mode holds otherwise than the book,
+// with no bearing on its pages: the journal mode (18, 19), the change counter (24 to 27), the
+// counter of schema changes that the copy moves on to tell its readers (40 to 43), and what the
+// change counter is valid for, with the version of the library that wrote it (92 to 99).
+bool sameHeaderlessPage(const char *book, const char *copy, size_t size)
+{
+    static constexpr std::pair<size_t, size_t> Skipped[] = {{18, 20}, {24, 28}, {40, 44}, {92, 100}};
+    size_t from = 0;
+    for (const auto &[begin, end] : Skipped) {
+        if (std::memcmp(book + from, copy + from, begin - from) != 0)
+            return false;
+        from = end;
+    }
+    return std::memcmp(book + from, copy + from, size - from) == 0;
+}
+
+// Whether the state pinned on Source is, page for page, the shadow copy Shadow that the last copy
+// made and checked (no check mark beside the book says otherwise): a book reopened without a
+// change. Only where the pinned state is the book's file alone (its log holds no page): the log
+// keeps no page of it then, and no checkpoint writes into the file while the state is pinned.
+// The processor time the comparison took is added to Cpu.
+bool sameAsCheckedCopy(sqlite3 *source, const QString &shadow, const QString &mark, const std::stop_token &stop, double &cpu)
+{
+    const char *file = sqlite3_db_filename(source, "main");
+    if (!file || !*file || QFileInfo::exists(mark))
+        return false;
+    const QByteArray book(file);
+    const QByteArray copy = nativeName(shadow);
+    struct stat log {};
+    if (::stat((book + "-wal").constData(), &log) == 0 && log.st_size > 32) // more than the log's header
+        return false;
+    bool same = false;
+    // The book is open here: read through descriptors whose close drops none of SQLite's locks.
+    RunKeepingLocks([&] {
+        const double from = threadCpuSeconds();
+        const int b = ::open(book.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+        const int c = b < 0 ? -1 : ::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+        struct stat bs {}, cs {};
+        if (c >= 0 && ::fstat(b, &bs) == 0 && ::fstat(c, &cs) == 0 && S_ISREG(bs.st_mode) && S_ISREG(cs.st_mode)
+            && bs.st_size == cs.st_size && bs.st_size >= 512) {
+            constexpr size_t Chunk = size_t(1) << 20;
+            std::vector<char> left(Chunk), right(Chunk);
+            same = true;
+            for (off_t at = 0; same && at < bs.st_size; at += off_t(Chunk)) {
+                if (stop.stop_requested()) {
+                    same = false;
+                    break;
+                }
+                const size_t want = size_t(std::min<off_t>(off_t(Chunk), bs.st_size - at));
+                same = ::pread(b, left.data(), want, at) == ssize_t(want) && ::pread(c, right.data(), want, at) == ssize_t(want)
+                       && (at == 0 ? std::memcmp(left.data(), "SQLite format 3", 16) == 0
+                                         && sameHeaderlessPage(left.data(), right.data(), want)
+                                   : std::memcmp(left.data(), right.data(), want) == 0);
+            }
+        }
+        if (c >= 0)
+            ::close(c);
+        if (b >= 0)
+            ::close(b);
+        cpu += threadCpuSeconds() - from;
+    });
+    return same;
+}
+
 // Checks the copy in Work as the recovery needs it: a self-contained file (rollback journal) whose
 // every page passes the quick check and that holds the book's tables and a version of 4 or later.
 Outcome shadowCopyCheckCopy(jet::WorkFile &work, const std::stop_token &stop)
@@ -182,9 +259,15 @@ Outcome shadowCopyCheckCopy(jet::WorkFile &work, const std::stop_token &stop)
 // Copies the state pinned on Source (closed here) into a work file beside Shadow, checks it and
 // renames it over Shadow. The mark is written first and removed only when the copy is in place.
 Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QString &shadow, const QString &mark,
-                     const std::stop_token &stop, const TShadowCopyStepHook &hook)
+                     const std::stop_token &stop, const TShadowCopyStepHook &hook, double &cpu)
 {
     Outcome result;
+    // A book opened again unchanged has its copy, checked, in place already: neither is made again.
+    if (sameAsCheckedCopy(source, shadow, mark, stop, cpu)) {
+        releaseState(source);
+        result.state = TShadowCopyState::Done;
+        return result;
+    }
     writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()), rights);
 
     const QFileInfo target(shadow);
@@ -328,11 +411,14 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
         return false;
     }
     m_state = TShadowCopyState::Running;
+    m_cpuSeconds = -1;
     m_worker = std::jthread([this, source, rights, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
         yieldToTheUser();
-        const Outcome outcome = copyAndCheck(source, rights, Shadow, Mark, stop, hook);
+        double helpers = 0; // threads the copy ran work on
+        const Outcome outcome = copyAndCheck(source, rights, Shadow, Mark, stop, hook, helpers);
         followPresentRights(outcome, Book, Shadow);
         report(outcome, Book, Shadow);
+        m_cpuSeconds = threadCpuSeconds() + helpers;
         m_state = outcome.state;
     });
     return true;
@@ -343,8 +429,9 @@ TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, c
     QString why;
     sqlite3 *source = pinState(Book, why);
     Outcome outcome{TShadowCopyState::Failed, why};
+    double helpers = 0;
     if (source)
-        outcome = copyAndCheck(source, win::TBookRights::OfFile(Book), Shadow, Mark, std::stop_token(), TShadowCopyStepHook());
+        outcome = copyAndCheck(source, win::TBookRights::OfFile(Book), Shadow, Mark, std::stop_token(), TShadowCopyStepHook(), helpers);
     followPresentRights(outcome, Book, Shadow);
     report(outcome, Book, Shadow);
     return outcome.state;

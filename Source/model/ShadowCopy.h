@@ -10,6 +10,9 @@
 // that rename: a copy that is cancelled, fails or fails its check leaves it as it was. Nothing but
 // the worker uses the copy's connection once it has started.
 //
+// A book opened again without a change (its file is, page for page, the shadow copy that the last
+// copy made and checked, and its log holds nothing) keeps that copy: nothing is copied or checked.
+//
 // The check mark (the shadow copy's name + ".unchecked", beside the book) says that the book's
 // pages have not passed a check since its last open. The worker writes it before it copies and
 // removes it once the check has passed; a copy that is cancelled (the book closed meanwhile), that
@@ -57,8 +60,11 @@ public:
     // copy. Returns at once when none runs.
     TShadowCopyState Finish(bool Cancel);
     TShadowCopyState State() const { return m_state.load(); }
+    // The processor time the last background copy used, in seconds, once it has ended; -1 before.
+    double CpuSeconds() const { return m_state.load() == TShadowCopyState::Running ? -1 : m_cpuSeconds.load(); }
 
 private:
     std::jthread m_worker;
     std::atomic<TShadowCopyState> m_state{TShadowCopyState::None};
+    std::atomic<double> m_cpuSeconds{-1};
 };

@@ -3,6 +3,9 @@
 #include "BookFixture.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -242,6 +245,69 @@ TEST_F(BookShadowTest, CopyThatCannotBeWrittenKeepsThePreviousCopyAndTheMark)
     EXPECT_TRUE(QFileInfo::exists(mark()));
     EXPECT_EQ(workFiles(), QStringList());
     EXPECT_TRUE(logText().contains(QStringLiteral("制作影子副本失败：") + home)) << logText().toStdString();
+}
+
+// A book opened again without a change keeps the copy that the last open made and checked: nothing
+// is copied, checked or written. A change of the book, a copy that differs from it, or a mark that
+// says its pages were not checked makes the copy and its check again.
+TEST_F(BookShadowTest, ABookOpenedAgainUnchangedKeepsItsCheckedCopy)
+{
+    std::atomic<int> steps{0};
+    const auto countSteps = [&] { SetShadowCopyStepHook([&](int, const std::stop_token &) { ++steps; }); };
+    const auto inodeOf = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    const auto reopen = [&] {
+        steps = 0;
+        countSteps();
+        EXPECT_EQ(checkAndOpen(home), 0);
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        gate.remove();
+        book->CloseBook();
+    };
+    session(pages({{"TFirstFm", 1}}));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done); // a copy with TFirstFm in it
+    book->CloseBook();
+    const QByteArray copied = fileHash(shadowOf(home));
+    const qint64 inode = inodeOf(shadowOf(home));
+
+    reopen();
+    EXPECT_EQ(steps.load(), 0) << "the unchanged book was copied again";
+    EXPECT_EQ(inodeOf(shadowOf(home)), inode) << "the copy was replaced";
+    EXPECT_EQ(fileHash(shadowOf(home)), copied);
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_EQ(workFiles(), QStringList());
+
+    // Not the pages of the book: a copy that another program changed is made again.
+    {
+        QFile copy(shadowOf(home));
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.seek(copy.size() - 10));
+        ASSERT_TRUE(copy.write("not a page"));
+    }
+    reopen();
+    EXPECT_GT(steps.load(), 0);
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), dumpDatabase(home, scratch));
+
+    // A mark that says the book's pages were not checked: checked before the open and copied again.
+    const qint64 before = inodeOf(shadowOf(home));
+    testenv::writeAll(mark(), "copy and check begun\n");
+    reopen();
+    EXPECT_GT(steps.load(), 0);
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_NE(inodeOf(shadowOf(home)), before);
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), dumpDatabase(home, scratch));
+
+    // A change of the book since its copy: copied again, with the change.
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->SaveHistory(pages({{"TFirstFm", 1}, {"TThirdFm", 3}}));
+    book->CloseBook();
+    reopen();
+    EXPECT_GT(steps.load(), 0);
+    EXPECT_TRUE(dumpDatabase(shadowOf(home), scratch).contains(QStringLiteral("TThirdFm|3")));
 }
 
 } // namespace

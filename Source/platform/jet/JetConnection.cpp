@@ -53,6 +53,9 @@ constexpr int PageCacheKiB = 2000;
 constexpr qsizetype TranslationCacheSize = 512;
 constexpr qsizetype StatementCacheSize = 64;
 constexpr qsizetype ExpressionTypeCacheSize = 256;
+// Connections kept for readers that read a state of the book of their own (Connection::snapshotReader):
+// registers open on several pages, each with its list and its running balance, while the book changes.
+constexpr size_t MaxSnapshotReaders = 3;
 
 QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
@@ -238,8 +241,11 @@ void Statement::bindBlob(int index, const QByteArray &value)
 bool Statement::step()
 {
     // A statement that writes runs only after the connection's pending readers have read their rows.
-    if (m_writes && m_connection && !m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt))
-        m_connection->finishReaders();
+    if (m_writes && m_connection && !sqlite3_stmt_busy(m_stmt)) {
+        if (!m_connection->m_readers.empty())
+            m_connection->finishReaders();
+        ++m_connection->m_writeCount; // readers opened from now on read another state
+    }
     sqlite3 *db = sqlite3_db_handle(m_stmt);
     const bool single = sqlite3_get_autocommit(db) != 0;
     takeLayerRefusal();
@@ -509,6 +515,8 @@ void Connection::close()
     if (!m_db)
         return;
     finishReaders(); // their rows stay readable after the close
+    // Before the log goes: the last connection to the file must be this one.
+    closeSnapshotReaders();
     dropStatementCache();
     for (auto &cache : m_translations)
         cache.clear();
@@ -532,15 +540,63 @@ void Connection::close()
     m_schema.reset(nullptr);
 }
 
-void Connection::addReader(PendingReader *reader)
+Connection *Connection::snapshotReader()
 {
-    if (std::find(m_readers.begin(), m_readers.end(), reader) == m_readers.end())
-        m_readers.push_back(reader);
+    if (!m_db || m_isSnapshot || m_transactionLevel > 0 || !sqlite3_get_autocommit(m_db)
+        || sqlite3_db_readonly(m_db, "main") != 0)
+        return nullptr;
+    // One whose read the next reader may share: none reading, or all begun since the last write.
+    for (SnapshotReader &snapshot : m_snapshots)
+        if (snapshot.readers.empty() || snapshot.writes == m_writeCount)
+            return snapshot.connection.get();
+    if (m_snapshots.size() >= MaxSnapshotReaders)
+        return nullptr;
+    const char *file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return nullptr;
+    auto connection = std::make_unique<Connection>();
+    connection->m_isSnapshot = true;
+    connection->m_attachments = m_attachments;
+    try {
+        OpenOptions options;
+        options.readOnly = true;
+        connection->open(QFile::decodeName(file), options);
+    } catch (const Error &) {
+        return nullptr; // the readers step here, as they did before
+    }
+    m_snapshots.push_back(SnapshotReader{std::move(connection), {}, 0});
+    return m_snapshots.back().connection.get();
+}
+
+void Connection::addReader(PendingReader *reader, Connection *steppingOn)
+{
+    std::vector<PendingReader *> *readers = &m_readers;
+    for (SnapshotReader &snapshot : m_snapshots)
+        if (snapshot.connection.get() == steppingOn) {
+            if (snapshot.readers.empty())
+                snapshot.writes = m_writeCount;
+            readers = &snapshot.readers;
+        }
+    if (std::find(readers->begin(), readers->end(), reader) == readers->end())
+        readers->push_back(reader);
 }
 
 void Connection::removeReader(PendingReader *reader)
 {
     m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), reader), m_readers.end());
+    for (SnapshotReader &snapshot : m_snapshots)
+        snapshot.readers.erase(std::remove(snapshot.readers.begin(), snapshot.readers.end(), reader), snapshot.readers.end());
+}
+
+void Connection::closeSnapshotReaders()
+{
+    for (SnapshotReader &snapshot : m_snapshots)
+        while (!snapshot.readers.empty()) {
+            PendingReader *reader = snapshot.readers.back();
+            reader->finishReading();
+            removeReader(reader);
+        }
+    m_snapshots.clear();
 }
 
 void Connection::finishReaders()
@@ -676,6 +732,9 @@ void Connection::executeNative(const QString &sql)
 {
     checkOpen();
     finishReaders();
+    // Schema scripts and pragmas (a checkpoint that empties the log waits for every reader).
+    closeSnapshotReaders();
+    ++m_writeCount;
     char *error = nullptr;
     const QByteArray text = sql.toUtf8();
     const bool single = sqlite3_get_autocommit(m_db) != 0;
@@ -780,6 +839,7 @@ void Connection::attach(const QString &fileName, const QString &alias)
     if (!QFileInfo(fileName).isFile())
         throw EOleException(QStringLiteral("Could not find file '%1'.").arg(fileName));
     if (m_db) {
+        closeSnapshotReaders(); // opened again with the databases as they are now
         for (const auto &[a, f] : std::as_const(m_attachments))
             if (a.compare(alias, Qt::CaseInsensitive) == 0) {
                 detach(alias);
@@ -817,6 +877,7 @@ void Connection::detach(const QString &alias)
     m_attachments.removeIf([&](const auto &a) { return a.first.compare(alias, Qt::CaseInsensitive) == 0; });
     if (!m_db)
         return;
+    closeSnapshotReaders();
     dropStatementCache(); // statements on the attached file would keep it busy
     sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)).toUtf8().constData(), nullptr,
                  nullptr, nullptr);

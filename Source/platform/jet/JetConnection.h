@@ -31,7 +31,10 @@ class WorkFile;
 // Something that still steps a select of a connection (a data set that reads its rows as they are
 // needed). Before the connection writes, begins, commits or rolls back a unit, or closes, every such
 // reader reads the rest of its rows: a change made on the same connection never shows halfway
-// through a reader's rows, and a rollback never cuts a reader short.
+// through a reader's rows, and a rollback never cuts a reader short. A reader that steps its select
+// on the connection's snapshot reader (Connection::snapshotReader) reads the book as it was at its
+// first row whatever the connection writes meanwhile: it reads the rest only when the connection
+// closes, runs SQLite SQL of its own (executeNative) or attaches or detaches a database.
 class PendingReader
 {
 public:
@@ -186,9 +189,22 @@ public:
     void setBeforeCommit(std::function<void()> hook) { m_beforeCommitHook = std::move(hook); }
 
     // --- Readers that still step a select (see PendingReader) ---
-    void addReader(PendingReader *reader);
+    // Another connection to the same file, on which a reader that reads its rows as they are needed
+    // steps its select. In WAL mode a read keeps the state of the book at its first step for as long
+    // as it steps, while this connection writes and commits: so a save need not first read the rest
+    // of an open register's rows (tens of thousands in a large account). The readers of one such
+    // connection share its read, so a reader opened after this connection wrote gets one whose
+    // readers all began after the write, or whose readers have all ended (a few are kept, opened
+    // when first needed). Null where none can serve: inside a unit (its changes are this
+    // connection's alone until it commits), on a connection that does not write, on a database in
+    // memory, when every one kept still reads an older state, or when none can be opened; the
+    // reader then steps here.
+    Connection *snapshotReader();
+    // SteppingOn: the connection the reader steps its select on (this one, or one snapshotReader()
+    // gave).
+    void addReader(PendingReader *reader, Connection *steppingOn = nullptr);
     void removeReader(PendingReader *reader);
-    // Every pending reader reads the rest of its rows.
+    // Every pending reader that steps on this connection reads the rest of its rows.
     void finishReaders();
 
 private:
@@ -209,6 +225,8 @@ private:
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int pages);
     // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
     int refusedCommitErrno(int code) const;
+    // The readers on the snapshot readers read the rest of their rows, and those close.
+    void closeSnapshotReaders();
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
@@ -237,6 +255,15 @@ private:
     QHash<QString, QHash<QString, FieldType>> m_expressionTypes;
     QHash<QString, CachedStatement> m_statements;
     std::vector<PendingReader *> m_readers;
+    struct SnapshotReader
+    {
+        std::unique_ptr<Connection> connection;
+        std::vector<PendingReader *> readers; // stepping there; they share one read of the book
+        quint64 writes = 0;                   // m_writeCount when the first of them began
+    };
+    std::vector<SnapshotReader> m_snapshots; // see snapshotReader()
+    bool m_isSnapshot = false;               // this is another connection's snapshot reader
+    quint64 m_writeCount = 0;                // statements that wrote, begun on this connection
     quint64 m_useCounter = 0;
 };
 

@@ -129,21 +129,26 @@ void DataSet::Open(const QString &jetSql)
     if (!m_connection || !m_connection->isOpen())
         throw EOleException(QStringLiteral("The connection is not open."));
     Translation t = m_connection->translate(jetSql, true);
+    const bool filtering = m_filtered && !m_filterText.trimmed().isEmpty();
+    // A set that keeps reading as the cursor moves reads from the book as it is now, on the
+    // connection's snapshot reader where it has one: the connection's writes then wait for none of
+    // the rows it has not read yet. Every other set reads its rows here.
+    Connection *reader = m_fetchMode == FetchMode::OnDemand && !filtering ? m_connection->snapshotReader() : nullptr;
+    Connection *source = reader ? reader : m_connection;
     Statement statement;
     try {
-        statement = m_connection->prepare(t.sql);
+        statement = source->prepare(t.sql);
     } catch (const EOleException &) {
         // A view or another source without rowids: open it read-only.
         if (t.baseTable.isEmpty())
             throw;
         t = m_connection->translate(jetSql, false);
-        statement = m_connection->prepare(t.sql);
+        statement = source->prepare(t.sql);
     }
     try {
         setUpFields(statement, t);
         m_pending = std::move(statement);
-        m_connection->addReader(this);
-        const bool filtering = m_filtered && !m_filterText.trimmed().isEmpty();
+        m_connection->addReader(this, source);
         m_dropRows = m_fetchMode == FetchMode::ForwardOnly && !filtering;
         if (m_fetchMode == FetchMode::All || filtering)
             FetchAll();

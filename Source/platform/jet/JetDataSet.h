@@ -24,9 +24,11 @@
 // RecordCount is -1 (as for a forward-only cursor), and First after the first row, Prior past the
 // kept rows, Last, SetRecNo backwards, Locate, a filter and a sort raise EDatabaseError. The fields
 // read each row after the first straight from the statement, nothing copied; so once Next has passed
-// the last row the fields read NULL (the row is gone with the statement's end). Either way
-// the rest of the rows is read before the connection writes, opens or ends a unit, or closes, so a
-// change on the connection never shows halfway through the rows. An expression column that SQLite
+// the last row the fields read NULL (the row is gone with the statement's end). Either way a
+// change on the connection never shows halfway through the rows: an OnDemand set opened outside a
+// unit reads on the connection's snapshot reader, which keeps the book as it was at Open while the
+// connection writes; any other set reads the rest of its rows before the connection writes, opens
+// or ends a unit, or closes. An expression column that SQLite
 // does not type takes its kind from the rows read at Open (at least one value that is not NULL when
 // there is one).
 #include "JetBlocks.h"

@@ -4,6 +4,7 @@
 
 #include "JetDataSet.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,14 +184,89 @@ TEST_F(DataSetFetchTest, AForwardOnlyWalkReadsEveryKindOfValueAsTheStoredRows)
     EXPECT_EQ(reads(lazy), expected);
 }
 
-// The rows read are those of the book before the write, every one of them: none is read after it.
-TEST_F(DataSetFetchTest, AWriteOnTheConnectionWaitsUntilTheRowsAreRead)
+// A write, a unit and its rollback on the connection wait for none of the rows not read yet, and
+// the rows read after them are still those of the book before them, every one of them.
+TEST_F(DataSetFetchTest, AWriteOnTheConnectionLeavesTheRestUnreadAndUnchanged)
 {
+    const std::vector<std::string> before = rows(all);
     openLazy();
     lazy.Next();
+    const int held = lazy.FetchedCount();
+    ASSERT_LT(held, Rows);
     db.execute(QStringLiteral("UPDATE Items SET Amount = Amount + 1000, Name = 'changed'"));
-    EXPECT_TRUE(lazy.AllFetched());
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("DELETE FROM Items WHERE ID < 500"));
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('new')"));
+        unit.commit();
+    }
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("DELETE FROM Items"));
+        unit.rollback();
+    }
+    EXPECT_EQ(lazy.FetchedCount(), held);
+    EXPECT_FALSE(lazy.AllFetched());
     lazy.First();
+    EXPECT_EQ(rows(lazy), before);
+    // A set opened now reads the book as the writes left it.
+    openLazy();
+    EXPECT_EQ(lazy.FieldByName("Name")->AsString(), QStringLiteral("new"));
+    all.Open(Select);
+    EXPECT_EQ(rows(lazy), rows(all));
+}
+
+// A set opened inside a unit reads the unit's own changes: it reads its rows on the connection, and
+// reads the rest before the unit ends, so that neither the commit nor a rollback changes them.
+TEST_F(DataSetFetchTest, ASetOpenedInsideAUnitReadsItsRowsBeforeTheUnitEnds)
+{
+    for (const bool commit : {false, true}) {
+        all.Open(Select);
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("UPDATE Items SET Name = 'inside' WHERE ID > 990"));
+        jet::DataSet inside(&db);
+        inside.SetFetchMode(jet::FetchMode::OnDemand);
+        inside.Open(Select);
+        EXPECT_EQ(inside.FieldByName("Name")->AsString(), QStringLiteral("inside")) << commit;
+        EXPECT_FALSE(inside.AllFetched());
+        if (commit)
+            unit.commit();
+        else
+            unit.rollback();
+        EXPECT_TRUE(inside.AllFetched()) << commit;
+        EXPECT_EQ(inside.RecordCount(), Rows) << commit;
+    }
+}
+
+// Attaching a database, SQLite SQL of the connection's own and its close read the rest of the rows
+// first: those rows stay the book's as it was at Open.
+TEST_F(DataSetFetchTest, ScriptsAttachmentsAndTheCloseReadTheRestFirst)
+{
+    const QString other = folder.file(QStringLiteral("other.db"));
+    {
+        jet::Connection made;
+        jet::OpenOptions create;
+        create.create = true;
+        made.open(other, create);
+        made.executeNative(QStringLiteral("CREATE TABLE Other (A INTEGER)"));
+    }
+    const std::vector<std::function<void()>> steps = {
+        [&] { db.executeNative(QStringLiteral("UPDATE Items SET Name = 'script'")); },
+        [&] { db.attach(other, QStringLiteral("other")); },
+        [&] { db.detach(QStringLiteral("other")); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        all.Open(Select);
+        const std::vector<std::string> now = rows(all);
+        openLazy();
+        steps[i]();
+        EXPECT_TRUE(lazy.AllFetched()) << i;
+        EXPECT_EQ(rows(lazy), now) << i;
+    }
+    openLazy();
+    db.close();
+    EXPECT_TRUE(lazy.AllFetched());
+    all.First();
     EXPECT_EQ(rows(lazy), rows(all));
 }
 
