@@ -32,8 +32,10 @@ QStringList popupFields(QWidget *Dialog)
     QStringList names;
     for (QWidget *w : Dialog->findChildren<QWidget *>()) {
         const auto *combo = qobject_cast<QComboBox *>(w);
+        const auto *amount = qobject_cast<TLsCalcuEdit *>(w);
         const bool opens = qobject_cast<shell::TLsDropDownList *>(w) || qobject_cast<TLsDatetimePicker *>(w)
-                           || qobject_cast<TLsCalcuEdit *>(w) || (combo && combo->count() > 0); // an empty list opens nothing
+                           || (amount && !amount->isReadOnly()) // a figure the program shows opens no calculator
+                           || (combo && combo->count() > 0);    // an empty list opens nothing
         if (opens && w->isVisible() && w->isEnabled() && !w->objectName().isEmpty() && !names.contains(w->objectName()))
             names << w->objectName();
     }

@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace held_book_dialog_test {
 
@@ -55,7 +57,16 @@ protected:
             GTEST_SKIP() << "no account of the system to play the family's member";
         if (GetParam().Program == BookHolder::Sqlite3Shell && QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             GTEST_SKIP() << "no sqlite3 shell";
-        // A family's folder the member reaches, with the owner's book that the family writes.
+        // A family's folder the member reaches, with the owner's book that the family writes. The
+        // folders above the test's own (a private scratch folder under the test command) are made
+        // passable for the member's program while the test runs.
+        for (QString above = QFileInfo(folder.path()).absolutePath(); above != QLatin1String("/");
+             above = QFileInfo(above).absolutePath()) {
+            struct stat st {};
+            const QByteArray name = QFile::encodeName(above);
+            if (::stat(name.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0 && ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH) == 0)
+                passable.emplace_back(name, st.st_mode & 07777);
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
         ASSERT_EQ(::chown(QFile::encodeName(books).constData(), 0, member->Gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(books).constData(), 02770), 0);
@@ -67,6 +78,8 @@ protected:
     void TearDown() override
     {
         ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+        for (const auto &[name, mode] : passable)
+            ::chmod(name.constData(), mode);
         MainFormFixture::TearDown();
     }
     QString shownText() const
@@ -78,6 +91,7 @@ protected:
     }
 
     std::optional<testenv::FamilyMember> member;
+    std::vector<std::pair<QByteArray, mode_t>> passable; // folders above made passable, with their modes
 };
 
 TEST_P(HeldBookDialogTest, TheRefusalNamesTheMemberTheProgramAndItsProcess)
