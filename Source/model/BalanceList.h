@@ -8,9 +8,9 @@
 // held just before it. Each outflow's transaction records the result in the three lines that follow
 // the outflow line: the cost basis, the realised result (category 22 gain, 23 loss, 0 none) and its
 // counter-line. A split's line is no outflow even when it lowers the units: the holding keeps its
-// whole cost. A split's units follow its ratio from the units held just before it, so the walk
-// rewrites the split's line and the units before and after in its header whenever they differ. A
-// warrant deal records the cost it took in lines of its own shape: the loss of
+// whole cost. A split's units follow its ratio from the units held just before it, kept to the cent,
+// so the walk rewrites the split's line and the units before and after in its header when the units
+// held before it are no longer those it stores. A warrant deal records the cost it took in lines of its own shape: the loss of
 // warrants given up, the cost basis and result of an exercise that delivers the underlying, the
 // cost of the underlying an exercise pays for (whose holding is then walked again from the deal on).
 //

@@ -8,7 +8,6 @@
 #include "TransType.h"
 #include "tvDatetimePicker.h"
 
-#include <QApplication>
 #include <QTest>
 
 #include <cmath>
@@ -34,8 +33,7 @@ protected:
         });
         return TTransDlgFm::NewTransaction(Kind, FundAcct, 0, 0);
     }
-    // Types Text into the edit key by key over what it shows (Down opens its calculator), then
-    // leaves it.
+    // Types Text into the edit key by key over what it shows, then leaves it.
     static void keys(QWidget *Dialog, const char *Name, const QString &Text)
     {
         auto *e = child<QLineEdit>(Dialog, Name);
@@ -43,9 +41,6 @@ protected:
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, Text);
-        QTest::keyClick(e, Qt::Key_Down);
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
         leave(e);
     }
 };
