@@ -421,16 +421,19 @@ TBook::TBook(TDBConnect *Connection)
     // A book below 4.5 is compacted before its schema steps.
     if (!Hooks().CompactOldBook)
         Hooks().CompactOldBook = [](TBook &Book) { Book.CompactBook(Book.FileName, QString()); };
-    m_followed = std::make_unique<FollowedRights>();
+    // The hook outlives the book object on the connection (another book object may take the
+    // connection over meanwhile): it does nothing once this one is gone.
+    m_followed = std::make_shared<FollowedRights>();
     if (Connection && Connection->GetConnection())
-        Connection->GetConnection()->setBeforeCommit([this] { FollowBookRights(); });
+        Connection->GetConnection()->setBeforeCommit([this, alive = std::weak_ptr<FollowedRights>(m_followed)] {
+            if (alive.lock())
+                FollowBookRights();
+        });
 }
 
 TBook::~TBook()
 {
     CloseBook();
-    if (Connection && Connection->GetConnection())
-        Connection->GetConnection()->setBeforeCommit({});
     if (Hooks().FreeBookObjects)
         Hooks().FreeBookObjects();
     delete PriceMemory;

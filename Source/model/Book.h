@@ -315,7 +315,7 @@ private:
     void FollowBookRights();
 
     struct FollowedRights;
-    std::unique_ptr<FollowedRights> m_followed;
+    std::shared_ptr<FollowedRights> m_followed;
 
     struct BookLock;
     std::unique_ptr<BookLock> m_lock;

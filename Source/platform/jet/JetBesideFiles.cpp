@@ -48,6 +48,9 @@ const QString MsgTheirSecondName = QStringLiteral("账簿旁的文件 %1 属于�
 const QString MsgOwnSecondName =
     QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是本程序为这个账簿建立的文件，写入它可能改动您别处的文件");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
+// What to do where the file system takes no rights and shows files to others the book is closed to.
+const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
+                                               "请把账簿放到能设置访问权限的磁盘上，或者把这个磁盘挂载为只有您能访问");
 const QString MsgNamesOther = QStringLiteral("账簿旁的日志文件 %1 指向账簿以外的文件 %2，不会回放它");
 const QString MsgSuperJournal = QStringLiteral("账簿的日志文件指向账簿以外的文件 %1，不会打开它");
 const QString MsgFolder =
@@ -427,7 +430,7 @@ int makeBesideFile(const QByteArray &path, int flags, int mode, const QByteArray
         return keep ? fd : -1;
     };
     const auto refused = [&](int why) {
-        refuse(MsgNoRights.arg(QFile::decodeName(path), FileErrorReason(why)));
+        refuse(MsgNoRights.arg(QFile::decodeName(path), FileErrorReason(why)) + (why == ENOTSUP ? MsgNoRightsHere : QString()));
         errno = why;
     };
     bool unnamed = true;

@@ -44,7 +44,22 @@ bool isMember(gid_t Gid) { return Gid == ::getegid() || IsMemberOf(::geteuid(), 
 
 bool noAclsHere(int Errno) { return Errno == ENOTSUP || Errno == EOPNOTSUPP; }
 
+// A file system that takes no rights at all (a FAT disk mounted in user space) refuses both an ACL and
+// a change of mode, with one of these.
+bool noRightsHere(int Errno) { return noAclsHere(Errno) || Errno == ENOSYS; }
+
+// The test's file system that takes no rights: every file shows MountMode (0: off).
+mode_t &mountModeForTest()
+{
+    static mode_t mode = 0;
+    return mode;
+}
+
 } // namespace
+
+namespace bookrights_test {
+void NoRightsTaken(mode_t MountMode) { mountModeForTest() = MountMode; }
+} // namespace bookrights_test
 
 TBookRights TBookRights::Of(int Fd, const struct stat &St)
 {
@@ -164,14 +179,29 @@ bool TBookRights::GiveTo(int Fd) const
     }
     if (built && !named.empty())
         built = addEntry(&acl, ACL_MASK, nullptr, mask);
-    bool given = built && ::acl_set_fd(Fd, acl) == 0;
+    const mode_t mountMode = mountModeForTest();
+    if (mountMode != 0) {
+        ::fchmod(Fd, mountMode); // what the test's file system shows for every file
+        errno = ENOSYS;
+    }
+    bool given = built && mountMode == 0 && ::acl_set_fd(Fd, acl) == 0;
     const int why = errno;
     if (acl)
         ::acl_free(acl);
     errno = why;
     // No ACLs here: what the owner's, group's and others' own entries carry, and nothing more.
-    if (!given && built && noAclsHere(why))
-        given = ::fchmod(Fd, mode_t(0600 | (group << 3) | other)) == 0;
+    if (!given && built && noRightsHere(why)) {
+        given = mountMode == 0 && ::fchmod(Fd, mode_t(0600 | (group << 3) | other)) == 0;
+        // No rights taken at all: every file has what the mount gives it. Enough where that lets the
+        // group and the others read or write nothing the book does not (a mount of the user's alone);
+        // else the file system is refused as one that takes no rights.
+        if (!given && (mountMode != 0 || noRightsHere(errno) || (errno == EPERM && st.st_uid == ::geteuid()))) {
+            struct stat now {};
+            given = ::fstat(Fd, &now) == 0 && (now.st_mode & 066 & ~mode_t((group << 3) | other)) == 0;
+            if (!given)
+                errno = ENOTSUP;
+        }
+    }
     return given;
 }
 

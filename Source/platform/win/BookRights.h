@@ -12,7 +12,9 @@
 // keeps its rights in an entry of its own. Every entry gives what it gave through the book's mask and
 // never more, and the file's mask is what its entries give together. Never an execute, set-ID or
 // sticky bit. On a file system without ACLs the file keeps only what its owner's, group's and others'
-// entries can carry: rights are lost there, never gained.
+// entries can carry: rights are lost there, never gained. On one that takes no rights at all (a FAT
+// disk mounted in user space, where every file shows the mount's mode) a file is the book's only
+// while that mode gives nobody more than the book does (a mount of the user's alone).
 #include <QString>
 
 #include <sys/stat.h>
@@ -68,5 +70,11 @@ private:
     unsigned m_otherPerms = 0;
     std::vector<Entry> m_named; // the ACL's users and groups, as the mask lets them through
 };
+
+namespace bookrights_test {
+// MountMode not 0: GiveTo acts as on a file system that takes no rights (a FAT disk mounted in user
+// space), where every file shows MountMode and neither an ACL nor a mode can be set. 0: off.
+void NoRightsTaken(mode_t MountMode);
+} // namespace bookrights_test
 
 } // namespace win
