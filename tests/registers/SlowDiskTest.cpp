@@ -4,6 +4,7 @@
 // a save while the shadow copy is being synced waits for its own log only. The power-cut layer's held
 // syncs (PowerCut::hold, with the file system's journal shared) stand in for the slow disk.
 #include "../model/BookFixture.h"
+#include "CashBook.h"
 #include "EntryFixture.h"
 
 #include "DiskWaitSign.h"
@@ -11,9 +12,7 @@
 #include "ProgressUnit.h"
 #include "ThemeUI.h"
 
-#include "IncExp.h"
 #include "IniUnt.h"
-#include "StdAcct.h"
 
 #include "FailingVfs.h"
 #include "DiskWatchdog.h"
@@ -37,7 +36,6 @@
 
 namespace slow_disk_test {
 
-using entrytest::Meals;
 using entrytest::pump;
 using namespace std::chrono_literals;
 using Journal = testenv::PowerCut::Journal;
@@ -68,12 +66,7 @@ public:
         CreateThemeHolder();
         InstallDiskWaitSign();
         ASSERT_EQ(checkAndOpen(home), 0);
-        TStdAcct acct;
-        acct.Name = QStringLiteral("现金");
-        acct.AcctType = 1;
-        acct.CurrType = 1;
-        ASSERT_TRUE(acct.Save());
-        cashAcct = acct.ID;
+        ASSERT_GT(cashAcct = cashbook::saveCashAccount(), 0);
         book->CloseBook();
     }
     void TearDown() override
@@ -100,16 +93,7 @@ public:
         ASSERT_FALSE(error);
     }
     // An expense of the cash account stored by the program's own save.
-    void store(const QString &Text)
-    {
-        TIncExp t;
-        t.SetCategory(Meals);
-        t.SetAcctID(cashAcct);
-        t.SetSum(Currency::fromDouble(5));
-        t.SetTransDate(jetdate::encodeDate(2026, 11, 20));
-        t.Description = Text;
-        EXPECT_TRUE(t.Save()) << logText().toStdString();
-    }
+    void store(const QString &Text) { EXPECT_GT(cashbook::storeMeal(cashAcct, Text), 0) << logText().toStdString(); }
     qint64 described(const QString &Text)
     {
         jet::Statement st =
