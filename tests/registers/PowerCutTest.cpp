@@ -32,7 +32,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -371,16 +370,8 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
         action.prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
     book->CloseBook();
-    if (copied) {
-        // Copied in as a plain copy leaves it: nothing synced, nothing else of the book beside it.
-        const QString elsewhere = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::rename(home, elsewhere));
-        for (const QString &beside : {shadowOf(home), book->GetCheckMarkFileName(home)})
-            QFile::remove(beside);
-        std::error_code error;
-        std::filesystem::copy_file(QFile::encodeName(elsewhere).toStdString(), QFile::encodeName(home).toStdString(), error);
-        ASSERT_FALSE(error);
-    }
+    if (copied)
+        ASSERT_TRUE(copyIn(home));
 
     disk.emplace(books, copied ? QStringList{home} : QStringList());
     boxes.clear();

@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -80,18 +79,6 @@ public:
         BookFixture::TearDown();
     }
 
-    // The book copied in with a plain copy just before its open: neither its pages nor its name are on
-    // the disk yet.
-    void copyIn()
-    {
-        const QString elsewhere = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::rename(home, elsewhere));
-        for (const QString &beside : {shadowOf(home), book->GetCheckMarkFileName(home)})
-            QFile::remove(beside);
-        std::error_code error;
-        std::filesystem::copy_file(QFile::encodeName(elsewhere).toStdString(), QFile::encodeName(home).toStdString(), error);
-        ASSERT_FALSE(error);
-    }
     // An expense of the cash account stored by the program's own save.
     void store(const QString &Text) { EXPECT_GT(cashbook::storeMeal(cashAcct, Text), 0) << logText().toStdString(); }
     qint64 described(const QString &Text)
@@ -113,7 +100,7 @@ public:
 // the settings.
 TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
 {
-    copyIn();
+    ASSERT_TRUE(copyIn(home));
     testenv::PowerCut disk(folder.path(), {home});
     disk.hold(home, Journal::Shared);
     testenv::DiskWatchdog watchdog(disk, 8s);
@@ -140,7 +127,7 @@ TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
 // book is on the disk. Nothing of the sign is left after it.
 TEST_F(SlowDiskTest, TheFirstSaveShowsItsWaitAndTheWindowRepaints)
 {
-    copyIn();
+    ASSERT_TRUE(copyIn(home));
     testenv::PowerCut disk(folder.path(), {home});
     disk.hold(home);
     ASSERT_EQ(checkAndOpen(home), 0);
