@@ -383,6 +383,18 @@ public:
             return check;
         return book->OpenBook(file, hash);
     }
+    // File (closed) as one copied in with a plain copy just before its open: nothing of it synced,
+    // nothing else of the book beside it. False when it could not be made so.
+    bool copyIn(const QString &file)
+    {
+        const QString elsewhere = folder.file(QStringLiteral("copied-in-") + QFileInfo(file).fileName());
+        QFile::remove(elsewhere);
+        if (!QFile::rename(file, elsewhere))
+            return false;
+        for (const QString &beside : {shadowOf(file), book->GetCheckMarkFileName(file)})
+            QFile::remove(beside);
+        return QFile::copy(elsewhere, file);
+    }
     // The files of the books folder, by name.
     QStringList bookFolder() const { return QDir(books).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QString shadowOf(const QString &file) const { return QFileInfo(file).path() + QStringLiteral("/~$") + QFileInfo(file).completeBaseName(); }

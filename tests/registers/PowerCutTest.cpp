@@ -10,6 +10,7 @@
 // nothing.
 #include "../model/BookFixture.h"
 #include "../model/PlanRows.h"
+#include "CashBook.h"
 #include "EntryFixture.h"
 
 #include "CashRegister.h"
@@ -20,7 +21,6 @@
 
 #include "BusiSetting.h"
 #include "IncExp.h"
-#include "StdAcct.h"
 #include "TransType.h"
 
 #include "Gbk.h"
@@ -32,7 +32,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -118,14 +117,9 @@ public:
     // An expense of the cash account stored by the program's own save.
     int store(const QString &Text, double Amount = 5)
     {
-        TIncExp t;
-        t.SetCategory(Meals);
-        t.SetAcctID(cashAcct);
-        t.SetSum(Currency::fromDouble(Amount));
-        t.SetTransDate(jetdate::encodeDate(2026, 11, 20));
-        t.Description = Text;
-        EXPECT_TRUE(t.Save()) << logText().toStdString();
-        return t.ID;
+        const int id = cashbook::storeMeal(cashAcct, Text, Amount);
+        EXPECT_GT(id, 0) << logText().toStdString();
+        return id;
     }
     // What the book holds once the save said to be Label is confirmed: the earlier ones too, or only
     // Check where it replaces them.
@@ -367,14 +361,7 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
 
     // The book as the user has it: an account and a transaction, and what the action works on.
     ASSERT_EQ(checkAndOpen(home), 0);
-    {
-        TStdAcct acct;
-        acct.Name = QStringLiteral("现金");
-        acct.AcctType = 1;
-        acct.CurrType = 1;
-        ASSERT_TRUE(acct.Save());
-        cashAcct = acct.ID;
-    }
+    ASSERT_GT(cashAcct = cashbook::saveCashAccount(), 0);
     book->CloseBook();
     ASSERT_EQ(checkAndOpen(home), 0);
     store(QStringLiteral("底稿"));
@@ -383,16 +370,8 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
         action.prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
     book->CloseBook();
-    if (copied) {
-        // Copied in as a plain copy leaves it: nothing synced, nothing else of the book beside it.
-        const QString elsewhere = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::rename(home, elsewhere));
-        for (const QString &beside : {shadowOf(home), book->GetCheckMarkFileName(home)})
-            QFile::remove(beside);
-        std::error_code error;
-        std::filesystem::copy_file(QFile::encodeName(elsewhere).toStdString(), QFile::encodeName(home).toStdString(), error);
-        ASSERT_FALSE(error);
-    }
+    if (copied)
+        ASSERT_TRUE(copyIn(home));
 
     disk.emplace(books, copied ? QStringList{home} : QStringList());
     boxes.clear();

@@ -4,6 +4,7 @@
 // a save while the shadow copy is being synced waits for its own log only. The power-cut layer's held
 // syncs (PowerCut::hold, with the file system's journal shared) stand in for the slow disk.
 #include "../model/BookFixture.h"
+#include "CashBook.h"
 #include "EntryFixture.h"
 
 #include "DiskWaitSign.h"
@@ -11,9 +12,7 @@
 #include "ProgressUnit.h"
 #include "ThemeUI.h"
 
-#include "IncExp.h"
 #include "IniUnt.h"
-#include "StdAcct.h"
 
 #include "FailingVfs.h"
 #include "DiskWatchdog.h"
@@ -30,14 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
 namespace slow_disk_test {
 
-using entrytest::Meals;
 using entrytest::pump;
 using namespace std::chrono_literals;
 using Journal = testenv::PowerCut::Journal;
@@ -68,12 +65,7 @@ public:
         CreateThemeHolder();
         InstallDiskWaitSign();
         ASSERT_EQ(checkAndOpen(home), 0);
-        TStdAcct acct;
-        acct.Name = QStringLiteral("现金");
-        acct.AcctType = 1;
-        acct.CurrType = 1;
-        ASSERT_TRUE(acct.Save());
-        cashAcct = acct.ID;
+        ASSERT_GT(cashAcct = cashbook::saveCashAccount(), 0);
         book->CloseBook();
     }
     void TearDown() override
@@ -87,29 +79,8 @@ public:
         BookFixture::TearDown();
     }
 
-    // The book copied in with a plain copy just before its open: neither its pages nor its name are on
-    // the disk yet.
-    void copyIn()
-    {
-        const QString elsewhere = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::rename(home, elsewhere));
-        for (const QString &beside : {shadowOf(home), book->GetCheckMarkFileName(home)})
-            QFile::remove(beside);
-        std::error_code error;
-        std::filesystem::copy_file(QFile::encodeName(elsewhere).toStdString(), QFile::encodeName(home).toStdString(), error);
-        ASSERT_FALSE(error);
-    }
     // An expense of the cash account stored by the program's own save.
-    void store(const QString &Text)
-    {
-        TIncExp t;
-        t.SetCategory(Meals);
-        t.SetAcctID(cashAcct);
-        t.SetSum(Currency::fromDouble(5));
-        t.SetTransDate(jetdate::encodeDate(2026, 11, 20));
-        t.Description = Text;
-        EXPECT_TRUE(t.Save()) << logText().toStdString();
-    }
+    void store(const QString &Text) { EXPECT_GT(cashbook::storeMeal(cashAcct, Text), 0) << logText().toStdString(); }
     qint64 described(const QString &Text)
     {
         jet::Statement st =
@@ -129,7 +100,7 @@ public:
 // the settings.
 TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
 {
-    copyIn();
+    ASSERT_TRUE(copyIn(home));
     testenv::PowerCut disk(folder.path(), {home});
     disk.hold(home, Journal::Shared);
     testenv::DiskWatchdog watchdog(disk, 8s);
@@ -156,7 +127,7 @@ TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
 // book is on the disk. Nothing of the sign is left after it.
 TEST_F(SlowDiskTest, TheFirstSaveShowsItsWaitAndTheWindowRepaints)
 {
-    copyIn();
+    ASSERT_TRUE(copyIn(home));
     testenv::PowerCut disk(folder.path(), {home});
     disk.hold(home);
     ASSERT_EQ(checkAndOpen(home), 0);
