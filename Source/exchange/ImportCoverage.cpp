@@ -149,7 +149,6 @@ void TImport::PrepareCoveredWindow(int AcctID, TXmlNode *Acct, const TXmlNode *W
 
 void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Window)
 {
-    Q_UNUSED(Window);
     const TCoveredAccount &account = Covered[AcctID];
     const TCoverage &c = account.coverage;
     const QString name = ReadText(Acct, "NAME");
@@ -253,7 +252,11 @@ void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Wi
             SetBalanceItem(AcctID, object, book, before.toDouble());
             TBalanceList targets{{AcctID, object, online.toDouble()}};
             ReconcileBalances(AcctID, book, QStringLiteral("OnlineBalaAdjust"), targets, day);
-            const TDateTime start = unread.isEmpty() ? 0 : UnrecordedBalanceBefore(AcctID, c.askedBegin);
+            // The statement's first day: of its window, or the first day asked when it framed none.
+            TDateTime first = 0, last = 0;
+            if (!Window || !windowDates(Window, first, last) || first <= 0)
+                first = c.askedBegin;
+            const TDateTime start = unread.isEmpty() ? 0 : UnrecordedBalanceBefore(AcctID, first);
             said = OnlineAdjustmentText(name, online, online - before, day, start, !named.isEmpty(), userRows);
         }
     }

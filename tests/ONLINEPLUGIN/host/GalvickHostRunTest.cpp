@@ -815,14 +815,13 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                     c.badRow >= 0 ? QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n")
                                         .arg(made[2], QString::fromUtf8(rowsServed[size_t(c.badRow)].memo))
                                   : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第1页）。\n").arg(made[2]);
-                // The account had no balance before the statement's first day (a card's: of its bill's
-                // cycle, from the day after the billing day of the month before, the 5th; none when no row
-                // came), which the adjustment carries too.
+                // The account had no balance before the statement's first day (a card's: of its rows; none
+                // when no row came), which the adjustment carries too.
                 QString first = QStringLiteral("2006-03-01");
                 if (c.held)
                     first = QStringLiteral("-");
                 else if (k.card)
-                    first = QStringLiteral("2006-02-06");
+                    first = QString::fromUtf8(rowsServed[c.badRow == 0 ? 1 : 0].day);
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes.front().text, unread + adjustedText(made[2], k.bank, carried, first));
                 // The next whole download.
@@ -923,7 +922,7 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                                          k.card ? QStringLiteral("“%1”").arg(QString::fromUtf8(old.memo)) : QStringLiteral("一笔"),
                                          (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
                                          QString::fromUtf8(old.day))
-                              + doubtedText(made[2], k.bank, carried, k.card ? QStringLiteral("2006-02-06") : QString()));
+                              + doubtedText(made[2], k.bank, carried));
             });
     }
 }
