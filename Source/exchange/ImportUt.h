@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -209,8 +210,9 @@ protected:
     // the rows not read, and with Before (a day; -1: the account held nothing) also the balance the
     // book had no record of before that day; Doubtful: it may also carry a row named before it as one
     // the book may hold twice.
+    // UserRows: the rows of the user's on the bank's day, which it carries as well.
     static QString OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date,
-                                        TDateTime Before = 0, bool Doubtful = false);
+                                        TDateTime Before = 0, bool Doubtful = false, const QStringList &UserRows = {});
     // The day the bank's balance of the account is dated: its day of download, or the latest day of a
     // row the import brought for it when later (the bank's balance holds every row it listed).
     TDateTime OnlineBalanceDay(int AcctID, const TXmlNode *State);
@@ -269,6 +271,41 @@ protected:
     void ReconcileBalances(int AcctID, const TBalanceList &Book, const QString &Marker, const TBalanceList &Targets,
                            TDateTime Date);
     void AddBalanceAdjustment(int AcctID, int ObjectID, const QString &Marker, Currency Amount, TDateTime Date);
+
+    // A plug-in's statement that says what it covers (the account's COVERAGE): the days asked of the
+    // bank and the days it read whole (0: none). The one unit that replaces such an account's bank rows
+    // and brings it to the bank's balance (ImportCoverage.cpp): the rows of the days read whole are
+    // replaced; on a day it read only in part its rows join those the book kept; a kept row whose day
+    // it did not read whole stays, and one alike a row read anew is named with it.
+    struct TCoverage
+    {
+        TDateTime askedBegin = 0, askedEnd = 0, wholeBegin = 0, wholeEnd = 0;
+    };
+    // False for an account without COVERAGE (an older plug-in's result, a file) or with days the book
+    // cannot hold: its window is applied as before.
+    bool ReadCoverage(const TXmlNode *Acct, TCoverage &Coverage) const;
+    struct TCoveredAccount
+    {
+        TCoverage coverage;
+        QSet<QString> markers;          // the FIIDs of the rows the statement brings: the bank's rows
+        std::set<TDateTime> readDays;   // the days of those rows
+        std::vector<TBookRow> before;   // the book's rows of those days before the import
+        bool complete = false;          // read whole: every day asked, nothing left out
+    };
+    std::map<int, TCoveredAccount> Covered;
+    // The days and markers of the rows the transaction list brings for each of Names.
+    std::map<QString, std::pair<std::set<TDateTime>, QSet<QString>>> ReadRowsOf(const QSet<QString> &Names);
+    // Step 13 for a covered account: the days read whole lose their rows (beyond the days asked, the
+    // bank's rows alone), the rows of the days read are kept to weigh the statement's rows against, and
+    // a whole statement brings its opening balance.
+    void PrepareCoveredWindow(int AcctID, TXmlNode *Acct, const TXmlNode *Window, TCoveredAccount &Account);
+    // Step 15 for a covered account: a row read again on a day read in part is there once, rows read
+    // anew alike kept ones are named, and the one adjustment brings the bank's balance on its day.
+    void ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Window);
+    // Deletes the account's transactions on the days From to To whose FIID is one of Markers.
+    void DeleteMarkedTransactions(int AcctID, TDateTime From, TDateTime To, const QSet<QString> &Markers);
+    // The opening balances a statement's window gives (BEGINBALA and its TRANSDETAIL), into List.
+    void WindowOpening(int AcctID, const TXmlNode *Acct, const TXmlNode *Window, TBalanceList &List);
 
     bool PricesTouched = false;
     TBalanceList WindowBalances;

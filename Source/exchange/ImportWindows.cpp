@@ -163,6 +163,37 @@ void TImport::PrepareAccountWindows()
             if (child->Name() == QLatin1String("ACCOUNT") && !UnreadLines(child.get()).isEmpty())
                 unreadNames.insert(ReadText(child.get(), "NAME"));
     const auto spans = unreadNames.isEmpty() ? decltype(ReadSpans(unreadNames))() : ReadSpans(unreadNames);
+    // The statements that say what they cover are replaced by what they cover.
+    Covered.clear();
+    if (PluginResult && DelTransDateType == 1 && (AddTransType == 2 || AddTransType == 3)) {
+        std::map<int, TCoverage> coverages;
+        QSet<QString> names;
+        for (const auto &child : section->Children()) {
+            TCoverage coverage;
+            if (child->Name() != QLatin1String("ACCOUNT") || !ReadCoverage(child.get(), coverage))
+                continue;
+            const QString name = ReadText(child.get(), "NAME");
+            if (const int acct = BookAcctID(name); acct > 0) {
+                coverages[acct] = coverage;
+                names.insert(name);
+            }
+        }
+        const auto read = names.isEmpty() ? decltype(ReadRowsOf(names))() : ReadRowsOf(names);
+        for (const auto &child : section->Children()) {
+            if (child->Name() != QLatin1String("ACCOUNT"))
+                continue;
+            const QString name = ReadText(child.get(), "NAME");
+            const auto c = coverages.find(BookAcctID(name));
+            if (c == coverages.end() || Covered.count(c->first))
+                continue;
+            TCoveredAccount &account = Covered[c->first];
+            account.coverage = c->second;
+            if (const auto rows = read.find(name); rows != read.end()) {
+                account.readDays = rows->second.first;
+                account.markers = rows->second.second;
+            }
+        }
+    }
     ProgressMax(section->ChildCount());
     for (const auto &child : section->Children()) {
         ProgressStep();
@@ -201,19 +232,13 @@ void TImport::PrepareAccountWindows()
             Notes << QStringLiteral("账户“%1”的下载时间段不正确，没有替换该时间段的交易。").arg(ReadText(child.get(), "NAME"));
             continue;
         }
-        TBalanceList opening;
-        if (AddTransType == 3 && begin > 0 && !unread) {
-            const int currType = ReadInt(child.get(), "CURRTYPE");
-            if (!ReadText(window, "BEGINBALA").trimmed().isEmpty())
-                if (const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), currType))
-                    SetBalanceItem(acct, c, opening, ReadMoney(window, "BEGINBALA").toDouble());
-            for (const auto &detail : window->Children()) {
-                if (detail->Name() != QLatin1String("TRANSDETAIL"))
-                    continue;
-                if (const int c = CurrencyIdOf(ReadText(detail.get(), "CURRNAME"), currType))
-                    SetBalanceItem(acct, c, opening, ReadMoney(detail.get(), "BEGINBALA").toDouble());
-            }
+        if (const auto covered = Covered.find(acct); covered != Covered.end()) {
+            PrepareCoveredWindow(acct, child.get(), window, covered->second);
+            continue;
         }
+        TBalanceList opening;
+        if (AddTransType == 3 && begin > 0 && !unread)
+            WindowOpening(acct, child.get(), window, opening);
         TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
         TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
         // A plug-in's statement that did not come whole (it brings no balance of the bank) gets no
@@ -262,6 +287,20 @@ void TImport::PrepareAccountWindows()
     }
 }
 
+void TImport::WindowOpening(int AcctID, const TXmlNode *Acct, const TXmlNode *Window, TBalanceList &List)
+{
+    const int currType = ReadInt(Acct, "CURRTYPE");
+    if (!ReadText(Window, "BEGINBALA").trimmed().isEmpty())
+        if (const int c = CurrencyIdOf(ReadText(Acct, "CURRNAME"), currType))
+            SetBalanceItem(AcctID, c, List, ReadMoney(Window, "BEGINBALA").toDouble());
+    for (const auto &detail : Window->Children()) {
+        if (detail->Name() != QLatin1String("TRANSDETAIL"))
+            continue;
+        if (const int c = CurrencyIdOf(ReadText(detail.get(), "CURRNAME"), currType))
+            SetBalanceItem(AcctID, c, List, ReadMoney(detail.get(), "BEGINBALA").toDouble());
+    }
+}
+
 void TImport::ApplyOnlineBalances()
 {
     TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
@@ -276,6 +315,10 @@ void TImport::ApplyOnlineBalances()
         if (acct <= 0)
             continue;
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
+        if (Covered.count(acct)) {
+            ApplyCoveredBalance(acct, child.get(), window);
+            continue;
+        }
         TDateTime begin = 0, end = 0;
         if (window && AddTransType == 3 && (DelTransDateType == 1 || DelTransDateType == 3)
             && windowDates(window, begin, end)) {
@@ -360,7 +403,7 @@ Currency TImport::BookMoney(const TBalanceList &Book, int AcctID, int ObjectID)
 }
 
 QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, Currency Adjusted, TDateTime Date,
-                                     TDateTime Before, bool Doubtful)
+                                     TDateTime Before, bool Doubtful, const QStringList &UserRows)
 {
     const QString balance = moneytext::Grouped(Online);
     if (Adjusted.isZero())
@@ -368,10 +411,12 @@ QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, C
     const QString day = jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd"));
     const QString amount = (Adjusted > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(Adjusted);
     // What the adjustment stands for: the rows not read, and the balance the book had no record of.
-    const QString carried =
+    QString carried =
         Before > 0 ? QStringLiteral("%1之前的余额和没有导入的交易").arg(jetdate::toDate(Before).toString(QStringLiteral("yyyy-MM-dd")))
         : Before < 0 ? QStringLiteral("账户原有的余额和没有导入的交易")
                      : QStringLiteral("没有导入的交易");
+    if (!UserRows.isEmpty())
+        carried += QStringLiteral("以及账簿中银行没有列出的") + UserRows.join(QStringLiteral("、"));
     if (Doubtful)
         return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3的一笔“联网余额调整”补足差额，金额为%4元；"
                               "差额可能是%5，也可能是上面所列相同的交易重复记下了，请核对。")

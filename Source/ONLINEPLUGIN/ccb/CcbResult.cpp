@@ -187,6 +187,13 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
         r.PeriodBegin = Acct.StatementBegin;
         r.PeriodEnd = Acct.StatementEnd;
     }
+    // A statement replaces the days asked of the bank, whatever days its rows fall on.
+    if (user && (user->Operation == 2 || user->Operation == 4) && Acct.StatementWanted) {
+        std::vector<TDateTime> days;
+        for (const auto &t : Acct.Trans)
+            days.push_back(t->Date);
+        (Acct.StatementIncomplete() ? StatementLeftOut(Acct) : TLeftOut()).Cover(r, Acct.StatementBegin, Acct.StatementEnd, days);
+    }
     return true;
 }
 

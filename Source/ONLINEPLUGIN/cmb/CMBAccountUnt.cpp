@@ -7,6 +7,7 @@
 #include "ResultXmlUnt.h"
 #include "SysInfoUnt.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -174,6 +175,8 @@ bool TCMBAccount::FillResultAcct(TResultAcctInfo &Record) const
         Record.EndDate = PeriodEndText;
     Record.PeriodBegin = CycleBegin;
     Record.PeriodEnd = CycleEnd;
+    Record.AskedBegin = BillBegin;
+    Record.AskedEnd = BillEnd;
     if (AcctTypeName.contains(QStringLiteral("整存整取"))) {
         Record.DepType = 0;
         Record.DepTerm = cmb::TermMonths(Term);
@@ -246,6 +249,38 @@ bool isTotalsRow(const QString &DateText)
 }
 
 } // namespace
+
+bool cmb::BillCycle(const QString &Month, int BillDay, TDateTime Today, TDateTime &Begin, TDateTime &End)
+{
+    if (BillDay < 1 || BillDay > 31)
+        return false;
+    // The bill of a month is made on its billing day, or on its last day when the month is shorter.
+    const auto billOn = [BillDay](const QDate &InMonth) {
+        return QDate(InMonth.year(), InMonth.month(), qMin(BillDay, InMonth.daysInMonth()));
+    };
+    if (Month.trimmed().isEmpty()) {
+        // The period not yet billed runs from the day after the last bill to tomorrow.
+        const QDate today = jetdate::toDate(Today);
+        if (!today.isValid())
+            return false;
+        QDate last = billOn(QDate(today.year(), today.month(), 1));
+        if (last >= today)
+            last = billOn(QDate(today.year(), today.month(), 1).addMonths(-1));
+        Begin = jetdate::fromDate(last.addDays(1));
+        End = std::floor(Today) + 1;
+        return true;
+    }
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\s*(\\d{4})\\D?(\\d{1,2})(?!\\d)")).match(Month);
+    if (!m.hasMatch())
+        return false;
+    const int year = m.captured(1).toInt(), month = m.captured(2).toInt();
+    if (month < 1 || month > 12 || year < 1900 || year > 2999)
+        return false;
+    const QDate first(year, month, 1);
+    Begin = jetdate::fromDate(billOn(first.addMonths(-1)).addDays(1));
+    End = jetdate::fromDate(billOn(first));
+    return true;
+}
 
 QString cmb::LeftOutRowName(const QString &DateText, const QString &Memo)
 {
@@ -404,6 +439,8 @@ void TCMBAccountList::AddCreditCard(const QString &Card, THorizTableParser &Limi
     QString limitText = Limits.GetValueDef(QStringLiteral("信用额度"), QString());
     limitText.remove(QStringLiteral("￥"));
     const Currency limit = ParseMoney(limitText);
+    bool dayRead = false;
+    const int billDay = QString(Limits.GetValueDef(QStringLiteral("每月账单日"), QString())).remove(QRegularExpression(QStringLiteral("\\D"))).toInt(&dayRead);
     const struct
     {
         const char16_t *Name;
@@ -423,5 +460,6 @@ void TCMBAccountList::AddCreditCard(const QString &Card, THorizTableParser &Limi
         a->BalanceRead = stmtcheck::ReadAmount(Balances.GetCell(curr, QStringLiteral("本期应还金额"), QString()), owed);
         a->Balance = -owed;
         a->CreditLimit = side.Dollar ? scaled(limit, Rate > 0 ? 1.0 / Rate : 1.0) : limit;
+        a->BillDay = dayRead && billDay >= 1 && billDay <= 31 ? billDay : 0;
     }
 }

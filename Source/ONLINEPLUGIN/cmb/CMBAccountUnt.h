@@ -35,6 +35,10 @@ int ChineseNumber(const QString &Text);
 bool StatementDay(const QString &Text, TDateTime &Day);
 // Why the cell is no such day (stmtcheck::DateFault); empty when it is one, Day then set.
 QString StatementDayFault(const QString &Text, TDateTime &Day);
+// The days of a card's bill of Month (as the statement list names it: "2006-03", "200603",
+// "2006年03月"; empty: the period not yet billed, which runs to tomorrow) for a card billed on day
+// BillDay of each month (the last day of a shorter month); false when either is none.
+bool BillCycle(const QString &Month, int BillDay, TDateTime Today, TDateTime &Begin, TDateTime &End);
 // A left-out row as the user reads it: its date and kind as the bank printed them.
 QString LeftOutRowName(const QString &DateText, const QString &Memo);
 
@@ -61,6 +65,10 @@ public:
     // A card statement's cycle (0: none), named to the import when the statement was not read whole.
     TDateTime CycleBegin = 0;
     TDateTime CycleEnd = 0;
+    // A card's billing day ("每月账单日"; 0: not given) and the days of the bill read (0: not known).
+    int BillDay = 0;
+    TDateTime BillBegin = 0;
+    TDateTime BillEnd = 0;
     Currency CreditLimit;
     // Whether the page gave Balance as a figure: an unread balance is never written as the online one.
     bool BalanceRead = true;

@@ -387,6 +387,7 @@ void TCmbSession::OpenStatement(const QString &Month)
     ParseAcctTitle(AcctNo, number, code, currency);
     const QString system = cmb::SystemCode(currency);
     const QString script = Month.isEmpty() ? cmb::UnbilledStatementScript(system) : cmb::BilledStatementScript(system, Month);
+    m_month = Month;
     pluglog::Log(script);
     runIn(WorkFrameDoc(), script);
 }
@@ -481,6 +482,15 @@ void TCmbSession::setPeriodFromTransactions()
     constexpr int CycleDays = 31;
     CycleBegin = PeriodEnd > 0 ? std::floor(PeriodEnd) - CycleDays : 0;
     CycleEnd = PeriodEnd > 0 ? std::floor(PeriodBegin) + CycleDays : 0;
+    // A whole bill replaces its whole cycle, where the bank may have moved a row from.
+    if (TCMBAccount *acct = Accounts.FindByKey(AcctNo)) {
+        acct->BillBegin = acct->BillEnd = 0;
+        TDateTime begin = 0, end = 0;
+        if (cmb::BillCycle(m_month, acct->BillDay, jetdate::today(), begin, end)) {
+            acct->BillBegin = begin;
+            acct->BillEnd = end;
+        }
+    }
 }
 
 double TCmbSession::Rate() const { return cmb::UsdRate(SysInfo); }

@@ -113,6 +113,8 @@ private:
     ScriptRunner m_run;
     // The unbilled rows left some out: the card's balance of today is not known.
     bool m_balanceUnknown = false;
+    // The card statement's month asked for (empty: the period not yet billed).
+    QString m_month;
 };
 
 // The page walkers' failure ("找不到帧", "找不到表格") with its code.

@@ -241,6 +241,15 @@ bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList 
     if (BalanceAcct && (count > 0 || (Left && Left->Touches(BalanceAcct->GetAcctName())))) {
         TResultAcctInfo record;
         if (BalanceAcct->FillResultAcct(record)) {
+            // The days asked of the bank (a card's billing cycle, when the account names it), before a
+            // statement of no row drops its window.
+            TDateTime askedBegin = record.AskedBegin, askedEnd = record.AskedEnd;
+            if (askedBegin <= 0 || askedEnd <= 0)
+                if (!jetdate::parseDate(record.BeginDate, askedBegin) || !jetdate::parseDate(record.EndDate, askedEnd))
+                    askedBegin = askedEnd = 0;
+            std::vector<TDateTime> days;
+            for (int i = 0; i < count; ++i)
+                days.push_back(TransList->Item(i)->GetTransDate());
             if (count > 0) {
                 const TDateSpan span = DateSpanOf(count, [TransList](int Row) { return TransList->Item(Row)->GetTransDate(); });
                 const INetBankTransaction *first = TransList->Item(span.Earliest);
@@ -254,6 +263,8 @@ bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList 
             }
             if (Left)
                 Left->Carry(record);
+            const TLeftOut nothingLeftOut;
+            (Left ? Left : &nothingLeftOut)->Cover(record, askedBegin, askedEnd, days);
             record.WriteTo(Builder);
         }
     }

@@ -164,6 +164,7 @@ void TResultAcctInfo::Reset()
     DepBeginDate = jetdate::today();
     Unread.clear();
     PeriodBegin = PeriodEnd = 0;
+    AskedBegin = AskedEnd = WholeBegin = WholeEnd = 0;
 }
 
 TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
@@ -199,6 +200,16 @@ TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
     if (!Unread.isEmpty() && PeriodBegin > 0 && PeriodEnd > 0) {
         trans->SetDayText(QStringLiteral("PERIODBEGIN"), PeriodBegin);
         trans->SetDayText(QStringLiteral("PERIODEND"), PeriodEnd);
+    }
+
+    if (AskedBegin > 0 && AskedEnd > 0) {
+        TXmlNode *coverage = findOrAppendChild(acct, QStringLiteral("COVERAGE"));
+        coverage->SetDayText(QStringLiteral("ASKEDBEGIN"), AskedBegin);
+        coverage->SetDayText(QStringLiteral("ASKEDEND"), AskedEnd);
+        if (WholeBegin > 0 && WholeEnd > 0) {
+            coverage->SetDayText(QStringLiteral("WHOLEBEGIN"), WholeBegin);
+            coverage->SetDayText(QStringLiteral("WHOLEEND"), WholeEnd);
+        }
     }
 
     // Written once: an account written again keeps the lines of its statement.

@@ -89,6 +89,13 @@ public:
     // of its rows: written with Unread, so that the import knows which days the run did not reach.
     TDateTime PeriodBegin = 0;
     TDateTime PeriodEnd = 0;
+    // What the statement covers (TLeftOut::Cover), written as the account's COVERAGE: the days asked of
+    // the bank and the days this run read whole (0: none). The import replaces the rows of the days
+    // read whole and no others; without days asked nothing is written.
+    TDateTime AskedBegin = 0;
+    TDateTime AskedEnd = 0;
+    TDateTime WholeBegin = 0;
+    TDateTime WholeEnd = 0;
 };
 
 class TResultAcctGroupInfo

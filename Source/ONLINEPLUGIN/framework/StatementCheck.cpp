@@ -97,7 +97,7 @@ TLeftOut::TAccount &TLeftOut::account(const QString &Name)
     for (TAccount &a : m_accounts)
         if (a.Name == Name)
             return a;
-    m_accounts.push_back({Name, {}, {}});
+    m_accounts.push_back({Name, {}, {}, {}, false});
     return m_accounts.back();
 }
 
@@ -127,6 +127,11 @@ void TLeftOut::AddCut(const QString &Account, const QString &Why, TDateTime From
     if (From > 0 && To > 0)
         text += QStringLiteral("，") + stmtcheck::UnreadPeriod(From, To);
     AddBalance(Account, text);
+    TAccount &a = account(Account);
+    if (From > 0 && To > 0)
+        a.Unread.emplace_back(std::floor(qMin(From, To)), std::floor(qMax(From, To)));
+    else
+        a.CutUnknown = true;
 }
 
 bool TLeftOut::Touches(const QString &Account) const { return find(Account) != nullptr; }
@@ -183,4 +188,40 @@ void TLeftOut::Show(QWidget *Parent, const QString &Caption) const
 {
     if (!IsEmpty())
         plugmsg::Show(Parent, Text(), Caption, QMessageBox::Information);
+}
+
+void TLeftOut::Cover(TResultAcctInfo &Record, TDateTime AskedBegin, TDateTime AskedEnd, const std::vector<TDateTime> &Days,
+                     TDateTime Today) const
+{
+    Record.AskedBegin = Record.AskedEnd = Record.WholeBegin = Record.WholeEnd = 0;
+    if (AskedBegin <= 0 || AskedEnd <= 0)
+        return;
+    Record.AskedBegin = std::floor(qMin(AskedBegin, AskedEnd));
+    Record.AskedEnd = std::floor(qMax(AskedBegin, AskedEnd));
+    TDateTime from = Record.AskedBegin, to = Record.AskedEnd;
+    // A bank asked up to today may list a row on tomorrow: a whole statement proves that day too.
+    if (to >= std::floor(Today))
+        to = qMax(to, std::floor(Today) + 1);
+    // A later row's day is whole too: the bank books no row on a day after the day it lists it. A row
+    // it lists before the days asked is not: that day's other rows were in an earlier statement.
+    for (TDateTime d : Days)
+        to = qMax(to, std::floor(d));
+    if (const TAccount *a = find(Record.Name)) {
+        if (!a->Rows.isEmpty() || a->CutUnknown)
+            return;
+        // Each span not read takes the days from it to the nearer end of the statement: what remains
+        // is one run of days, read from its first row to its last.
+        for (const auto &[notFrom, notTo] : a->Unread) {
+            if (notTo < from || notFrom > to)
+                continue;
+            if (notFrom - from <= to - notTo)
+                from = notTo + 1;
+            else
+                to = notFrom - 1;
+        }
+        if (from > to)
+            return;
+    }
+    Record.WholeBegin = from;
+    Record.WholeEnd = to;
 }

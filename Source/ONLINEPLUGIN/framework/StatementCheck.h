@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -98,6 +99,15 @@ public:
     void Carry(TResultAcctInfo &Record) const;
     // Shows Text (when there is any) in an information box over Parent.
     void Show(QWidget *Parent, const QString &Caption) const;
+    // The days Record's statement covers, told to the import alike by every driver: the days asked of
+    // the bank (AskedBegin to AskedEnd; a card's billing cycle) and the days this run read whole. A
+    // statement read whole covers the days asked and the days of its rows (Days) after them; one that
+    // asks up to today covers tomorrow as well, where the bank may already have booked a row. A row
+    // listed before the days asked leaves its day not whole. A walk cut short
+    // leaves out the days it names as not read; a row left out, or a cut that names no days, leaves no
+    // day read whole. Nothing is set without days asked.
+    void Cover(TResultAcctInfo &Record, TDateTime AskedBegin, TDateTime AskedEnd, const std::vector<TDateTime> &Days,
+               TDateTime Today = jetdate::today()) const;
 
 private:
     struct TAccount
@@ -105,6 +115,9 @@ private:
         QString Name;
         QStringList Rows;
         QStringList Balances;
+        // The days its walk named as not read (From, To), and whether a cut named none.
+        std::vector<std::pair<TDateTime, TDateTime>> Unread;
+        bool CutUnknown = false;
     };
     TAccount &account(const QString &Name);
     const TAccount *find(const QString &Name) const;

@@ -18,6 +18,13 @@ bool WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const
     // A statement not read whole is written also without a row: the bank's balance still comes, with
     // what was not read.
     if (BalanceRec && (count > 0 || Left.Touches(BalanceRec->Name))) {
+        // The days asked of the bank, before a statement of no row drops its window.
+        TDateTime askedBegin = 0, askedEnd = 0;
+        if (!jetdate::parseDate(BalanceRec->BeginDateText, askedBegin) || !jetdate::parseDate(BalanceRec->EndDateText, askedEnd))
+            askedBegin = askedEnd = 0;
+        std::vector<TDateTime> days;
+        for (int i = 0; i < count; ++i)
+            days.push_back(History.Recs(i)->TransDate);
         if (count > 0) {
             const TDateSpan span = DateSpanOf(count, [&History](int Row) { return History.Recs(Row)->TransDate; });
             const TICBCTransactionRec *first = History.Recs(span.Earliest);
@@ -40,6 +47,7 @@ bool WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const
                 Left.Carry(record);
             else
                 Left.Guard(record);
+            Left.Cover(record, askedBegin, askedEnd, days);
             written = record.WriteTo(Builder) != nullptr;
         }
     }

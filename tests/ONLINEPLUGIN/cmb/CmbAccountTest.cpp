@@ -1,8 +1,11 @@
 // The bank's accounts and transactions: terms in Chinese numerals, sub-account rows, credit-card rows,
 // transaction kinds, keys and the result records they fill.
 #include "CMBAccountUnt.h"
+#include "JetDate.h"
 #include "ResultXmlUnt.h"
 #include "StaticDom.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,43 @@ TEST(CmbAccountListTest, SubAccountRowsAddCashAndYuanButNotRemittance)
     TRow bare({{QStringLiteral("币种"), QStringLiteral("人民币")}, {QStringLiteral("操作"), QStringLiteral("SubAccountNo=12")}});
     list.AddDebitRow(QStringLiteral("卡"), bare);
     EXPECT_EQ(list.Items(2)->SubAcctSerial, QString());
+}
+
+// A card's bill covers its whole cycle: from the day after the last bill to its billing day (the last
+// day of a shorter month), the period not yet billed to tomorrow.
+TEST(CmbBillCycleTest, ABillCoversItsWholeCycle)
+{
+    const auto day = [](int Y, int M, int D) { return jetdate::fromDate(QDate(Y, M, D)); };
+    const TDateTime today = day(2006, 3, 20);
+    const struct
+    {
+        const char *month;
+        int billDay;
+        bool known;
+        TDateTime begin, end;
+    } cases[] = {
+        {"2006-03", 5, true, day(2006, 2, 6), day(2006, 3, 5)},
+        {"200603", 5, true, day(2006, 2, 6), day(2006, 3, 5)},
+        {"2006年03月", 5, true, day(2006, 2, 6), day(2006, 3, 5)},
+        {"2006-01", 5, true, day(2005, 12, 6), day(2006, 1, 5)},
+        {"2006-03", 31, true, day(2006, 3, 1), day(2006, 3, 31)},
+        {"2006-02", 30, true, day(2006, 1, 31), day(2006, 2, 28)},
+        {"", 5, true, day(2006, 3, 6), day(2006, 3, 21)},
+        {"", 25, true, day(2006, 2, 26), day(2006, 3, 21)},
+        {"", 20, true, day(2006, 2, 21), day(2006, 3, 21)},
+        {"2006-03", 0, false, 0, 0},
+        {"2006-13", 5, false, 0, 0},
+        {"账单", 5, false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.month) + " day " + std::to_string(c.billDay));
+        TDateTime begin = 0, end = 0;
+        EXPECT_EQ(cmb::BillCycle(QString::fromUtf8(c.month), c.billDay, today, begin, end), c.known);
+        if (c.known) {
+            EXPECT_EQ(begin, c.begin);
+            EXPECT_EQ(end, c.end);
+        }
+    }
 }
 
 TEST(CmbTransactionTest, CreditRowsTakeThePostingDateWhenLateOrAlone)

@@ -163,5 +163,65 @@ TEST(StatementCheckTest, WhatWasLeftOutIsSaidPerAccountAndItsBalancesAreTakenOut
     EXPECT_FALSE(many.Text().contains(QStringLiteral("第11行")));
 }
 
+// What a statement covers, as every driver tells the import: the days asked, and the days read whole.
+TEST(StatementCheckTest, AStatementCoversTheDaysItReadWhole)
+{
+    const auto day = [](int D) { return jetdate::fromDate(QDate(2006, 3, 1).addDays(D - 1)); };
+    const TDateTime farLater = day(200);
+    struct Case
+    {
+        const char *name;
+        TDateTime today;
+        std::vector<int> rows;          // days of March read
+        std::pair<int, int> cut;        // days named as not read (0: none)
+        bool rowLeftOut, cutUnknown;
+        int askedBegin, askedEnd;       // 0: none asked
+        int wholeBegin, wholeEnd;       // 0: none whole
+    };
+    const Case cases[] = {
+        {"whole", farLater, {2, 30}, {0, 0}, false, false, 1, 31, 1, 31},
+        {"asked to today reaches tomorrow", day(31), {2, 30}, {0, 0}, false, false, 1, 31, 1, 32},
+        {"a row after the days asked", farLater, {2, 33}, {0, 0}, false, false, 1, 31, 1, 33},
+        {"a row before the days asked", farLater, {0, 5}, {0, 0}, false, false, 1, 31, 1, 31},
+        {"cut, oldest first", farLater, {2, 20}, {20, 31}, false, false, 1, 31, 1, 19},
+        {"cut, newest first", farLater, {30, 10}, {1, 10}, false, false, 1, 31, 11, 31},
+        {"cut before any row", farLater, {}, {1, 31}, false, false, 1, 31, 0, 0},
+        {"a row left out", farLater, {2, 30}, {0, 0}, true, false, 1, 31, 0, 0},
+        {"a cut that names no days", farLater, {2, 30}, {0, 0}, false, true, 1, 31, 0, 0},
+        {"nothing asked", farLater, {2, 30}, {0, 0}, false, false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLeftOut left;
+        if (c.cut.first > 0)
+            left.AddCut(QStringLiteral("活期"), stmtcheck::PageNotAnswered(2), day(c.cut.first), day(c.cut.second));
+        if (c.cutUnknown)
+            left.AddCut(QStringLiteral("活期"), stmtcheck::PageNotAnswered(2));
+        if (c.rowLeftOut)
+            left.AddRow(QStringLiteral("活期"), QStringLiteral("2006-13-02 消费"), stmtcheck::BadDate);
+        std::vector<TDateTime> days;
+        for (int d : c.rows)
+            days.push_back(day(d));
+        TResultAcctInfo record;
+        record.Name = QStringLiteral("活期");
+        left.Cover(record, c.askedBegin ? day(c.askedBegin) : 0, c.askedEnd ? day(c.askedEnd) : 0, days, c.today);
+        EXPECT_EQ(record.AskedBegin, c.askedBegin ? day(c.askedBegin) : 0);
+        EXPECT_EQ(record.AskedEnd, c.askedEnd ? day(c.askedEnd) : 0);
+        EXPECT_EQ(record.WholeBegin, c.wholeBegin ? day(c.wholeBegin) : 0);
+        EXPECT_EQ(record.WholeEnd, c.wholeEnd ? day(c.wholeEnd) : 0);
+        // Written as the account's COVERAGE, the days read whole only when there are any.
+        TResultXml builder;
+        record.WriteTo(&builder);
+        const TXmlNode *coverage = builder.FindAcctNode(QStringLiteral("活期"), false)->FirstChild(QStringLiteral("COVERAGE"));
+        ASSERT_EQ(coverage != nullptr, c.askedBegin > 0);
+        if (!coverage)
+            continue;
+        EXPECT_EQ(coverage->AttrText(QStringLiteral("ASKEDBEGIN")), QDate(2006, 3, 1).addDays(c.askedBegin - 1).toString(Qt::ISODate));
+        EXPECT_EQ(coverage->HasAttr(QStringLiteral("WHOLEEND")), c.wholeBegin > 0);
+        if (c.wholeBegin > 0)
+            EXPECT_EQ(coverage->AttrText(QStringLiteral("WHOLEEND")), QDate(2006, 3, 1).addDays(c.wholeEnd - 1).toString(Qt::ISODate));
+    }
+}
+
 } // namespace
 } // namespace statementcheck_test

@@ -216,6 +216,17 @@ public:
             .arg(Name, grouped.toString(Bank, 'f', 2), carried, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                  (Carried > Currency() ? QStringLiteral("+") : QString()) + grouped.toString(Carried.toDouble(), 'f', 2));
     }
+    // What the import says when the adjustment may carry rows not read or a row the book holds twice,
+    // named before it (Before as for adjustedText).
+    static QString doubtedText(const QString &Name, double Bank, Currency Carried, const QString &Before = QString())
+    {
+        const QLocale grouped(QLocale::English);
+        const QString carried = Before.isEmpty() ? QStringLiteral("没有导入的交易") : Before + QStringLiteral("之前的余额和没有导入的交易");
+        return QStringLiteral("账户“%1”的余额已按网银余额%2元调整：%3的一笔“联网余额调整”补足差额，金额为%4元；差额可能是%5，"
+                              "也可能是上面所列相同的交易重复记下了，请核对。")
+            .arg(Name, grouped.toString(Bank, 'f', 2), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                 (Carried > Currency() ? QStringLiteral("+") : QString()) + grouped.toString(Carried.toDouble(), 'f', 2), carried);
+    }
     // What the import says after those lines when the rows the book holds already make the bank's
     // balance Bank: no adjustment.
     static QString agreedText(const QString &Name, double Bank)

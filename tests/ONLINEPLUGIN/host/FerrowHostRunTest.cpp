@@ -356,14 +356,14 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndBroughtTo
     struct Case
     {
         const char *what, *history, *balance;
-        int rows;
+        int rows;    // the rows read, and where a row was left out the whole download's, whose days it did not read whole
         bool online; // the bank's balance was read
         std::vector<const char *> said;
     };
     const std::vector<Case> cases = {
-        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, true,
+        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 4, true,
          {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
-        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, true,
+        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 4, true,
          {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
           "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不在下载时间段内"}},
         {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, true,
@@ -411,14 +411,14 @@ TEST_F(FerrowLongMonthTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoAd
         const char *what;
         QByteArray path;
         const char *page;
-        int rows; // the rows read and those of the whole statement on the days not read
+        int rows; // the rows read and those of the whole statement on the days not read whole
         const char *said;
         bool agrees; // the rows make the bank's balance: no online adjustment
     };
     const std::vector<Case> cases = {
-        {"rows without a readable amount", "/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html", 2, "有2条交易没有导入", false},
+        {"rows without a readable amount", "/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html", 4, "有2条交易没有导入", false},
         {"a repeated page", "/icbc/perbank/account/hist_result2.jsp", "hist_result1.html", 1 + 2, "银行重复返回了第1页", true},
-        {"more pages than a walk reads", "/icbc/perbank/account/hist_result1.jsp", "hist_endless.html", 500 + 2, "对账单超过500页", false},
+        {"more pages than a walk reads", "/icbc/perbank/account/hist_result1.jsp", "hist_endless.html", 500 + 3, "对账单超过500页", false},
     };
     const QString march = QStringLiteral(" and TDate>='2006-03-01' and TDate<='2006-03-31'");
     const QString month = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1)").arg(HongKongAcct) + march;
@@ -659,9 +659,11 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
             EXPECT_EQ(accountState(k.id), clean);
         });
         // After a whole download the bank moves a row to another day (the third to the first's day, or
-        // the first to the day after the second's), and the page after the first does not come: the
-        // book held the moved row on a day the run did not reach; it is in the book once, on its new
-        // day, the balance is the bank's without an adjustment, and the box says which row moved.
+        // the first to the day after the second's), and the page after the first does not come. Moved
+        // earlier, the book held it on a day the run did not reach, which proves nothing: both rows
+        // stay, the box names them, and the adjustment is said to carry rows not read or a row held
+        // twice. Moved later, its old day was read whole: it is in the book once, on its new day, and
+        // the balance is the bank's without an adjustment.
         for (const bool earlier : {true, false})
             thenUndone([&] {
                 SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
@@ -686,11 +688,11 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                 const QString onDay = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='%2' and TDate='%3'")
                                           .arg(k.id)
                                           .arg(summary);
-                EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), 3) << state.toStdString();
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID not like '%%BalaAdjust'")), earlier ? 4 : 3) << state.toStdString();
                 EXPECT_EQ(count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
-                EXPECT_EQ(count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
+                EXPECT_EQ(count(onDay.arg(QString::fromUtf8(old.day))), earlier ? 1 : 0) << state.toStdString();
                 EXPECT_EQ(count(mine + QStringLiteral("and FIID='BalaAdjust'")), opening) << state.toStdString();
-                EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), online) << state.toStdString();
+                EXPECT_EQ(count(mine + QStringLiteral("and FIID='OnlineBalaAdjust'")), earlier ? 1 : online) << state.toStdString();
                 EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(k.id), QStringLiteral("B"))
                                      .toDouble(),
                                  k.bank)
@@ -698,14 +700,21 @@ TEST_F(FerrowNotWholeTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                 const double amount = (figure(old.in) - figure(old.out)).toDouble();
                 const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
                 ASSERT_EQ(seen.size(), 1u);
-                EXPECT_EQ(seen.front().text,
-                          QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
-                                  .arg(k.name, QString::fromUtf8(rows[1].day), today)
-                              + QStringLiteral("账户“%1”：%2的“%3”%4元已被银行改记在%5，账簿中只保留%5的这一笔。\n")
-                                    .arg(k.name, QString::fromUtf8(old.day), summary,
-                                         (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
-                                         QString::fromLatin1(newDay))
-                              + balanceSaid);
+                const QString unread = QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至%3的交易没有下载完整。\n")
+                                           .arg(k.name, QString::fromUtf8(rows[1].day), today);
+                const QString row = QStringLiteral("%1的“%2”%3元").arg(QString::fromLatin1(newDay), summary,
+                                                                   (amount > 0 ? QStringLiteral("+") : QString())
+                                                                       + QLocale(QLocale::English).toString(amount, 'f', 2));
+                if (earlier)
+                    EXPECT_EQ(seen.front().text,
+                              unread
+                                  + QStringLiteral("账户“%1”：本次读到的%2与账簿中%3的一笔金额、收支方向和摘要都相同，"
+                                                   "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。\n")
+                                        .arg(k.name, row, QString::fromUtf8(old.day))
+                                  + doubtedText(k.name, k.bank, Currency::fromDouble(-amount),
+                                                opening == 0 ? QStringLiteral("2006-03-01") : QString()));
+                else
+                    EXPECT_EQ(seen.front().text, unread + balanceSaid);
             });
     }
 }

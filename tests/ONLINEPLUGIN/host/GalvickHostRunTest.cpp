@@ -869,18 +869,17 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
         });
         // After a whole download the bank moves a row of the account to another day (the third to the
         // day after the first's, or the first to the day after the second's) and prints the statement's
-        // last row on no real day: the book held the moved row on a day the run did not reach; it is in
-        // the book once, on its new day, the balance is the bank's without an adjustment, and the box
-        // says which row moved. A card's statement names its billing cycle, beyond the days of its rows,
-        // where the moved row is sought as well.
+        // last row on no real day: the run read no day whole, which proves nothing of the day the book
+        // held the moved row on. Both rows stay, the box names them, the balance is the bank's through
+        // the one adjustment, which is said to carry rows not read or a row held twice. A card's
+        // statement names its billing cycle, beyond the days of its rows, where the moved row is sought
+        // as well.
         for (const bool earlier : {true, false})
             thenUndone([&] {
                 SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
                 serve(k, k.rows);
                 GalvickWindows whole;
                 ASSERT_TRUE(update(k, made, whole));
-                const int online = testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'"));
-                const QString balanceSaid = onlineSaid(made[0].toInt(), made[2], k.bank);
                 const auto dayOf = [](const char *Day) { return QDate::fromString(QString::fromUtf8(Day), QStringLiteral("yyyy-MM-dd")); };
                 std::vector<Row> rowsServed = k.rows;
                 Row &moved = rowsServed[earlier ? 2 : 0];
@@ -901,22 +900,29 @@ TEST_F(GalvickHostRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoAdjus
                                                      "TBTransaction where TDate='%3' and FIID not like '%BalaAdjust')")
                                           .arg(made[0])
                                           .arg(amount);
-                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 3) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID not like '%BalaAdjust'")), 4) << state.toStdString();
                 EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromLatin1(newDay))), 1) << state.toStdString();
-                EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromUtf8(old.day))), 0) << state.toStdString();
-                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), online) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(onDay.arg(QString::fromUtf8(old.day))), 1) << state.toStdString();
+                EXPECT_EQ(testenv::TemplateBookTest::count(mine + QStringLiteral("and FIID = 'OnlineBalaAdjust'")), 1) << state.toStdString();
                 EXPECT_EQ(rows(balance).trimmed().toDouble(), k.bank) << state.toStdString();
+                const Currency carried = Currency::fromDouble(
+                    rows(QStringLiteral("select coalesce(round(sum(s.Amount), 2), 0) from TBStatement s join TBTransaction t on "
+                                        "t.ID = s.TransID where s.AcctID = %1 and t.FIID = 'OnlineBalaAdjust'")
+                             .arg(made[0]))
+                        .trimmed()
+                        .toDouble());
                 const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
                 ASSERT_EQ(seen.size(), 1u);
                 EXPECT_EQ(seen.front().text,
                           QStringLiteral("账户“%1”有1条交易没有导入：\n    2024-13-45 %2：日期不正确\n").arg(made[2], QString::fromUtf8(last.memo))
-                              + QStringLiteral("账户“%1”：%2的%3%4元已被银行改记在%5，账簿中只保留%5的这一笔。\n")
-                                    .arg(made[2], QString::fromUtf8(old.day),
+                              + QStringLiteral("账户“%1”：本次读到的%2的%3%4元与账簿中%5的一笔金额、收支方向和摘要都相同，"
+                                               "无法确定是不是银行改了日期的同一笔交易，都留在了账簿中，请核对。\n")
+                                    .arg(made[2], QString::fromLatin1(newDay),
                                          // A card's row carries the bank's text.
                                          k.card ? QStringLiteral("“%1”").arg(QString::fromUtf8(old.memo)) : QStringLiteral("一笔"),
                                          (amount > 0 ? QStringLiteral("+") : QString()) + QLocale(QLocale::English).toString(amount, 'f', 2),
-                                         QString::fromLatin1(newDay))
-                              + balanceSaid);
+                                         QString::fromUtf8(old.day))
+                              + doubtedText(made[2], k.bank, carried));
             });
     }
 }

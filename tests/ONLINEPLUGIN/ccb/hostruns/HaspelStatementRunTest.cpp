@@ -370,10 +370,11 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
         });
         // After a whole download the bank moves a row to another day (the third to the first's day, or
         // the first to the second's) and the page after the first does not come (a card's rows come
-        // whole, its fifth month not): the book held the moved row on a day the run did not read; it is
-        // in the book once, on its new day, the balance is the bank's without an adjustment, and the box
-        // says which row moved. The fixed deposit's rows are all alike: which of them moved the run
-        // cannot tell, so they stay, named, and the adjustment is not said to carry rows not read only.
+        // whole, its fifth month not, which leaves no day read whole). Where the run did not read the
+        // moved row's old day whole, that proves nothing: both rows stay, named, and the adjustment is
+        // not said to carry rows not read only; where it did, the row is in the book once, on its new
+        // day, and the balance is the bank's without an adjustment. The fixed deposit's rows are all
+        // alike: the row read is named with every kept one alike it.
         for (const bool earlier : {true, false})
             thenUndone([&] {
                 SCOPED_TRACE(earlier ? "a row moved earlier" : "a row moved later");
@@ -404,11 +405,15 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
                                           .arg(id)
                                           .arg(amount);
                 const bool alike = k.acctNo.endsWith(QLatin1String("-0002"));
-                EXPECT_EQ(downloaded(id), alike ? 4 : 3) << state.toStdString();
+                // The old day not read whole (a row moved earlier lies beyond the first page; a card's run
+                // reads no day whole): the row stays there. A row read anew alike a kept one is named.
+                const bool kept = k.card || earlier;
+                const bool twice = kept || alike;
+                EXPECT_EQ(downloaded(id), kept ? 4 : 3) << state.toStdString();
                 EXPECT_EQ(TemplateBookTest::count(onDay.arg(dash(newDay))), alike ? 2 : 1) << state.toStdString();
-                EXPECT_EQ(TemplateBookTest::count(onDay.arg(dash(old.day))), alike ? 1 : 0) << state.toStdString();
+                EXPECT_EQ(TemplateBookTest::count(onDay.arg(dash(old.day))), kept ? 1 : 0) << state.toStdString();
                 EXPECT_EQ(adjustments(id, QStringLiteral("BalaAdjust")), opening) << state.toStdString();
-                EXPECT_EQ(adjustments(id, QStringLiteral("OnlineBalaAdjust")), alike ? 1 : online) << state.toStdString();
+                EXPECT_EQ(adjustments(id, QStringLiteral("OnlineBalaAdjust")), twice ? 1 : online) << state.toStdString();
                 EXPECT_DOUBLE_EQ(bookBalance(id), k.bank) << state.toStdString();
                 const QLocale grouped(QLocale::English);
                 const QString place = k.card ? QStringLiteral("商户|") : QStringLiteral("柜台|");
@@ -418,11 +423,12 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
                 QString said = k.card ? QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第5期账单）。\n").arg(k.name)
                                       : QStringLiteral("账户“%1”：交易明细没有下载完整（网银没有返回第2页），%2至2006-03-31的交易没有下载完整。\n")
                                             .arg(k.name, dash(rows[1].day));
-                if (alike) {
-                    // The rows kept alike the one read: the day the run did not read and the moved row's old day.
-                    QStringList days = {dash(k.rows[1].day), dash(old.day)};
-                    if (!earlier)
-                        days = {dash(old.day), dash(k.rows[2].day)};
+                if (twice) {
+                    // The rows kept alike the one read on days not read whole: the moved row's old day; for
+                    // the fixed deposit the days the run did not read whole.
+                    QStringList days = {dash(old.day)};
+                    if (alike)
+                        days = earlier ? QStringList{dash(k.rows[1].day), dash(old.day)} : QStringList{dash(k.rows[2].day)};
                     // The adjustment carries what the whole run's did, less the row the book holds twice.
                     const double carried =
                         testenv::rowsText(*conn.GetConnection(), QStringLiteral("select round(sum(s.Amount), 2) from TBStatement s join "
@@ -439,8 +445,7 @@ TEST_F(HaspelStatementRunTest, AStatementNotReadWholeLeavesTheBanksBalanceAndNoA
                                   .arg(k.name, grouped.toString(k.bank, 'f', 2), today, carried > 0 ? QStringLiteral("+") : QString(),
                                        grouped.toString(carried, 'f', 2));
                 } else {
-                    said += QStringLiteral("账户“%1”：%2%3已被银行改记在%4，账簿中只保留%4的这一笔。\n").arg(k.name, dash(old.day), row, dash(newDay))
-                            + balanceSaid;
+                    said += balanceSaid;
                 }
                 const std::vector<exchangetest::Box> seen = std::exchange(boxes, {});
                 ASSERT_EQ(seen.size(), 1u);
