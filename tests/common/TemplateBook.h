@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ namespace testenv {
 // Copies From to To and lets the owner write the copy (the build's files are read-only).
 inline bool copyWritable(const QString &From, const QString &To)
 {
-    return QFile::copy(From, To) && QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner);
+    // From may be a book open here: read without dropping its locks (copyFile).
+    return !QFileInfo::exists(To) && copyFile(From, To) && QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A copy of the template book in Folder as Name; empty when it could not be made.

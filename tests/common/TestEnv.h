@@ -20,8 +20,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The whole file, read without dropping a lock SQLite holds on it (KeptLocks.h): it may be a book
+// open here. Empty when it cannot be read.
 QByteArray readAll(const QString &fileName);
 void writeAll(const QString &fileName, const QByteArray &bytes);
+// A plain copy of From as To (replaced), read as readAll reads; false when either failed.
+bool copyFile(const QString &from, const QString &to);
 
 // Folders of the installation laid out by the build.
 QString programDir();

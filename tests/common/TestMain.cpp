@@ -2,7 +2,9 @@
 // hold a web view start the engine, which wants shared GL contexts before the application is made and
 // no sandbox when the tests run as root. Each test process gets a home and user folders of its own, so
 // that settings, books and locks one test binary leaves behind never reach another running beside it or
-// a later run.
+// a later run. Every close of a descriptor passes the lock watch (LockWatch.h).
+#include "LockWatch.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    testenv::WatchLocks();
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspend-test-XXXXXX"));
     if (home.isValid() && qEnvironmentVariableIsEmpty("LARKSPEND_TEST_KEEP_HOME")) {
         const auto folder = [&home](const char *Name) {

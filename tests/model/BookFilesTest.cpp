@@ -316,8 +316,8 @@ TEST_F(CreateBookTest, TheWriteAheadLogOfAReplacedBookNeverReachesTheNewOne)
         c.open(home);
         c.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
         c.executeNative(QStringLiteral("INSERT INTO TBDiary (Content, TheDate) VALUES ('in the log', 40000)"));
-        ASSERT_TRUE(QFile::copy(home, crashed));
-        ASSERT_TRUE(QFile::copy(home + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+        ASSERT_TRUE(testenv::copyFile(home, crashed));
+        ASSERT_TRUE(testenv::copyFile(home + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
     }
     ASSERT_GT(QFileInfo(crashed + QStringLiteral("-wal")).size(), 0);
 

@@ -13,6 +13,7 @@
 #include "tvUtils.h"
 
 #include "JetConnection.h"
+#include "KeptLocks.h"
 #include "NamedMutex.h"
 #include "TemplateBook.h"
 // ScopedUserFolders: fresh runtime and configuration folders for one test.
@@ -66,7 +67,7 @@ inline QString dumpDatabase(const QString &file, const testenv::TempFolder &scra
     static int n = 0;
     const QString copy = scratch.file(QStringLiteral("dump-%1.db").arg(++n));
     QFile::remove(copy);
-    if (!QFile::copy(file, copy))
+    if (!testenv::copyFile(file, copy))
         return QStringLiteral("<cannot copy %1>").arg(file);
     jet::Connection c;
     c.open(copy);
@@ -98,10 +99,13 @@ inline void editBook(const QString &file, const QString &sql)
 // Overwrites bytes of a file in place.
 inline void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
 {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    // The book may be open here (KeptLocks.h).
+    bool written = false;
+    RunKeepingLocks([&] {
+        QFile f(file);
+        written = f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+    });
+    ASSERT_TRUE(written);
 }
 
 // Overwrites the first page of a table's b-tree with garbage.
@@ -109,7 +113,7 @@ inline void damageTablePage(const QString &file, const QString &table, const tes
 {
     const QString copy = scratch.file(QStringLiteral("pages.db"));
     QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(testenv::copyFile(file, copy));
     qint64 pageSize = 0;
     qint64 rootPage = 0;
     {

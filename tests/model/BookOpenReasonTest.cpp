@@ -48,7 +48,7 @@ TEST_F(BookOpenReasonTest, EveryFailedReadOfTheOpenSaysTheFileAndLeavesNothingBe
     const QString copied = books + QStringLiteral("/复制的账簿.ls4");
     ASSERT_EQ(checkAndOpen(home), 0);
     ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
-    ASSERT_TRUE(QFile::copy(home, copied));
+    ASSERT_TRUE(testenv::copyFile(home, copied));
     book->CloseBook();
     for (const QString &file : {home, copied}) {
         SCOPED_TRACE(file.toStdString());

@@ -851,6 +851,85 @@ std::string readerCaseName(const ::testing::TestParamInfo<ReaderCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(FamilyRows, FamilyReaderTest, ::testing::ValuesIn(familyReaderCases()), readerCaseName);
 
+// A right the user takes away from a member while the book is open is gone from the files beside it
+// at the next save: the member can open neither the log nor its index for writing any more. And the
+// log of the user's program killed before the user narrowed the book's rights keeps its saves: the
+// next open reads nothing of it (the member may have written it) but says how to keep them, and
+// done so, they are in the book.
+class RightTakenAwayTest : public OthersFixture, public ::testing::WithParamInterface<Moment>
+{
+protected:
+    // The dates of the user's note, read through the open book.
+    static qint64 noteDate()
+    {
+        jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT TheDate FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, Marker);
+        return st.step() ? st.columnInt(0) : -1;
+    }
+};
+
+TEST_P(RightTakenAwayTest, TheMemberCanWriteNoFileBesideTheBookAndTheUsersSavesStay)
+{
+    const bool whileOpen = GetParam() == Moment::WhileOpen;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another account";
+    const std::optional<Member> member = familyMember();
+    if (!member)
+        GTEST_SKIP() << "no account of the system to play the family's member";
+    // Only the user writes the folder; the member may write the book by its ACL.
+    ASSERT_NO_FATAL_FAILURE(setFolder(Folder::FamilyMemberWritesByAcl, *member));
+    if (noAcl)
+        GTEST_SKIP() << "the file system refuses ACLs";
+    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---")));
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
+    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const auto memberWrites = [&](const char *Beside) { return writtenByMember(*member, dir, {{name + Beside, QByteArray(), false}}); };
+    const auto takeAway = [&] { ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---"))); };
+
+    if (whileOpen) {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        TDiary note;
+        note.TheDate = 45001;
+        note.Content = QStringLiteral("a note of the user's while the member may write");
+        ASSERT_TRUE(note.Save());
+        ASSERT_EQ(memberWrites("-wal"), 1) << "the member may write the book, and so its log";
+        takeAway();
+        TDiary later;
+        later.TheDate = 45002;
+        later.Content = QStringLiteral("a note of the user's after the right was taken away");
+        ASSERT_TRUE(later.Save());
+    } else {
+        ASSERT_TRUE(killedWhileOpen(home, false));
+        const QByteArray log = testenv::readAll(home + QStringLiteral("-wal"));
+        takeAway();
+        // What the member may have written into the log is not read; the reason says that the log
+        // may hold the user's last saves and how to keep them, and the log stays as it was.
+        EXPECT_FALSE(checkAndOpen(home) == 0 && book->IsOpen());
+        EXPECT_TRUE(shown().contains(QStringLiteral("可能保存着您最近的修改"))) << shown().toStdString();
+        EXPECT_EQ(testenv::readAll(home + QStringLiteral("-wal")), log);
+        // As the reason says: the right given back for one open, then taken away again.
+        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        book->FinishShadowCopy();
+        book->CloseBook();
+        takeAway();
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_TRUE(book->IsOpen());
+        EXPECT_EQ(noteDate(), 45001) << "the save in the log of the killed program is gone";
+    }
+    EXPECT_EQ(memberWrites("-wal"), 0) << "the member opened the log for writing";
+    EXPECT_EQ(memberWrites("-shm"), 0) << "the member opened the log's index for writing";
+    ::close(dir);
+    book->FinishShadowCopy();
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RightTakenAwayTest, ::testing::Values(Moment::WhileOpen, Moment::AfterKill),
+                         [](const auto &info) { return info.param == Moment::WhileOpen ? "WhileOpen" : "AfterKill"; });
+
 } // namespace
 } // namespace others_in_the_folder_test
 } // namespace booktest

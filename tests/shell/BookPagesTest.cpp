@@ -148,7 +148,7 @@ TEST_F(BookPagesTest, AMissingFileOrABackupLeavesTheOpenBookOpen)
 {
     ASSERT_TRUE(ctrl->OpenBook(home, false));
     const QString backup = books + QStringLiteral("/Home_2026-01-01.ls4k");
-    ASSERT_TRUE(QFile::copy(home, backup));
+    ASSERT_TRUE(testenv::copyFile(home, backup)); // read without dropping the open book's locks
     for (const QString &file : {books + QStringLiteral("/Missing.ls4"), backup}) {
         boxes.clear();
         site.Recent.clear();

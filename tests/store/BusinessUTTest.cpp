@@ -2,6 +2,7 @@
 
 #include "BookHolder.h"
 #include "EntityBook.h"
+#include "LockWatch.h"
 
 #include "DBAccess.h"
 
@@ -152,6 +153,22 @@ TEST_F(EntityBook, ASaveRefusedForABookAnotherProgramHoldsSaysWhoHoldsIt)
     const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     EXPECT_EQ(SaveFailureText(QStringLiteral("保存失败！")),
               QStringLiteral("保存失败！\n账簿正在被其他程序或用户使用：用户 %1 的程序 ls_book_holder（进程号 %2）").arg(user).arg(holder.pid()));
+}
+
+// The reason of a save the disk failed (EIO) asks whether the book's file system turned read-only,
+// with the book open: the locks SQLite holds on the book and its index stay, or another member's
+// program would take the open book for one nobody holds.
+TEST_F(EntityBook, TheReasonOfASaveTheDiskFailedKeepsTheLocksOnTheBook)
+{
+    exec(QStringLiteral("insert into TBMemoTemp(Name) values(\"a\")"));
+    const int book = testenv::PosixLocksOn(templateBook.file());
+    const int index = testenv::PosixLocksOn(templateBook.file() + QStringLiteral("-shm"));
+    ASSERT_GT(book + index, 0);
+    for (const int code : {SQLITE_IOERR_WRITE, SQLITE_IOERR_FSYNC, SQLITE_IOERR_LOCK}) {
+        EXPECT_EQ(DatabaseDiskReason(code, EIO), QStringLiteral("磁盘读写错误")) << code;
+        EXPECT_EQ(testenv::PosixLocksOn(templateBook.file()), book) << code;
+        EXPECT_EQ(testenv::PosixLocksOn(templateBook.file() + QStringLiteral("-shm")), index) << code;
+    }
 }
 
 TEST_F(EntityBook, AUnitWithoutAConnectionDoesNotStart)

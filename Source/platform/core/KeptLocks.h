@@ -7,8 +7,11 @@
 // opened and closed in a descriptor table of their own, whose closes drop no lock of the program's.
 #include <functional>
 
+// A table of its own holds none of the program's descriptors but the standard three: a copy would keep
+// its open file, and an open-file lock on it (win::NamedMutex), after the program let it go.
+//
 // Runs Fn on a thread with a descriptor table of its own, and waits for it. Fn opens and closes its
-// descriptors there; it must hand none of them back. False when no such table could be made (Fn not
+// descriptors there; it must hand none of them back, and uses none of the program's. False when no such table could be made (Fn not
 // run, errno set).
 bool RunKeepingLocks(const std::function<void()> &Fn);
 

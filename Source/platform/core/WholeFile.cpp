@@ -1,6 +1,7 @@
 #include "WholeFile.h"
 
 #include "Leftovers.h"
+#include "KeptLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,12 +167,15 @@ bool OnReadOnlyFileSystem(const QString &Path)
     // a folder's test for writing, is refused then. Nothing is written.
     if (QFileInfo(Path).isDir())
         return ::access(name.constData(), W_OK) != 0 && errno == EROFS;
-    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == EROFS;
+    // The file may be an open book: tried in a descriptor table of its own (KeptLocks.h).
+    int why = 0;
+    const bool ran = RunKeepingLocks([&] {
+        const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        why = fd >= 0 ? 0 : errno;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    return ran && why == EROFS;
 }
 
 QString WithReason(const QString &Message, const QString &Reason)

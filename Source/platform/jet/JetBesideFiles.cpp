@@ -1,5 +1,6 @@
 #include "JetBesideFiles.h"
 #include "JetHeldFile.h"
+#include "JetSharedMemory.h"
 
 #include "Leftovers.h"
 #include "WholeFile.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -22,7 +24,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -47,6 +51,9 @@ const QString MsgUnknownWriters = QStringLiteral("账簿旁的文件 %1 的访�
 const QString MsgTheirSecondName = QStringLiteral("账簿旁的文件 %1 属于用户 %2，还有别的名字（硬链接），写入它会同时改动别处的文件");
 const QString MsgOwnSecondName =
     QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是本程序为这个账簿建立的文件，写入它可能改动您别处的文件");
+const QString MsgLastSaves =
+    QStringLiteral("。它是本程序为这个账簿建立的日志，可能保存着您最近的修改：如果这是您刚从账簿上收回的权限，请把权限暂时还给账簿，"
+                   "打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 // What to do where the file system takes no rights and shows files to others the book is closed to.
 const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
@@ -254,6 +261,21 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
     return QString();
 }
 
+bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
+
+// Why the file SQLite holds open as Fd (status St) under Name beside the database file Database is
+// no file of the user's, after the user's own file was given the database's present rights (a right
+// taken away from the database while SQLite holds the file goes from it too).
+QString judgedWithPresentRights(const QString &name, int fd, const struct stat &st, const QByteArray &database)
+{
+    const Database book = databaseAt(database);
+    QString why = descriptorProblem(name, fd, st, book);
+    if (why.isEmpty() || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) || !giveDatabaseRights(fd, database, false))
+        return why;
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 ? descriptorProblem(name, fd, now, book) : why;
+}
+
 // Why the name Name beside the database file Database is no file of the user's: looked at by name,
 // then by a descriptor of its own.
 QString problemOf(const QString &name, const QByteArray &database)
@@ -278,7 +300,13 @@ QString problemOf(const QString &name, const QByteArray &database)
     if (fd < 0)
         return descriptorProblem(name, -1, st, book);
     struct stat held {};
-    const QString why = ::fstat(fd, &held) == 0 ? descriptorProblem(name, fd, held, book) : QString();
+    QString why = ::fstat(fd, &held) == 0 ? descriptorProblem(name, fd, held, book) : QString();
+    // The user's own log, made for this book, that others than the book's writers may write: the
+    // book's rights were narrowed since it was made (or it was opened up), and what the others may
+    // have written into it is not read; but it may hold the user's last saves.
+    if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid == ::geteuid() && held.st_nlink == 1
+        && madeBeside(fd, book) && why.endsWith(MsgOthersWrite.section(QLatin1Char('%'), -1).mid(1)))
+        why += MsgLastSaves;
     ::close(fd);
     return why;
 }
@@ -360,6 +388,34 @@ SystemFchmod &systemFchmod()
 {
     static SystemFchmod call = nullptr;
     return call;
+}
+
+using SystemClose = int (*)(int);
+
+SystemClose &systemClose()
+{
+    static SystemClose call = nullptr;
+    return call;
+}
+
+// The files beside databases that SQLite holds open, by its descriptors: their names and databases.
+// The mutex is held while one is used, and by SQLite's close of one.
+struct HeldBeside
+{
+    QByteArray Name;
+    QByteArray Database;
+};
+
+std::mutex &heldBesideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<int, HeldBeside> &heldBeside()
+{
+    static QHash<int, HeldBeside> files;
+    return files;
 }
 
 // The file beside a database that SQLite's open(2) last gave it on this thread, for the change of
@@ -507,12 +563,22 @@ int besideSystemOpen(const char *path, int flags, int mode)
         lastBesideFd = fd;
         lastBesideMade = made;
         lastBesideDatabase = database;
+        std::lock_guard lock(heldBesideMutex());
+        heldBeside().insert(fd, HeldBeside{name, database});
         return fd;
     }
     ::close(fd);
     refuse(why);
     errno = EACCES;
     return -1;
+}
+
+// SQLite's every close(2): a file beside a database is no longer held.
+int besideSystemClose(int fd)
+{
+    std::lock_guard lock(heldBesideMutex());
+    heldBeside().remove(fd);
+    return systemClose()(fd);
 }
 
 // SQLite gives an empty file it opened the database's mode bits, which under an ACL are its mask
@@ -539,6 +605,11 @@ bool isBesideName(const QByteArray &name)
         return true;
     return isOwnSuperJournal(name);
 }
+
+// Where the shared-memory guard of a file object lives: after SQLite's own file object.
+std::size_t guardOffset() { return (std::size_t(besideBaseVfs()->szOsFile) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
+
+void *guardSpace(sqlite3_file *file) { return reinterpret_cast<char *>(file) + guardOffset(); }
 
 int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, int *outFlags)
 {
@@ -585,7 +656,13 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
             return SQLITE_CANTOPEN;
         }
     }
-    return base->xOpen(base, zName, file, flags, outFlags);
+    const int rc = base->xOpen(base, zName, file, flags, outFlags);
+    // The map of the book's index never ends the program (JetSharedMemory.h).
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
+        GuardSharedMemory(file, guardSpace(file), zName);
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && zName)
+        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName));
+    return rc;
 }
 
 int besideAccess(sqlite3_vfs *, const char *zName, int flags, int *result)
@@ -614,6 +691,7 @@ sqlite3_vfs &besideVfs()
     static sqlite3_vfs layer = [] {
         sqlite3_vfs copy = *besideBaseVfs();
         copy.zName = "larkspend-beside";
+        copy.szOsFile = int(guardOffset() + SharedMemoryGuardBytes());
         copy.pNext = nullptr;
         copy.xOpen = &besideOpen;
         copy.xAccess = &besideAccess;
@@ -641,6 +719,9 @@ void InstallBesideFileLayer()
             systemOpen() = reinterpret_cast<SystemOpen>(base->xGetSystemCall(base, "open"));
             if (systemOpen())
                 base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemOpen));
+            systemClose() = reinterpret_cast<SystemClose>(base->xGetSystemCall(base, "close"));
+            if (systemClose())
+                base->xSetSystemCall(base, "close", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemClose));
             systemFchmod() = reinterpret_cast<SystemFchmod>(base->xGetSystemCall(base, "fchmod"));
             if (systemFchmod())
                 base->xSetSystemCall(base, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&besideSystemFchmod));
@@ -688,6 +769,24 @@ void checkBesideFiles(const QString &fileName)
 {
     if (const QString why = databaseFileProblem(fileName); !why.isEmpty())
         throw EBesideFile(why, SQLITE_CANTOPEN);
+}
+
+QString followDatabaseRights(const QString &fileName)
+{
+    const QByteArray database = QFile::encodeName(fileName);
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Database != database)
+            continue;
+        struct stat st {};
+        if (::fstat(it.key(), &st) != 0)
+            continue;
+        // SQLite's own descriptor: what it opened for writing can change the rights.
+        const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database);
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }

@@ -18,10 +18,14 @@
 // elsewhere, which anyone may give another's file where the system lets them, does not make the
 // user's own log unusable; another file of the user's under the log's name is never written). A
 // journal that names another file is never played back. Where one of these fails, the open is
-// refused with the reason.
+// refused with the reason. The user's own log made for this database file that others than the
+// database's writers may write (the log of a program killed before the database's rights were
+// narrowed) is refused too, since nothing tells whether someone who may no longer write the database
+// wrote into it; the reason then says that it may hold the user's last saves and how to keep them.
 //
 // What SQLite makes beside the database file the layer makes: with the database's rights
-// (BookRights.h) before it has its name, and marked as made for that database file. SQLite's own
+// (BookRights.h) before it has its name, and marked as made for that database file; and while SQLite
+// holds them, the connection gives them the database's present rights before each commit. SQLite's own
 // rule (the database's mode bits, which under an ACL are its mask) would let every user and group
 // the ACL names, and the owning group, write them.
 //
@@ -60,6 +64,12 @@ QString databaseFileProblem(const QString &fileName);
 
 // Throws EBesideFile with databaseFileProblem's reason, when there is one.
 void checkBesideFiles(const QString &fileName);
+
+// Gives the files SQLite holds open beside the database file File (its full name, as SQLite keeps
+// it) that the user's program made for it the database's present rights: a right taken away from the
+// database is gone from them too. A file made by another member that now lets others than the
+// database's writers write it cannot be changed here: the reason is returned (empty when none).
+QString followDatabaseRights(const QString &fileName);
 
 // The reason the layer gave for the last open it refused on this thread, taken (empty when none
 // since the last take).

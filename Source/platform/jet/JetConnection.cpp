@@ -2,6 +2,7 @@
 #include "JetBesideFiles.h"
 #include "JetBookSync.h"
 #include "JetCheckpointer.h"
+#include "JetSharedMemory.h"
 #include "KeptLocks.h"
 #include "JetWorkFile.h"
 
@@ -95,6 +96,10 @@ const QString MsgChangedBook =
     QStringLiteral("账簿 %1 在打开期间被其他用户或程序截短或覆盖，其中的内容已无法读取。请关闭账簿（也请正在使用它的家人关闭），"
                    "再重新打开它；如果账簿已经损坏，请从备份恢复。");
 
+const QString MsgChangedBesideFile =
+    QStringLiteral("账簿 %1 旁的文件 %2 在打开期间被其他用户或程序截短或覆盖，账簿已无法继续使用。请关闭账簿（也请正在使用它的家人关闭），"
+                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
+
 quint32 bigEndian32(const unsigned char *bytes)
 {
     return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
@@ -126,17 +131,24 @@ bool cutShort(const char *file, qint64 opened)
     return shorter;
 }
 
-// A read of the open book (Opened: its size then; -1 while it opens) that failed as a damaged file
-// or an I/O error, because another user or program cut the file short or wrote over it meanwhile,
-// is said so, with the book's name.
-void throwIfCutShort(sqlite3 *db, qint64 opened, int code, int system)
+// Why a call on the open book Db (Opened: its size then; -1 while it opens) failed as a damaged file
+// or an I/O error because another user or program changed the book's files in place meanwhile: cut
+// the book short or wrote over it, cut its log short (the only short read SQLite reports: one of the
+// book's own is read as zeros), or its index. Empty when that was not the reason.
+QString changedBookReason(sqlite3 *db, qint64 opened, int code)
 {
     const int primary = code & 0xff;
     if (opened < 0 || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB && primary != SQLITE_IOERR))
-        return;
+        return QString();
     const char *file = sqlite3_db_filename(db, "main");
-    if (file && *file && cutShort(file, opened))
-        throw EChangedBook(MsgChangedBook.arg(QFile::decodeName(file)), code, system, QFile::decodeName(file));
+    if (!file || !*file)
+        return QString();
+    const QString book = QFile::decodeName(file);
+    if (IndexCut(db))
+        return MsgChangedBesideFile.arg(book, book + QStringLiteral("-shm"));
+    if (code == SQLITE_IOERR_SHORT_READ || LogCut(db))
+        return MsgChangedBesideFile.arg(book, book + QStringLiteral("-wal"));
+    return cutShort(file, opened) ? MsgChangedBook.arg(book) : QString();
 }
 
 // Drops the older half of a cache when it has grown past its size.
@@ -246,6 +258,8 @@ bool Statement::step()
             m_connection->finishReaders();
         ++m_connection->m_writeCount; // readers opened from now on read another state
     }
+    if (m_writes && m_connection)
+        m_connection->refuseIfChanged();
     sqlite3 *db = sqlite3_db_handle(m_stmt);
     const bool single = sqlite3_get_autocommit(db) != 0;
     takeLayerRefusal();
@@ -260,7 +274,10 @@ bool Statement::step()
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
     sqlite3_reset(m_stmt);
-    throwIfCutShort(db, m_connection ? m_connection->m_openedBytes : -1, code, system);
+    if (m_connection) {
+        m_connection->throwIfChanged(code, system);
+        m_connection->throwIfBesideRefused(code);
+    }
     if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
         throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
     throwFailure(message, code, system, mainFileOf(db));
@@ -304,7 +321,7 @@ void Connection::fail(int rc, const QString &context) const
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     if (m_db)
-        throwIfCutShort(m_db, m_openedBytes, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+        const_cast<Connection *>(this)->throwIfChanged(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
     throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0, m_fileName);
 }
 
@@ -334,6 +351,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
 
+    ForgetLogCut(sqlite3_db_filename(db, "main"));
     m_db = db;
     m_fileName = fileName;
     ++m_generation;
@@ -429,16 +447,51 @@ void Connection::endUnconfirmedWrites()
         m_bookSync->start();
 }
 
+void Connection::throwIfChanged(int code, int system)
+{
+    if (!m_db)
+        return;
+    const QString why = code == SQLITE_CONSTRAINT_COMMITHOOK ? m_changedBook : changedBookReason(m_db, m_openedBytes, code);
+    if (why.isEmpty())
+        return;
+    if (m_changedBook.isEmpty()) {
+        m_changedBook = why;
+        m_changedCode = code;
+    }
+    throw EChangedBook(why, m_changedCode, system, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+}
+
+void Connection::throwIfBesideRefused(int code)
+{
+    if (code == SQLITE_CONSTRAINT_COMMITHOOK && !m_besideRefusal.isEmpty())
+        throw EBesideFile(std::exchange(m_besideRefusal, QString()), SQLITE_CANTOPEN, EACCES, m_fileName);
+}
+
+void Connection::refuseIfChanged() const
+{
+    // What the connection found changed under it is never written over: a save now would be lost
+    // (or mixed with what the other program wrote) at the next open.
+    if (!m_changedBook.isEmpty())
+        throw EChangedBook(m_changedBook, m_changedCode, 0, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+}
+
 int Connection::beforeCommit(void *self)
 {
     // A refused commit is rolled back by SQLite and fails as SQLITE_CONSTRAINT_COMMITHOOK.
     const auto *connection = static_cast<const Connection *>(self);
+    if (!connection->m_changedBook.isEmpty())
+        return 1;
     if (connection->m_beforeCommitHook) {
         try {
             connection->m_beforeCommitHook();
         } catch (...) {
         }
     }
+    // What is committed goes through the log and its index: nobody the book no longer lets write may
+    // write them.
+    connection->m_besideRefusal = followDatabaseRights(QFile::decodeName(sqlite3_db_filename(connection->m_db, "main")));
+    if (!connection->m_besideRefusal.isEmpty())
+        return 1;
     if (!connection->m_bookSync || connection->m_unconfirmed > 0)
         return 0;
     return connection->m_bookSync->wait() != 0 ? 1 : 0;
@@ -507,7 +560,7 @@ int Connection::onLogCommit(void *self, sqlite3 *, const char *, int pages)
 
 int Connection::refusedCommitErrno(int code) const
 {
-    return code == SQLITE_CONSTRAINT_COMMITHOOK && m_bookSync ? m_bookSync->wait() : 0;
+    return code == SQLITE_CONSTRAINT_COMMITHOOK && m_bookSync && m_changedBook.isEmpty() ? m_bookSync->wait() : 0;
 }
 
 void Connection::close()
@@ -536,6 +589,8 @@ void Connection::close()
     sqlite3_close_v2(m_db); // rolls back an open transaction
     m_db = nullptr;
     m_openedBytes = -1;
+    m_changedBook.clear();
+    m_changedCode = 0;
     m_bookSync.reset();
     m_schema.reset(nullptr);
 }
@@ -747,7 +802,8 @@ void Connection::executeNative(const QString &sql)
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
         const int code = sqlite3_extended_errcode(m_db);
-        throwIfCutShort(m_db, m_openedBytes, code, system);
+        throwIfChanged(code, system);
+        throwIfBesideRefused(code);
         if (const int why = refusedCommitErrno(code))
             throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
         throwFailure(message, code, system, m_fileName);

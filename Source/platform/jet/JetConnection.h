@@ -110,6 +110,10 @@ public:
     // taken for names, the Jet functions registered, the remembered databases attached again.
     // Throws EOleException when the file is missing, is not a database, or cannot be opened.
     //
+    // Before each commit the files beside the book that the program made get the book's present
+    // rights (followDatabaseRights); one that lets others than the book's writers write it refuses
+    // the commit with EBesideFile.
+    //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
     // The file itself and its folder are synced from the open on (from the end of the
     // UnconfirmedWrites the open was made in), on a thread of their own (BookSync), and the first
@@ -227,6 +231,13 @@ private:
     int refusedCommitErrno(int code) const;
     // The readers on the snapshot readers read the rest of their rows, and those close.
     void closeSnapshotReaders();
+    // Throws EChangedBook when the failure Code was the book's files changed under the connection
+    // (or a commit refused for that), and remembers it.
+    void throwIfChanged(int code, int system);
+    // Throws EChangedBook once the connection has found its book changed under it.
+    void refuseIfChanged() const;
+    // Throws EBesideFile when Code is a commit the hook refused for a file beside the book.
+    void throwIfBesideRefused(int code);
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
@@ -236,6 +247,9 @@ private:
     qint64 m_busySinceMs = 0;             // when SQLite's busy time began (a steady clock's milliseconds)
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
+    QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
+    int m_changedCode = 0;     // SQLite's code of the failure that found it
+    mutable QString m_besideRefusal; // why the last commit was refused for a file beside the book
     quint64 m_generation = 0;
     int m_transactionLevel = 0;
     Schema m_schema;
@@ -268,9 +282,10 @@ private:
 };
 
 // The book's file was cut short, or another file was written over it, while a connection had it open
-// (another user or program did it in place): the pages the connection still needs are gone. The
-// message says so in the user's words, with the file and what to do; the code is SQLite's (a
-// damaged file).
+// (another user or program did it in place): the pages the connection still needs are gone. Its log
+// or its shared-memory index cut short is the same case. The message says so in the user's words,
+// with the file and what to do; the code is SQLite's (a damaged file, an I/O error). Once a
+// connection has found it, every later write and commit of it fails so, until it is opened again.
 class EChangedBook : public EOleException
 {
 public:

@@ -304,13 +304,16 @@ TEST_F(BesideRightsTest, ALogThatOthersMayWriteIsRefusedWithTheReason)
 
     const QString why = openAndRead();
     EXPECT_TRUE(why.startsWith(QStringLiteral("账簿旁的文件 %1 可被组").arg(wal))) << why.toStdString();
-    EXPECT_TRUE(why.endsWith(QStringLiteral("写入，别人可以通过它改动账簿"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("写入，别人可以通过它改动账簿。"))) << why.toStdString();
     EXPECT_EQ(testenv::readAll(wal), walBytes);
     EXPECT_EQ(testenv::readAll(book), bookBytes);
 
-    // Open to everybody, the user's own log of one name is refused too.
+    // Open to everybody, the user's own log of one name is refused too. Made for the book, it may hold
+    // the user's last saves: the reason says how to keep them.
     ASSERT_EQ(::chmod(QFile::encodeName(wal).constData(), 0666), 0);
-    EXPECT_EQ(openAndRead().toStdString(), QStringLiteral("账簿旁的文件 %1 可被所有用户写入，别人可以通过它改动账簿").arg(wal).toStdString());
+    const QString open = openAndRead();
+    EXPECT_TRUE(open.startsWith(QStringLiteral("账簿旁的文件 %1 可被所有用户写入，别人可以通过它改动账簿。").arg(wal))) << open.toStdString();
+    EXPECT_TRUE(open.contains(QStringLiteral("可能保存着您最近的修改"))) << open.toStdString();
 }
 
 // Second names: the user's own log made for the book is the user's whatever its names; a file of a

@@ -191,8 +191,8 @@ TEST_F(CompactTest, ChangesLeftInTheLogByACrashAreKept)
     db.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     db.execute(QStringLiteral("INSERT INTO Items (Name, Amount) VALUES ('late', 0)"));
     const QString crashed = folder.file(QStringLiteral("crashed.db"));
-    ASSERT_TRUE(QFile::copy(fileName, crashed));
-    ASSERT_TRUE(QFile::copy(fileName + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+    ASSERT_TRUE(testenv::copyFile(fileName, crashed));
+    ASSERT_TRUE(testenv::copyFile(fileName + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
     db.close();
     ASSERT_GT(QFileInfo(crashed + QStringLiteral("-wal")).size(), 0);
 

@@ -3,6 +3,10 @@
 // last frames (or the user does so with another program). The next read of a page that is gone is
 // then an error that names the book, never a signal that ends the program with whatever was typed.
 //
+// The same holds for the files beside the book that the family may write: its log and the
+// shared-memory index of the log (cut under a map of it, a read would end the program by SIGBUS).
+// After the error no save is confirmed: it would be lost at the next open.
+//
 // The connection runs in a child process and the test, as the other member, cuts the book short
 // while the child is idle; the child reads and says by its exit code what came of the read. The
 // tests run as root and play the other member by another account of the system.
@@ -20,6 +24,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace shortened_book_test {
 namespace {
@@ -57,7 +63,7 @@ qint64 rows(jet::Connection &Db, const QString &Table)
     return s.columnInt(0);
 }
 
-class ShortenedBook : public jettest::JetDbTest, public ::testing::WithParamInterface<std::tuple<Writers, Cut>>
+class BookOfWriters : public jettest::JetDbTest
 {
 protected:
     // A book whose Pages table fills most of it, Writers as asked; the book of a family sits in a
@@ -99,16 +105,34 @@ protected:
     qint64 pageSize = 0;
 };
 
-// What the child's read came to.
-enum Outcome { SaidTheBookChanged = 0, NoError = 10, OtherError = 11, NotNamed = 12, Unready = 13 };
+// What the child's reads and saves came to.
+enum Outcome { SaidTheBookChanged = 0, NoError = 10, OtherError = 11, NotNamed = 12, Unready = 13, SavedAfterTheError = 14 };
 
-TEST_P(ShortenedBook, TheNextReadIsAnErrorThatNamesTheBookNeverASignal)
+// Whether every save on Writer, which found its book changed under it, is refused with that reason:
+// one that wrote would be lost (or mixed with the other program's pages) at the next open.
+bool laterSavesRefused(jet::Connection &Writer)
 {
-    const auto [writers, cut] = GetParam();
-    makeBook(writers);
-    if (HasFatalFailure())
-        return;
-    const qint64 size = QFileInfo(fileName).size();
+    for (int save = 0; save < 3; ++save) {
+        try {
+            jet::Transaction unit(Writer);
+            Writer.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('saved after the error')"));
+            unit.commit();
+            return false;
+        } catch (const jet::EChangedBook &) {
+        } catch (const jet::Error &) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The book open in a child process that saved a moment ago (Saved, on its connection), the other
+// member's cut (CutShort) while the child is idle, and then the child's steps (each a read or a save):
+// the first error of a step must name the book as changed under it, and no save may follow it. The
+// child must end normally.
+void expectChangedBookSaid(const QString &Book, const std::function<void(jet::Connection &)> &Saved,
+                           const std::function<void()> &CutShort, const std::vector<std::function<void(jet::Connection &)>> &Steps)
+{
     int ready[2], cutDone[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(cutDone), 0);
@@ -118,39 +142,123 @@ TEST_P(ShortenedBook, TheNextReadIsAnErrorThatNamesTheBookNeverASignal)
         int outcome = Unready;
         try {
             jet::Connection writer;
-            writer.open(fileName);
-            // Frames of its own in the log, as a program that saved an entry a moment ago.
-            writer.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('saved a moment ago')"));
-            rows(writer, QStringLiteral("Items"));
+            writer.open(Book);
+            Saved(writer);
             char go = 0;
             if (::write(ready[1], "r", 1) == 1 && ::read(cutDone[0], &go, 1) == 1) {
-                try {
-                    rows(writer, QStringLiteral("Pages"));
-                    outcome = NoError;
-                } catch (const jet::EChangedBook &e) {
-                    outcome = e.message().contains(fileName) ? SaidTheBookChanged : NotNamed;
-                } catch (const jet::Error &) {
-                    outcome = OtherError;
+                outcome = NoError;
+                for (size_t step = 0; step < Steps.size() && outcome == NoError; ++step) {
+                    try {
+                        Steps[step](writer);
+                    } catch (const jet::EChangedBook &e) {
+                        outcome = e.message().contains(Book) ? SaidTheBookChanged : NotNamed;
+                    } catch (const jet::Error &) {
+                        outcome = OtherError;
+                    }
                 }
+                if (outcome == SaidTheBookChanged && !laterSavesRefused(writer))
+                    outcome = SavedAfterTheError;
             }
         } catch (...) {
         }
         ::_exit(outcome); // the log stays as the program left it
     }
+    // A child that ends before it is ready ends the wait.
+    ::close(ready[1]);
+    ::close(cutDone[0]);
     char r = 0;
-    ASSERT_EQ(::read(ready[0], &r, 1), 1);
-    const off_t to = cut == Cut::ToOnePage ? off_t(pageSize) : cut == Cut::ToNothing ? 0 : off_t(size / 2);
-    ASSERT_EQ(::truncate(QFile::encodeName(fileName).constData(), to), 0);
-    ASSERT_EQ(::write(cutDone[1], "c", 1), 1);
+    const bool childReady = ::read(ready[0], &r, 1) == 1;
+    if (childReady)
+        CutShort();
+    const bool told = childReady && ::write(cutDone[1], "c", 1) == 1;
+    ::close(cutDone[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], cutDone[0], cutDone[1]})
-        ::close(fd);
+    ::close(ready[0]);
     ASSERT_FALSE(WIFSIGNALED(status)) << "the program was ended by signal " << WTERMSIG(status) << " ("
                                       << strsignal(WTERMSIG(status)) << ")";
     ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(told);
     EXPECT_EQ(WEXITSTATUS(status), SaidTheBookChanged);
 }
+
+void count(jet::Connection &Db, const char *Table) { rows(Db, QString::fromLatin1(Table)); }
+
+class ShortenedBook : public BookOfWriters, public ::testing::WithParamInterface<std::tuple<Writers, Cut>>
+{
+};
+
+TEST_P(ShortenedBook, TheNextReadIsAnErrorThatNamesTheBookNeverASignal)
+{
+    const auto [writers, cut] = GetParam();
+    makeBook(writers);
+    if (HasFatalFailure())
+        return;
+    const qint64 size = QFileInfo(fileName).size();
+    const off_t to = cut == Cut::ToOnePage ? off_t(pageSize) : cut == Cut::ToNothing ? 0 : off_t(size / 2);
+    expectChangedBookSaid(
+        fileName,
+        [](jet::Connection &Writer) {
+            // Frames of its own in the log, as a program that saved an entry a moment ago.
+            Writer.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('saved a moment ago')"));
+            count(Writer, "Items");
+        },
+        [&] { ASSERT_EQ(::truncate(QFile::encodeName(fileName).constData(), to), 0); }, {[](jet::Connection &Writer) { count(Writer, "Pages"); }});
+}
+
+// The files beside the book, cut by the other member: the shared-memory index (which SQLite reads
+// through a map, where a page past the end raises SIGBUS) and the log.
+enum class BesideCut { IndexToNothing, IndexToOnePage, LogToNothing, LogToItsHeader };
+
+const char *besideCutName(BesideCut c)
+{
+    switch (c) {
+    case BesideCut::IndexToNothing: return "IndexToNothing";
+    case BesideCut::IndexToOnePage: return "IndexToOnePage";
+    case BesideCut::LogToNothing: return "LogToNothing";
+    case BesideCut::LogToItsHeader: return "LogToItsHeader";
+    }
+    return "";
+}
+
+class ShortenedBeside : public BookOfWriters, public ::testing::WithParamInterface<std::tuple<Writers, BesideCut>>
+{
+};
+
+TEST_P(ShortenedBeside, TheNextReadOrSaveIsAnErrorThatNamesTheBookAndNoSaveFollows)
+{
+    const auto [writers, cut] = GetParam();
+    makeBook(writers);
+    if (HasFatalFailure())
+        return;
+    const bool index = cut == BesideCut::IndexToNothing || cut == BesideCut::IndexToOnePage;
+    const QByteArray beside = QFile::encodeName(fileName + (index ? QStringLiteral("-shm") : QStringLiteral("-wal")));
+    const off_t to = cut == BesideCut::IndexToOnePage ? 4096 : cut == BesideCut::LogToItsHeader ? 32 : 0;
+    expectChangedBookSaid(
+        fileName,
+        [](jet::Connection &Writer) {
+            // Frames of its own in the log, and their pages in its index.
+            for (int id = 1; id <= 400; id += 20)
+                Writer.execute(QStringLiteral("UPDATE Pages SET Body = 'b' WHERE ID = %1").arg(id));
+            count(Writer, "Pages");
+        },
+        [&] { ASSERT_EQ(::truncate(beside.constData(), to), 0); },
+        // The read, else the first save, finds the change.
+        {[](jet::Connection &Writer) {
+             jet::Statement s = Writer.prepare(QStringLiteral("SELECT sum(length(Body)) FROM Pages"));
+             s.step();
+         },
+         [](jet::Connection &Writer) { Writer.execute(QStringLiteral("UPDATE Pages SET Body = 'c' WHERE ID > 200")); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, ShortenedBeside,
+    ::testing::Combine(::testing::Values(Writers::OnlyTheUser, Writers::AclUser),
+                       ::testing::Values(BesideCut::IndexToNothing, BesideCut::IndexToOnePage, BesideCut::LogToNothing,
+                                         BesideCut::LogToItsHeader)),
+    [](const ::testing::TestParamInfo<std::tuple<Writers, BesideCut>> &info) {
+        return std::string(writersName(std::get<0>(info.param))) + "_" + besideCutName(std::get<1>(info.param));
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     Books, ShortenedBook,

@@ -1,0 +1,289 @@
+#include "JetSharedMemory.h"
+
+#include <QByteArray>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+// The file control that asks the guard whether the index was cut (a number no SQLite op takes).
+constexpr int FcntlIndexCut = 0x4c530001;
+
+struct Guard
+{
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods *inner;
+    std::atomic<bool> cut;
+    QByteArray index;       // the index's name
+    sqlite3_int64 mapped;   // the end of the farthest region mapped
+};
+
+// The maps of the index that SQLite made for a connection: where, how long, whose.
+struct Region
+{
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::size_t> length{0};
+    std::atomic<Guard *> guard{nullptr};
+};
+constexpr int RegionSlots = 1024;
+Region regions[RegionSlots];
+
+struct sigaction previousAction {};
+
+Guard *guardOf(sqlite3_file *file)
+{
+    // The guard is the memory the methods live in.
+    return reinterpret_cast<Guard *>(const_cast<sqlite3_io_methods *>(file->pMethods));
+}
+
+void onBusError(int signal, siginfo_t *info, void *context)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    bool ours = false;
+    for (Region &region : regions) {
+        Guard *guard = region.guard.load();
+        const std::uintptr_t start = region.start.load();
+        const std::size_t length = region.length.load();
+        if (!guard || address < start || address >= start + length)
+            continue;
+        guard->cut.store(true);
+        if (!ours
+            && ::mmap(reinterpret_cast<void *>(start), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+                   != MAP_FAILED)
+            ours = true;
+    }
+    if (ours)
+        return; // the read is made again, in the empty memory
+    // Not an index of ours: as the process would have had it without the guard.
+    if (previousAction.sa_flags & SA_SIGINFO) {
+        if (previousAction.sa_sigaction) {
+            previousAction.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
+        previousAction.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+void installHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &previousAction);
+    });
+}
+
+void addRegion(Guard *guard, volatile void *start, std::size_t length)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(start);
+    for (Region &region : regions)
+        if (region.guard.load() == guard && region.start.load() == at)
+            return;
+    for (Region &region : regions) {
+        Guard *none = nullptr;
+        if (region.guard.load() != nullptr)
+            continue;
+        region.start = 0;
+        region.length = length;
+        region.start = at;
+        if (region.guard.compare_exchange_strong(none, guard))
+            return;
+    }
+}
+
+void dropRegions(Guard *guard)
+{
+    for (Region &region : regions) {
+        Guard *own = guard;
+        region.guard.compare_exchange_strong(own, nullptr);
+    }
+}
+
+int shmMap(sqlite3_file *file, int page, int pageSize, int extend, void volatile **out)
+{
+    Guard *guard = guardOf(file);
+    if (guard->cut.load()) {
+        *out = nullptr;
+        return SQLITE_IOERR_SHMMAP;
+    }
+    const int rc = guard->inner->xShmMap(file, page, pageSize, extend, out);
+    if (rc == SQLITE_OK && *out) {
+        addRegion(guard, *out, std::size_t(pageSize));
+        guard->mapped = std::max(guard->mapped, sqlite3_int64(page + 1) * pageSize);
+    }
+    return rc;
+}
+
+int shmLock(sqlite3_file *file, int offset, int n, int flags)
+{
+    Guard *guard = guardOf(file);
+    // A lock let go is let go; none is taken on a cut index.
+    if (flags & SQLITE_SHM_UNLOCK)
+        return guard->inner->xShmLock(file, offset, n, flags);
+    // Nobody shortens an index in use: one shorter than what is mapped was cut (seen by its name,
+    // which a look through a descriptor of the program's own would cost SQLite's locks on it).
+    struct stat st {};
+    if (guard->mapped > 0 && ::stat(guard->index.constData(), &st) == 0 && st.st_size < guard->mapped)
+        guard->cut.store(true);
+    if (guard->cut.load())
+        return SQLITE_IOERR_SHMLOCK;
+    return guard->inner->xShmLock(file, offset, n, flags);
+}
+
+int shmUnmap(sqlite3_file *file, int deleteFlag)
+{
+    Guard *guard = guardOf(file);
+    dropRegions(guard);
+    // A cut index is never removed: another program may still have it in use.
+    return guard->inner->xShmUnmap(file, guard->cut.load() ? 0 : deleteFlag);
+}
+
+int fileControl(sqlite3_file *file, int op, void *arg)
+{
+    Guard *guard = guardOf(file);
+    if (op == FcntlIndexCut) {
+        *static_cast<int *>(arg) = guard->cut.load() ? 1 : 0;
+        return SQLITE_OK;
+    }
+    return guard->inner->xFileControl(file, op, arg);
+}
+
+int closeFile(sqlite3_file *file)
+{
+    Guard *guard = guardOf(file);
+    dropRegions(guard);
+    const sqlite3_io_methods *inner = guard->inner;
+    file->pMethods = inner;
+    const int rc = inner->xClose(file);
+    guard->~Guard();
+    return rc;
+}
+
+std::mutex &cutLogsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QSet<QByteArray> &cutLogs()
+{
+    static QSet<QByteArray> names;
+    return names;
+}
+
+struct LogGuard
+{
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods *inner;
+    const char *database; // SQLite keeps the name while the file is open
+    sqlite3_int64 written; // what SQLite put in the file that it reads as the log
+};
+
+LogGuard *logGuardOf(sqlite3_file *file)
+{
+    return reinterpret_cast<LogGuard *>(const_cast<sqlite3_io_methods *>(file->pMethods));
+}
+
+int logWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    LogGuard *guard = logGuardOf(file);
+    sqlite3_int64 size = 0;
+    // A write at the start begins a new log.
+    if (offset > 0 && guard->written > 0 && guard->inner->xFileSize(file, &size) == SQLITE_OK && size < guard->written) {
+        std::lock_guard lock(cutLogsMutex());
+        cutLogs().insert(QByteArray(guard->database));
+        return SQLITE_IOERR_WRITE;
+    }
+    const int rc = guard->inner->xWrite(file, data, amount, offset);
+    if (rc == SQLITE_OK)
+        guard->written = offset == 0 ? amount : std::max(guard->written, offset + amount);
+    return rc;
+}
+
+int logTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    LogGuard *guard = logGuardOf(file);
+    const int rc = guard->inner->xTruncate(file, size);
+    if (rc == SQLITE_OK)
+        guard->written = std::min(guard->written, size);
+    return rc;
+}
+
+int logClose(sqlite3_file *file)
+{
+    LogGuard *guard = logGuardOf(file);
+    file->pMethods = guard->inner;
+    return guard->inner->xClose(file);
+}
+
+} // namespace
+
+std::size_t SharedMemoryGuardBytes() { return std::max(sizeof(Guard), sizeof(LogGuard)); }
+
+void GuardLog(sqlite3_file *file, void *space, const char *database)
+{
+    const sqlite3_io_methods *inner = file->pMethods;
+    if (!inner || !database)
+        return;
+    auto *guard = new (space) LogGuard{*inner, inner, database, 0};
+    static_assert(offsetof(LogGuard, methods) == 0);
+    guard->methods.xWrite = &logWrite;
+    guard->methods.xTruncate = &logTruncate;
+    guard->methods.xClose = &logClose;
+    file->pMethods = &guard->methods;
+}
+
+bool LogCut(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    std::lock_guard lock(cutLogsMutex());
+    return name && cutLogs().contains(QByteArray(name));
+}
+
+void ForgetLogCut(const char *database)
+{
+    std::lock_guard lock(cutLogsMutex());
+    cutLogs().remove(QByteArray(database));
+}
+
+void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
+{
+    const sqlite3_io_methods *inner = file->pMethods;
+    if (!inner || inner->iVersion < 2 || !inner->xShmMap || !database)
+        return;
+    installHandler();
+    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0};
+    static_assert(offsetof(Guard, methods) == 0);
+    guard->methods.xShmMap = &shmMap;
+    guard->methods.xShmLock = &shmLock;
+    guard->methods.xShmUnmap = &shmUnmap;
+    guard->methods.xFileControl = &fileControl;
+    guard->methods.xClose = &closeFile;
+    file->pMethods = &guard->methods;
+}
+
+bool IndexCut(sqlite3 *db)
+{
+    int cut = 0;
+    return db && sqlite3_file_control(db, "main", FcntlIndexCut, &cut) == SQLITE_OK && cut != 0;
+}
+
+} // namespace jet

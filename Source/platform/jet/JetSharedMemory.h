@@ -1,0 +1,43 @@
+#pragma once
+// The shared-memory index beside a book ("-shm") is read by SQLite through a map of the file. Anyone
+// who may write the book may cut the file short while the program has the book open; a read of a
+// mapped page past the file's new end then raises SIGBUS, which would end the program.
+//
+// The guard stands between SQLite and its shared-memory methods on every database file the layer
+// opens: it knows where SQLite's maps of the index lie, and a SIGBUS inside one of them puts empty
+// memory of the process's own in the map's place (SQLite reads zeros there, which it never trusts
+// as an index: their checksums fail) and marks the connection's index cut. From then on the guard
+// refuses every lock and map of the index, so the statement fails with SQLite's I/O error, and the
+// connection asks (IndexCut) whether that was the reason. A fault anywhere else is left to the
+// handler before it.
+#include <sqlite3.h>
+
+#include <cstddef>
+
+// The guards fit in the same space.
+
+namespace jet {
+
+// The bytes the guard needs after SQLite's own file object (within szOsFile).
+std::size_t SharedMemoryGuardBytes();
+
+// Puts the guard over the shared-memory methods of the database file File (named Database), opened
+// by SQLite's own layer; Space is SharedMemoryGuardBytes() of the file object's memory that SQLite's
+// layer leaves alone (aligned for any type). Before each lock it takes, the guard also looks whether
+// the index is shorter than what SQLite mapped of it: that too is a cut index.
+void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database);
+
+// Whether the shared-memory index of the main database of Db was found cut short under the program.
+bool IndexCut(sqlite3 *Db);
+
+// The log ("-wal") a guard watches the same way: a write of SQLite's that finds it shorter than what
+// SQLite has written there (someone cut it short meanwhile) is refused as an I/O error, since what
+// follows would sit behind a hole that no reader takes for a log, and the log of the database file
+// Database is marked cut. Space as above.
+void GuardLog(sqlite3_file *File, void *Space, const char *Database);
+// Whether the log of the main database of Db was found cut short since that database was last
+// opened (ForgetLogCut).
+bool LogCut(sqlite3 *Db);
+void ForgetLogCut(const char *Database);
+
+} // namespace jet
