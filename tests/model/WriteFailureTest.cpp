@@ -180,7 +180,9 @@ TEST_F(LeftoverTest, TheNextOpenRemovesTheWorkFileOfAKilledShadowCopy)
     ASSERT_FALSE(left.isEmpty()) << "the kill left no work file";
     EXPECT_GT(largest(books, left), 0);
     ASSERT_EQ(checkAndOpen(home), 0);
-    EXPECT_EQ(workFilesIn(books), QStringList());
+    // The open's own shadow copy may already be writing a work file of its own; the killed one's are gone.
+    for (const QString &name : workFilesIn(books))
+        EXPECT_FALSE(left.contains(name)) << name.toStdString();
     EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     EXPECT_EQ(workFilesIn(books), QStringList());
     EXPECT_FALSE(QFileInfo::exists(shadowOf(home) + QStringLiteral(".unchecked")));
