@@ -279,6 +279,11 @@ FileState examineBook(const QString &File, bool AllPages, QString &Why)
                     result = check.columnText(0);
             }
             if (result != QLatin1String("ok")) {
+                // A page the disk could not read says nothing of the book's content.
+                if (const int disk = CheckFindingDiskErrno(result)) {
+                    Why = MsgCannotOpen.arg(PlacedFailureReason(disk, File));
+                    return FileState::Unknown;
+                }
                 Why = MsgDamaged + QLatin1Char(' ') + result;
                 return FileState::Damaged;
             }

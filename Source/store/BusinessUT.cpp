@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -157,6 +158,20 @@ int DatabaseDiskErrno(int Code, int SystemErrno)
     default:
         return 0;
     }
+}
+
+int CheckFindingDiskErrno(const QString &Finding)
+{
+    static const QRegularExpression code(QStringLiteral("error code=(\\d+)"));
+    for (auto it = code.globalMatch(Finding); it.hasNext();) {
+        const int found = it.next().captured(1).toInt();
+        // A log cut short under the check is the book changed by another program, not the disk.
+        if (found == SQLITE_IOERR_SHORT_READ)
+            continue;
+        if (const int disk = DatabaseDiskErrno(found, 0))
+            return disk;
+    }
+    return 0;
 }
 
 QString DatabaseDiskReason(int Code, int SystemErrno) { return FileErrorReason(DatabaseDiskErrno(Code, SystemErrno)); }

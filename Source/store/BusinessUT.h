@@ -116,6 +116,10 @@ QString DiskFailureReason(const std::exception &E);
 QString DatabaseDiskReason(int Code, int SystemErrno);
 // The errno whose FileErrorReason DatabaseDiskReason gives (0: not the disk's).
 int DatabaseDiskErrno(int Code, int SystemErrno);
+// The same for the text of SQLite's check of a file's pages (PRAGMA quick_check, integrity_check),
+// which reports a page it could not read as a finding ("... error code=266") rather than failing:
+// the disk's errno for the first such page, 0 when every finding is of the file's own content.
+int CheckFindingDiskErrno(const QString &Finding);
 // The errno whose FileErrorReason DiskFailureReason gives (0: not the disk's, or a file refused for
 // what it is).
 int DiskFailureErrno(const std::exception &E);

@@ -7,7 +7,11 @@
 // It also counts the syncs asked of every file (syncsOf), failing or not, and shows every write of
 // every file to a test that watches them (OnWrite: the power-cut layer, PowerCut.h). With
 // FailReadsFrom, the reads of those files fail too from that read on (a disk that broke), as
-// SQLite's I/O error with the errno EIO; they are then all made as reads, none through a map.
+// SQLite's I/O error with the errno EIO; they are then all made as reads, none through a map. With
+// BrokenFrom, every read of those files that reaches the byte at that offset or any after it (or a
+// range from there) fails
+// with EIO (a disk whose sectors from there on cannot be read), whenever it comes: the system calls
+// of SQLite's own layer fail, and that layer reports the failure as it would on such a disk.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -18,21 +22,44 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
+#include <climits>
+#include <string>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace testenv {
 
 class FailingVfs
 {
 public:
+    // Reads that reach the byte at Offset or one after it fail; with a Length, only those that reach
+    // one of that many bytes from Offset on.
+    struct BrokenFrom
+    {
+        sqlite3_int64 Offset;
+        sqlite3_int64 Length = -1;
+    };
+
+    FailingVfs(const QString &Prefix, BrokenFrom From) : FailingVfs(Prefix, 0)
+    {
+        brokenFrom() = From.Offset;
+        brokenLength() = From.Length;
+        for (SystemRead &call : systemReads())
+            if ((call.saved = real()->xGetSystemCall(real(), call.name)))
+                real()->xSetSystemCall(real(), call.name, call.broken);
+    }
     explicit FailingVfs(const QString &Prefix, int FailReadsFrom = 0)
     {
         prefix() = QFile::encodeName(Prefix);
         syncs().clear();
         readsFailFrom() = FailReadsFrom;
+        brokenFrom() = -1;
         reads() = 0;
         if (!real()) {
             real() = sqlite3_vfs_find(nullptr);
@@ -49,6 +76,11 @@ public:
     ~FailingVfs()
     {
         readsFailFrom() = 0;
+        if (brokenFrom() >= 0)
+            for (SystemRead &call : systemReads())
+                if (call.saved)
+                    real()->xSetSystemCall(real(), call.name, std::exchange(call.saved, nullptr));
+        brokenFrom() = -1;
         sqlite3_vfs_unregister(&layer());
         sqlite3_vfs_register(real(), 1);
     }
@@ -91,6 +123,58 @@ private:
     {
         static int at = 0;
         return at;
+    }
+    static sqlite3_int64 &brokenFrom()
+    {
+        static sqlite3_int64 at = -1;
+        return at;
+    }
+    static sqlite3_int64 &brokenLength()
+    {
+        static sqlite3_int64 length = -1;
+        return length;
+    }
+    static bool readsFail() { return readsFailFrom() > 0 || brokenFrom() >= 0; }
+    // Whether a read of Amount bytes at Offset of the file open on Fd reaches the broken part.
+    static bool broken(int fd, size_t amount, off_t offset)
+    {
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        return brokenFrom() >= 0 && n >= prefix().size() && std::strncmp(link, prefix().constData(), size_t(prefix().size())) == 0
+               && sqlite3_int64(offset) + sqlite3_int64(amount) > brokenFrom()
+               && (brokenLength() < 0 || sqlite3_int64(offset) < brokenFrom() + brokenLength());
+    }
+    using PreadCall = ssize_t (*)(int, void *, size_t, off_t);
+    using ReadCall = ssize_t (*)(int, void *, size_t);
+    struct SystemRead
+    {
+        const char *name;
+        sqlite3_syscall_ptr broken;
+        sqlite3_syscall_ptr saved = nullptr;
+    };
+    template <int Index>
+    static ssize_t brokenPread(int fd, void *data, size_t amount, off_t offset)
+    {
+        if (broken(fd, amount, offset)) {
+            errno = EIO;
+            return -1;
+        }
+        return reinterpret_cast<PreadCall>(systemReads()[Index].saved)(fd, data, amount, offset);
+    }
+    static ssize_t brokenRead(int fd, void *data, size_t amount)
+    {
+        if (broken(fd, amount, ::lseek(fd, 0, SEEK_CUR))) {
+            errno = EIO;
+            return -1;
+        }
+        return reinterpret_cast<ReadCall>(systemReads()[2].saved)(fd, data, amount);
+    }
+    static std::array<SystemRead, 3> &systemReads()
+    {
+        static std::array<SystemRead, 3> calls{{{"pread", reinterpret_cast<sqlite3_syscall_ptr>(&brokenPread<0>)},
+                                                {"pread64", reinterpret_cast<sqlite3_syscall_ptr>(&brokenPread<1>)},
+                                                {"read", reinterpret_cast<sqlite3_syscall_ptr>(&brokenRead)}}};
+        return calls;
     }
     static int &reads()
     {
@@ -148,6 +232,7 @@ private:
             errno = EIO;
             return SQLITE_IOERR_READ;
         }
+
         return inner(f)->pMethods->xRead(inner(f), data, amount, offset);
     }
     static int sync(sqlite3_file *f, int flags)
@@ -176,7 +261,7 @@ private:
 #define LS_FORWARD(member, ...) file->methods.member = [](sqlite3_file *p, auto... a) { return inner(p)->pMethods->member(inner(p), a...); }
         LS_FORWARD(xRead);
         const bool watched = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0;
-        if (watched && readsFailFrom() > 0)
+        if (watched && readsFail())
             file->methods.xRead = &read;
         LS_FORWARD(xTruncate);
         LS_FORWARD(xFileSize);
@@ -207,7 +292,7 @@ private:
             file->methods.xShmBarrier = [](sqlite3_file *p) { inner(p)->pMethods->xShmBarrier(inner(p)); };
             file->methods.xShmUnmap = [](sqlite3_file *p, int a) { return inner(p)->pMethods->xShmUnmap(inner(p), a); };
         }
-        if (m->iVersion >= 3 && watched && readsFailFrom() > 0) {
+        if (m->iVersion >= 3 && watched && readsFail()) {
             file->methods.iVersion = 2; // no map: every read of the file is a read
         } else if (m->iVersion >= 3) {
             file->methods.xFetch = [](sqlite3_file *p, sqlite3_int64 a, int b, void **c) {

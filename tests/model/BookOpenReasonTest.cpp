@@ -77,6 +77,61 @@ TEST_F(BookOpenReasonTest, EveryFailedReadOfTheOpenSaysTheFileAndLeavesNothingBe
     }
 }
 
+// A disk whose sectors from some offset of the book on can no longer be read (the header still
+// reads): the open says the disk's reason with the book's file and folder, offers no recovery, and
+// leaves the book and its shadow copy as they were, also when the open is to check every page first
+// (the check after the last open did not finish).
+TEST_F(BookOpenReasonTest, ABookWhosePagesCannotBeReadIsTheDisksFaultAndNotRecovered)
+{
+    struct Row
+    {
+        sqlite3_int64 brokenFrom;
+        bool checkEveryPage;
+    };
+    const Row rows[] = {{4096, false}, {40960, false}, {4096, true}, {40960, true}};
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->CloseBook();
+    ASSERT_GT(QFileInfo(home).size(), 40960 + 4096);
+    const QString expected = errorText(QStringLiteral("01314"),
+                                       QStringLiteral("不能打开账簿：磁盘读写错误：文件 %1（文件夹 %2）读写出错，请检查这个磁盘是否有故障")
+                                           .arg(native(home), native(books)));
+    const QString mark = book->GetCheckMarkFileName(home);
+    const QByteArray bookBytes = fileHash(home);
+    const QByteArray shadowBytes = fileHash(shadowOf(home));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "from " << row.brokenFrom << (row.checkEveryPage ? ", every page checked" : ""));
+        QFile::remove(mark);
+        if (row.checkEveryPage) {
+            QFile marked(mark);
+            ASSERT_TRUE(marked.open(QIODevice::WriteOnly));
+        }
+        const QStringList beside = besideBook(home);
+        boxes.clear();
+        answerYes = true; // a recovery offered would be taken
+        int opened = 0;
+        {
+            testenv::FailingVfs broken(home, testenv::FailingVfs::BrokenFrom{row.brokenFrom});
+            // As the main window opens a book: a check that found damage goes on to the open, and
+            // so to the recovery.
+            EXPECT_NO_THROW({
+                QString hash;
+                opened = book->CanOpenBook(home, hash);
+                for (const int damage : {BookCheck::NotABook, BookCheck::Damaged, BookCheck::Unreadable, BookCheck::OpenFailed})
+                    if (opened == damage)
+                        opened = book->OpenBook(home, hash);
+            });
+        }
+        EXPECT_NE(opened, 0);
+        EXPECT_FALSE(book->IsOpen());
+        EXPECT_EQ(boxTexts(), expected) << boxTexts().toStdString();
+        EXPECT_EQ(fileHash(home), bookBytes);
+        EXPECT_EQ(fileHash(shadowOf(home)), shadowBytes);
+        EXPECT_EQ(besideBook(home), beside);
+    }
+    QFile::remove(mark);
+}
+
 // A full disk refuses the journal the open makes (the book is switched to its log in one step that
 // writes a journal first): the box says so and which folder's disk is full; nothing is left, and
 // with room again the book opens.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -166,6 +167,23 @@ int fileControl(sqlite3_file *file, int op, void *arg)
     return guard->inner->xFileControl(file, op, arg);
 }
 
+// SQLite's own layer reports a read the disk failed with EIO as SQLITE_IOERR_CORRUPTFS, which SQLite
+// then says as a damaged database: the book would be taken for damaged and replaced by its copy. It is
+// the disk's error, and stays one (the errno, EIO, is kept for the reason).
+int diskRead(const sqlite3_io_methods *inner, sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
+{
+    const int rc = inner->xRead(file, data, amount, offset);
+    if (rc != SQLITE_IOERR_CORRUPTFS)
+        return rc;
+    errno = EIO;
+    return SQLITE_IOERR_READ;
+}
+
+int readFile(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
+{
+    return diskRead(guardOf(file)->inner, file, data, amount, offset);
+}
+
 int closeFile(sqlite3_file *file)
 {
     Guard *guard = guardOf(file);
@@ -227,6 +245,11 @@ int logTruncate(sqlite3_file *file, sqlite3_int64 size)
     return rc;
 }
 
+int logRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
+{
+    return diskRead(logGuardOf(file)->inner, file, data, amount, offset);
+}
+
 int logClose(sqlite3_file *file)
 {
     LogGuard *guard = logGuardOf(file);
@@ -245,6 +268,7 @@ void GuardLog(sqlite3_file *file, void *space, const char *database)
         return;
     auto *guard = new (space) LogGuard{*inner, inner, database, 0};
     static_assert(offsetof(LogGuard, methods) == 0);
+    guard->methods.xRead = &logRead;
     guard->methods.xWrite = &logWrite;
     guard->methods.xTruncate = &logTruncate;
     guard->methods.xClose = &logClose;
@@ -272,6 +296,7 @@ void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
     installHandler();
     auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0};
     static_assert(offsetof(Guard, methods) == 0);
+    guard->methods.xRead = &readFile;
     guard->methods.xShmMap = &shmMap;
     guard->methods.xShmLock = &shmLock;
     guard->methods.xShmUnmap = &shmUnmap;

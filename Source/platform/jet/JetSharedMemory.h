@@ -10,6 +10,9 @@
 // refuses every lock and map of the index, so the statement fails with SQLite's I/O error, and the
 // connection asks (IndexCut) whether that was the reason. A fault anywhere else is left to the
 // handler before it.
+//
+// The guards also keep a read the disk failed (EIO) SQLite's I/O error, of the book and of its log:
+// SQLite's own layer reports it as a corrupt file system, which SQLite says as a damaged database.
 #include <sqlite3.h>
 
 #include <cstddef>
