@@ -49,7 +49,7 @@ public:
     // none). 0 when the book is not open.
     int GetDefaultAcctID();
     // Stores ID as row 5 (updated when the row exists, else made with NameValue " "). False when the
-    // book refused it (SaveFailureText says why).
+    // book refused it (PlacedSaveFailureText says why).
     bool SetDefaultAcctID(int ID);
 
     // Called before the book closes.

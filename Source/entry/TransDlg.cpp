@@ -172,7 +172,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     const int changeCount = DataChangeCount;
     const int planExecuted = PlanTrans ? PlanTrans->ExcutedTimes : 0;
     const TDateTime planLastDate = PlanTrans ? PlanTrans->LastDate : 0;
-    const auto said = RefusedPlacedWrite(QStringLiteral("保存失败"), [&] {
+    const auto said = RefusedWrite(QStringLiteral("保存失败"), [&] {
         try {
             // The transaction, its side writes, whatever follows the save and the plan's count of
             // entered occurrences stand or fall together.

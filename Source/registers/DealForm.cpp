@@ -1126,7 +1126,7 @@ void TDealFm::beforePost(bool &Abort)
     BeforePostRow();
     PostAmount = 0;
     int id = 0;
-    const auto why = RefusedPlacedWrite(QStringLiteral("保存失败"), [&] { return (id = PostRow()) > 0; });
+    const auto why = RefusedWrite(QStringLiteral("保存失败"), [&] { return (id = PostRow()) > 0; });
     if (!why) {
         Rows.SetValue(KeyFieldName, id);
         updateRunningBalance(id);

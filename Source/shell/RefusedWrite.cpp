@@ -3,26 +3,12 @@
 #include "BusinessUT.h"
 #include "tvUtils.h"
 
-namespace {
-
-std::optional<QString> refusal(const QString &Message, const std::function<bool()> &Write, QString (*Text)(const QString &))
+std::optional<QString> RefusedWrite(const QString &Message, const std::function<bool()> &Write)
 {
     ClearLastDiskFailure();
     if (Write())
         return std::nullopt;
-    return Text(Message);
-}
-
-} // namespace
-
-std::optional<QString> RefusedWrite(const QString &Message, const std::function<bool()> &Write)
-{
-    return refusal(Message, Write, SaveFailureText);
-}
-
-std::optional<QString> RefusedPlacedWrite(const QString &Message, const std::function<bool()> &Write)
-{
-    return refusal(Message, Write, PlacedSaveFailureText);
+    return PlacedSaveFailureText(Message);
 }
 
 bool WriteOrSay(const QString &Message, const std::function<bool()> &Write)

@@ -51,9 +51,10 @@ using testenv::DiskRefusal;
 
 namespace {
 
-QString failedWith(const char *Message, const DiskRefusal &Disk)
+// Message, and on the next line where the disk of Book refused the write and what to do.
+QString failedWith(const char *Message, const DiskRefusal &Disk, const QString &Book)
 {
-    return QString::fromUtf8(Message) + QLatin1Char('\n') + QString::fromUtf8(Disk.reason);
+    return QString::fromUtf8(Message) + QLatin1Char('\n') + PlacedFailureReason(Disk.Errno, Book);
 }
 
 std::string caseName(const ::testing::TestParamInfo<DiskRefusal> &Info) { return Info.param.name; }
@@ -76,7 +77,7 @@ TEST_P(PersonOnRefusingDisk, TheEditorSaysWhyAndStaysOpen)
     disk.failNothing();
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
+    EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam(), book));
     EXPECT_EQ(dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("王五"));
     EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM TBPerson ORDER BY ID")), before);
 
@@ -137,7 +138,7 @@ TEST_P(PersonOnRefusingDisk, EveryEditorSaysWhyAndStaysOpen)
         disk.failNothing();
         EXPECT_TRUE(editor->isVisible());
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam(), book));
         EXPECT_EQ(field->text(), typed);
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
     }
@@ -210,7 +211,7 @@ TEST_P(WizardOnRefusingDisk, EveryWizardSaysWhyAndStaysOpen)
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(typedName, QString::fromUtf8(row.typed));
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam(), book));
         EXPECT_EQ(dumpAll(), before);
     }
 }
@@ -365,7 +366,7 @@ TEST_P(WizardOnRefusingDisk, EveryListCommandSaysWhyAndKeepsTheRow)
         disk.failNextWrite(GetParam().Errno);
         const bool listed = row.remove(id);
         disk.failNothing();
-        EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, failedWith(row.said, GetParam()));
+        EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, failedWith(row.said, GetParam(), book));
         EXPECT_TRUE(listed) << "the page still lists the row";
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
     }
@@ -513,7 +514,7 @@ TEST_P(WizardOnRefusingDisk, TheProductPanelSaysWhyAndShowsTheStoredAttribute)
             disk.failNothing();
         }
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam(), book));
         EXPECT_EQ(page.AttrRow(e.row)->text(TtvInspector::ColValue), shown);
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf) + testenv::rowsText(*conn.GetConnection(), detailOf)
                       + testenv::rowsText(*conn.GetConnection(), notesOf),

@@ -6,6 +6,8 @@
 
 #include "TransType.h"
 
+#include "RefusingDisk.h"
+
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,55 @@ TEST_F(FundConvertDlgTest, ARefusedSubscriptionStoresNoRedemptionEither)
     EXPECT_DOUBLE_EQ(cached(FundAcct, Growth), held);
     EXPECT_DOUBLE_EQ(cached(FundAcct, ValueFund), 0);
 }
+
+// A conversion the disk refuses (full, turned read-only, broken): the dialog says "保存失败" and, on
+// the next line, where the disk refused it and what to do; it stays with what was typed and the book
+// keeps what it had, until the same press stores the conversion.
+class FundConvertOnRefusingDisk : public FundConvertDlgTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(FundConvertOnRefusingDisk, TheDialogSaysWhereAndWhatToDoAndKeepsWhatWasTyped)
+{
+    const QString before = bookState();
+    QString said, afterRoom;
+    bool open = false, storedAfter = false;
+    QStringList typed, kept;
+    {
+        testenv::RefusingDisk disk(conn, book);
+        whenModal<TFundConvertDlgFm>([&](TFundConvertDlgFm *d) {
+            ASSERT_NE(d, nullptr);
+            fillExample(d);
+            for (const char *field : {"edPrice", "edQuantity", "edSellFee", "edBuyFee", "edNewPrice"})
+                typed << text(d, field);
+            boxes.clear();
+            disk.failNextWrite(GetParam().Errno);
+            click(d, "btnOK");
+            disk.failNothing();
+            said = lastBox();
+            open = d->isVisible();
+            for (const char *field : {"edPrice", "edQuantity", "edSellFee", "edBuyFee", "edNewPrice"})
+                kept << text(d, field);
+            EXPECT_EQ(bookState(), before);
+            boxes.clear();
+            click(d, "btnOK");
+            storedAfter = !d->isVisible();
+            afterRoom = lastBox();
+            if (d->isVisible())
+                click(d, "btnCancel");
+        });
+        ShowFundConvertDlg(FundAcct);
+    }
+    EXPECT_EQ(said, QStringLiteral("保存失败\n") + PlacedFailureReason(GetParam().Errno, book));
+    EXPECT_TRUE(open) << "the dialog stays";
+    EXPECT_EQ(kept, typed);
+    EXPECT_EQ(typed.value(1), QStringLiteral("1000.00"));
+    EXPECT_TRUE(storedAfter) << afterRoom.toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType in (29, 30)")), 3) << "stored once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FundConvertOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 
 TEST_F(FundConvertDlgTest, TheSameFundOnBothSidesIsRefused)
 {

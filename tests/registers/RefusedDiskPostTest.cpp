@@ -6,6 +6,9 @@
 #include "RefusingDisk.h"
 #include "WasteBook.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -52,6 +55,44 @@ TEST_P(RefusedDiskPostTest, TheGridSaysWhyAndTheBookKeepsItsRows)
     EXPECT_EQ(bookState(), before);
 }
 
+// An attribute of the register's overview typed and saved on leaving it, onto a disk that refuses
+// the write: the register says where and what to do, keeps the typed value pending and the user on
+// the overview, and the book keeps the old value until the same answer stores it.
+TEST_P(RefusedDiskPostTest, AnAttributeEditSaysWhereAndWhatToDoAndKeepsTheTypedValue)
+{
+    const QString name = QStringLiteral("select Name from TBStdAcct where ID=%1").arg(CashAcct);
+    const QString before = value(name, QStringLiteral("Name"));
+    {
+        testenv::RefusingDisk disk(conn, book);
+        open();
+        reg->RzTabControl->setCurrentIndex(1);
+        pump();
+        QTreeWidgetItem *row = reg->tvInspAttr->topLevelItem(0);
+        ASSERT_NE(row, nullptr);
+        reg->tvInspAttr->setCurrentItem(row, TtvInspector::ColValue);
+        reg->tvInspAttr->editItem(row, TtvInspector::ColValue);
+        pump();
+        auto *editor = reg->tvInspAttr->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Pocket"));
+        ASSERT_TRUE(reg->AttrPending);
+        boxes.clear();
+        answers = {IDYES};
+        disk.failNextWrite(GetParam().Errno);
+        EXPECT_EQ(win::SendMessageToWindow(reg, UM_CANLEAVE), -1) << "the user stays on the overview";
+        disk.failNothing();
+        EXPECT_EQ(lastBox(), refusedSaveText(GetParam()));
+        EXPECT_TRUE(reg->AttrPending) << "the typed value is kept";
+        EXPECT_EQ(value(name, QStringLiteral("Name")), before);
+
+        answers = {IDYES};
+        EXPECT_EQ(win::SendMessageToWindow(reg, UM_CANLEAVE), 1) << lastBox().toStdString();
+        EXPECT_EQ(value(name, QStringLiteral("Name")), QStringLiteral("Pocket"));
+        delete reg.data();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskPostTest, ::testing::ValuesIn(testenv::DiskRefusals),
                          [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 
@@ -90,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskCashPostTest,
                          });
 
 // A record deleted on a disk that refuses the write, from the register's grid and from the flow book:
-// the window says "删除失败！" and why, the row stays shown and the book keeps it.
+// the window says "删除失败！" and why, where and what to do; the row stays shown and the book keeps it.
 struct DeletePlace
 {
     const char *name;
@@ -130,7 +171,7 @@ TEST_P(RefusedDiskDeleteTest, TheWindowSaysWhyAndTheRowStays)
             reg->DeleteCurrentRow();
         disk.failNothing();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("删除失败！\n") + QString::fromUtf8(refusal.reason));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("删除失败！\n") + PlacedFailureReason(refusal.Errno, book));
         if (place.flowBook)
             EXPECT_EQ(journal->CurrentTransId(), id);
         else

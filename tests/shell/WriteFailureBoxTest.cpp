@@ -306,7 +306,8 @@ TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
 }
 
 // Every window that stores the book's start page, the book's next write refused just before it is
-// stored: the box says why, no success is said, and the start page the book had stays.
+// stored: the box says why, where and what to do, no success is said, and the start page the book
+// had stays.
 TEST_P(WriteFailureBoxTest, EveryStartPageWriteSaysWhyAndKeepsTheOldStartPage)
 {
     shelltest::PageClasses pages;
@@ -350,11 +351,12 @@ TEST_P(WriteFailureBoxTest, EveryStartPageWriteSaysWhyAndKeepsTheOldStartPage)
         SCOPED_TRACE(row.name);
         const QString before = form && openBook().IsOpen() ? startPage() : QString();
         bool armed = false;
+        QString file;
         std::optional<testenv::RefusingDisk> disk;
         boxes.clear();
         row.run([&] {
             openBook().FinishShadowCopy();
-            const QString file = QFileInfo(openBook().FileName).absoluteFilePath();
+            file = QFileInfo(openBook().FileName).absoluteFilePath();
             if (!vfs)
                 disk.emplace(*settings->DBConnect(), file);
             wholefile_test::FailCall(1, GetParam().Errno, file);
@@ -362,7 +364,7 @@ TEST_P(WriteFailureBoxTest, EveryStartPageWriteSaysWhyAndKeepsTheOldStartPage)
         });
         refuseNothing();
         ASSERT_TRUE(armed);
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + placed(file)) << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("设置为首页，"))) << "no success is said";
         if (!before.isEmpty())
             EXPECT_EQ(startPage(), before);
