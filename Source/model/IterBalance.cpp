@@ -136,6 +136,10 @@ void TIterBalance::Load(TBaseQuery *Query, Currency AOpeningBalance)
     for (const Entry &e : m_items)
         AddToTotals(e.Item.Amount, 1);
     m_ordered = ordered;
+    if (!m_items.empty()) {
+        m_readUpTo = m_items.back().Key;
+        m_readAny = true;
+    }
     if (partly && set->Active()) {
         m_source = set;
         m_sourceLife = set->Liveness();
@@ -161,7 +165,7 @@ bool TIterBalance::ReadRows(size_t Limit)
     if (!m_source)
         return false;
     if (m_sourceLife.expired() || !m_source->Active() || m_source->OpenSerial() != m_sourceOpen) {
-        m_source = nullptr;
+        SourceGone();
         return false;
     }
     jet::DataSet *query = m_source;
@@ -184,19 +188,29 @@ bool TIterBalance::ReadRows(size_t Limit)
             for (size_t n = 0; n < Limit; ++n) {
                 FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
                 Entry e{RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))};
-                if (!m_items.empty()) {
-                    const int c = compareKeys(m_items.back().Key, e.Key);
-                    if (c == 0 && m_ordered) {
-                        duplicate = true;
-                        break;
+                TakeAdded(&e.Key);
+                m_readUpTo = e.Key;
+                m_readAny = true;
+                const auto gone = std::lower_bound(m_removed.begin(), m_removed.end(), e.Key,
+                                                   [](const Entry &r, const RowKey &k) { return compareKeys(r.Key, k) < 0; });
+                if (gone != m_removed.end() && compareKeys(gone->Key, e.Key) == 0) {
+                    m_removed.erase(gone); // deleted while it was not read yet
+                } else {
+                    if (!m_items.empty()) {
+                        const int c = compareKeys(m_items.back().Key, e.Key);
+                        if (c == 0 && m_ordered) {
+                            duplicate = true;
+                            break;
+                        }
+                        m_ordered = m_ordered && c < 0;
                     }
-                    m_ordered = m_ordered && c < 0;
+                    const double prior =
+                        m_items.empty() ? iterBalanceUnits(OpeningBalance) : m_items.back().Item.Balance;
+                    e.Item.Recalc(prior);
+                    if (!m_totalsGiven)
+                        AddToTotals(e.Item.Amount, 1);
+                    m_items.push_back(std::move(e));
                 }
-                const double prior = m_items.empty() ? iterBalanceUnits(OpeningBalance) : m_items.back().Item.Balance;
-                e.Item.Recalc(prior);
-                if (!m_totalsGiven)
-                    AddToTotals(e.Item.Amount, 1);
-                m_items.push_back(std::move(e));
                 ++m_taken;
                 query->Next();
                 if (query->Eof()) {
@@ -208,18 +222,43 @@ bool TIterBalance::ReadRows(size_t Limit)
     } catch (...) {
         query->SetRecNo(recNo);
         query->EnableControls();
-        m_source = nullptr;
+        SourceGone();
         throw;
     }
     query->SetRecNo(recNo);
     query->EnableControls();
     if (duplicate) {
-        m_source = nullptr;
+        SourceGone();
         throw EIterKeyDuplicate();
     }
     if (!more)
-        m_source = nullptr;
+        SourceGone();
     return more;
+}
+
+void TIterBalance::TakeAdded(const RowKey *Below)
+{
+    size_t n = 0;
+    while (n < m_added.size() && (!Below || compareKeys(m_added[n].Key, *Below) <= 0)) {
+        Entry &e = m_added[n++];
+        e.Item.Recalc(m_items.empty() ? iterBalanceUnits(OpeningBalance) : m_items.back().Item.Balance);
+        m_items.push_back(std::move(e));
+    }
+    m_added.erase(m_added.begin(), m_added.begin() + ptrdiff_t(n));
+}
+
+void TIterBalance::SourceGone()
+{
+    m_source = nullptr;
+    TakeAdded(nullptr);
+    m_removed.clear();
+}
+
+bool TIterBalance::Beyond(const RowKey &Key)
+{
+    if (m_source && (m_sourceLife.expired() || !m_source->Active() || m_source->OpenSerial() != m_sourceOpen))
+        SourceGone();
+    return m_source && m_ordered && (!m_readAny || compareKeys(Key, m_readUpTo) > 0);
 }
 
 void TIterBalance::ReadOn(size_t Count, const RowKey *Key)
@@ -227,7 +266,7 @@ void TIterBalance::ReadOn(size_t Count, const RowKey *Key)
     if (!m_source)
         return;
     while (m_source && m_items.size() < Count
-           && (!Key || m_items.empty() || compareKeys(m_items.back().Key, *Key) < 0)) {
+           && (!Key || !m_readAny || compareKeys(m_readUpTo, *Key) < 0)) {
         if (!ReadRows(ReadBatch))
             break;
         // A row out of key order: the keys and balances need every row.
@@ -269,9 +308,15 @@ int TIterBalance::IndexOf(const QString &Key)
 
 TSumIter *TIterBalance::FindItem(const QString &Key)
 {
-    if (m_tailSource || !m_tail.empty())
-        if (TSumIter *row = FindInTail(RowKey::from(Key)))
-            return row;
+    const RowKey k = RowKey::from(Key);
+    if (Beyond(k)) {
+        size_t at = 0;
+        const Place where = Locate(k, at);
+        if (where == Place::Absent)
+            return nullptr;
+        if (where != Place::Unknown)
+            return BalanceBeyond(where, at);
+    }
     const int i = IndexOf(Key);
     return i < 0 ? nullptr : &m_items[size_t(i)].Item;
 }
@@ -331,50 +376,152 @@ int TIterBalance::Insert(const RowKey &Key, double Amount)
     return int(at);
 }
 
+TIterBalance::Place TIterBalance::Locate(const RowKey &Key, size_t &At)
+{
+    if (!Beyond(Key)) {
+        At = LowerBound(Key);
+        return At < m_items.size() && compareKeys(m_items[At].Key, Key) == 0 ? Place::Front : Place::Absent;
+    }
+    if (!m_totalsGiven || !TailReaches(Key))
+        return Place::Unknown;
+    const auto added = std::lower_bound(m_added.begin(), m_added.end(), Key,
+                                        [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) < 0; });
+    if (added != m_added.end() && compareKeys(added->Key, Key) == 0) {
+        At = size_t(added - m_added.begin());
+        return Place::Added;
+    }
+    // Newest first: the first row whose key is not above Key.
+    const auto back = std::lower_bound(m_tail.begin(), m_tail.end(), Key,
+                                       [](const TailEntry &e, const RowKey &k) { return compareKeys(e.Key, k) > 0; });
+    if (back == m_tail.end() || compareKeys(back->Key, Key) != 0
+        || std::binary_search(m_removed.begin(), m_removed.end(), Entry{Key, TSumIter(0.0, 0.0)},
+                              [](const Entry &a, const Entry &b) { return compareKeys(a.Key, b.Key) < 0; }))
+        return Place::Absent;
+    At = size_t(back - m_tail.begin());
+    return Place::Back;
+}
+
+TIterBalance::Place TIterBalance::LocateReading(const RowKey &Key, size_t &At)
+{
+    const Place where = Locate(Key, At);
+    if (where != Place::Unknown)
+        return where;
+    ReadAll();
+    return Locate(Key, At);
+}
+
+void TIterBalance::Remove(Place Where, size_t At)
+{
+    double amount = 0;
+    if (Where == Place::Front) {
+        amount = m_items[At].Item.Amount;
+        m_items.erase(m_items.begin() + ptrdiff_t(At));
+        Recalc(int(At));
+    } else if (Where == Place::Added) {
+        amount = m_added[At].Item.Amount;
+        m_added.erase(m_added.begin() + ptrdiff_t(At));
+    } else if (Where == Place::Back) {
+        amount = m_tail[At].Item.Amount;
+        Entry gone{m_tail[At].Key, TSumIter(0.0, amount)};
+        const auto at = std::lower_bound(m_removed.begin(), m_removed.end(), gone.Key,
+                                         [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) < 0; });
+        m_removed.insert(at, std::move(gone));
+    } else {
+        return;
+    }
+    AddToTotals(amount, -1);
+    EndBalance.raw -= tenThousandths(amount);
+}
+
+void TIterBalance::Add(const RowKey &Key, double Amount)
+{
+    if (Beyond(Key)) {
+        const auto at = std::lower_bound(m_added.begin(), m_added.end(), Key,
+                                         [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) < 0; });
+        m_added.insert(at, Entry{Key, TSumIter(0.0, Amount)});
+    } else {
+        Recalc(Insert(Key, Amount));
+    }
+    AddToTotals(Amount, 1);
+    EndBalance.raw += tenThousandths(Amount);
+}
+
 TSumIter *TIterBalance::PutItem(const QString &Key, double Amount)
 {
-    ReadAll();
-    if (IndexOf(Key) >= 0) {
+    const RowKey k = RowKey::from(Key);
+    size_t at = 0;
+    const Place where = LocateReading(k, at);
+    if (where != Place::Absent && where != Place::Unknown) {
         ChangeItem(Key, Key, Amount);
         return FindItem(Key);
     }
-    const int index = Insert(RowKey::from(Key), Amount);
-    AddToTotals(Amount, 1);
-    EndBalance.raw += tenThousandths(Amount);
-    Recalc(index);
-    return &m_items[size_t(index)].Item;
+    Add(k, Amount);
+    return FindItem(Key);
 }
 
 void TIterBalance::ChangeItem(const QString &OldKey, const QString &NewKey, double Amount)
 {
-    ReadAll();
-    const int oldIndex = IndexOf(OldKey);
-    if (oldIndex < 0)
+    const RowKey oldKey = RowKey::from(OldKey), newKey = RowKey::from(NewKey);
+    // The new key first: reading from the back for it may drop what the back read for the old one.
+    size_t oldAt = 0, newAt = 0;
+    Place newWhere = NewKey != OldKey ? Locate(newKey, newAt) : Place::Absent;
+    Place oldWhere = Locate(oldKey, oldAt);
+    if (oldWhere == Place::Unknown || newWhere == Place::Unknown) {
+        ReadAll();
+        newWhere = NewKey != OldKey ? Locate(newKey, newAt) : Place::Absent;
+        oldWhere = Locate(oldKey, oldAt);
+    }
+    if (oldWhere == Place::Absent || oldWhere == Place::Unknown)
         return;
     // Checked before anything moves: a refused change must not lose the old row.
-    if (NewKey != OldKey && IndexOf(NewKey) >= 0)
+    if (newWhere != Place::Absent && newWhere != Place::Unknown)
         throw EIterKeyDuplicate();
-    const double oldAmount = m_items[size_t(oldIndex)].Item.Amount;
-    AddToTotals(oldAmount, -1);
-    EndBalance.raw -= tenThousandths(oldAmount);
-    m_items.erase(m_items.begin() + oldIndex);
-    const int newIndex = Insert(RowKey::from(NewKey), Amount);
-    AddToTotals(Amount, 1);
-    EndBalance.raw += tenThousandths(Amount);
-    Recalc(std::min(oldIndex, newIndex));
+    Remove(oldWhere, oldAt);
+    Add(newKey, Amount);
 }
 
 void TIterBalance::DeleteItem(const QString &Key)
 {
-    ReadAll();
-    const int index = IndexOf(Key);
-    if (index < 0)
-        return;
-    const double amount = m_items[size_t(index)].Item.Amount;
-    AddToTotals(amount, -1);
-    EndBalance.raw -= tenThousandths(amount);
-    m_items.erase(m_items.begin() + index);
-    Recalc(index);
+    size_t at = 0;
+    const Place where = LocateReading(RowKey::from(Key), at);
+    Remove(where, at);
+}
+
+qint64 TIterBalance::ChangesAbove(const RowKey &Key) const
+{
+    qint64 sum = 0;
+    for (const Entry &e : m_added)
+        if (compareKeys(e.Key, Key) > 0)
+            sum += tenThousandths(e.Item.Amount);
+    for (const Entry &e : m_removed)
+        if (compareKeys(e.Key, Key) > 0)
+            sum -= tenThousandths(e.Item.Amount);
+    return sum;
+}
+
+TSumIter *TIterBalance::BalanceBeyond(Place Where, size_t At)
+{
+    const qint64 closing = OpeningBalance.raw + m_inSum.raw - m_outSum.raw;
+    TSumIter *row = nullptr;
+    qint64 later = 0; // the amounts of the query's rows after the row
+    const RowKey *key = nullptr;
+    if (Where == Place::Back) {
+        TailEntry &t = m_tail[At];
+        row = &t.Item;
+        key = &t.Key;
+        later = t.After;
+    } else {
+        Entry &e = m_added[At];
+        row = &e.Item;
+        key = &e.Key;
+        const auto next = std::lower_bound(m_tail.begin(), m_tail.end(), e.Key, [](const TailEntry &t, const RowKey &k) {
+            return compareKeys(t.Key, k) > 0;
+        });
+        if (next != m_tail.begin())
+            later = std::prev(next)->After + tenThousandths(std::prev(next)->Item.Amount);
+    }
+    row->Balance = double(closing - later - ChangesAbove(*key)) / double(Currency::Scale);
+    return row;
 }
 
 void TIterBalance::LoadNewestFirst(TBaseQuery *Query)
@@ -396,6 +543,7 @@ void TIterBalance::DropTail()
     m_tail.clear();
     m_tailSource = nullptr;
     m_tailTaken = 0;
+    m_tailComplete = false;
 }
 
 bool TIterBalance::ReadTail(size_t Limit)
@@ -421,7 +569,7 @@ bool TIterBalance::ReadTail(size_t Limit)
             QString key;
             for (size_t n = 0; n < Limit; ++n) {
                 FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
-                Entry e{RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))};
+                TailEntry e{RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))};
                 if (!m_tail.empty() && compareKeys(e.Key, m_tail.back().Key) >= 0) {
                     // Not in exact reverse order: the balances counted back cannot be trusted.
                     query->SetRecNo(recNo);
@@ -429,13 +577,10 @@ bool TIterBalance::ReadTail(size_t Limit)
                     DropTail();
                     return false;
                 }
-                // The balance after the newest row is the closing one; each older row's is the
-                // next row's less the next row's amount (counted in ten-thousandths, exactly).
-                if (m_tail.empty())
-                    m_tailBalance = OpeningBalance.raw + m_inSum.raw - m_outSum.raw;
-                else
-                    m_tailBalance -= tenThousandths(m_tail.back().Item.Amount);
-                e.Item.Balance = double(m_tailBalance) / double(Currency::Scale);
+                // The balance after a row is the closing one less the amounts of the rows after it
+                // (counted in ten-thousandths, exactly; see BalanceBeyond).
+                if (!m_tail.empty())
+                    e.After = m_tail.back().After + tenThousandths(m_tail.back().Item.Amount);
                 m_tail.push_back(std::move(e));
                 ++m_tailTaken;
                 query->Next();
@@ -453,30 +598,27 @@ bool TIterBalance::ReadTail(size_t Limit)
     }
     query->SetRecNo(recNo);
     query->EnableControls();
-    if (!more)
+    if (!more) {
         m_tailSource = nullptr;
+        m_tailComplete = true;
+    }
     return more;
 }
 
-TSumIter *TIterBalance::FindInTail(const RowKey &Key)
+bool TIterBalance::TailReaches(const RowKey &Key)
 {
-    // Rows changed since the open, or every row read from the front: the front knows it all.
     if (!m_source || !m_totalsGiven) {
         DropTail();
-        return nullptr;
+        return false;
     }
-    if (!m_items.empty() && compareKeys(Key, m_items.back().Key) <= 0)
-        return nullptr; // among the rows read from the front
-    while (m_tailSource && (m_tail.empty() || compareKeys(m_tail.back().Key, Key) > 0)
-           && (m_items.empty() || compareKeys(m_tail.empty() ? Key : m_tail.back().Key, m_items.back().Key) > 0))
+    const auto above = [&](const RowKey &K) { return !m_readAny || compareKeys(K, m_readUpTo) > 0; };
+    while (m_tailSource && (m_tail.empty() || (compareKeys(m_tail.back().Key, Key) > 0 && above(m_tail.back().Key))))
         if (!ReadTail(ReadBatch))
             break;
-    // Newest first: the first row whose key is not above Key.
-    const auto it = std::lower_bound(m_tail.begin(), m_tail.end(), Key,
-                                     [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) > 0; });
-    if (it == m_tail.end() || compareKeys(it->Key, Key) != 0)
-        return nullptr;
-    return &it->Item;
+    if (m_tailComplete)
+        return true;
+    // Read down to Key, or to the rows read from the front: every row of the query above Key is held.
+    return !m_tail.empty() && (compareKeys(m_tail.back().Key, Key) <= 0 || !above(m_tail.back().Key));
 }
 
 void TIterBalance::SetIDFieldName(const QString &Name)
@@ -493,6 +635,9 @@ void TIterBalance::Clear()
     m_totalsGiven = false;
     DropTail();
     m_source = nullptr;
+    m_added.clear();
+    m_removed.clear();
+    m_readAny = false;
     m_taken = 0;
     m_ordered = true;
 }

@@ -105,8 +105,14 @@ public:
     // caller. FindItem then finds a row beyond those read from the front by reading from the back,
     // its balance counted back from the closing balance (OpeningBalance + InSum - OutSum), so the
     // newest rows' balances are known without reading the rest. Reading from the back stops where
-    // it meets the rows read from the front; any change of rows reads every row from the front
-    // first, as before. Rows that do not come in exact reverse key order are left to the front.
+    // it meets the rows read from the front. Rows that do not come in exact reverse key order are
+    // left to the front.
+    //
+    // A change of rows beyond those read from the front reads nothing from the front: the row is
+    // kept aside (added, or a row of the query marked gone) and taken in where the front reaches
+    // it; meanwhile its balance, and those of the newest rows, are counted back from the closing
+    // balance over the rows read from the back. A change whose place the back cannot reach (no
+    // query from the back, rows out of order) reads every row from the front first.
     void LoadNewestFirst(TBaseQuery *Query);
     Currency EndBalance; // the account's ending balance: set by the register, moved by every row change
     bool Enabled = true; // the register adds and changes rows only while it is true
@@ -139,14 +145,35 @@ private:
     size_t LowerBound(const RowKey &Key) const;
     void AddToTotals(double Amount, int Sign);
     int Insert(const RowKey &Key, double Amount); // the new row's index; the key must be absent
-    // Reads further rows of the query: until Count rows are held, until a key not below Key is held,
-    // or to the end (the defaults).
+    // Reads further rows of the query: until Count rows are held, until a key not below Key has been
+    // read, or to the end (the defaults).
     void ReadOn(size_t Count = size_t(-1), const RowKey *Key = nullptr);
     void ReadAll() { ReadOn(); }
     bool ReadRows(size_t Limit); // appends up to Limit rows from the query; false at its end
     void FinishReading();        // sorts rows that came out of order, checks keys, computes balances
 
     std::vector<Entry> m_items;
+    // The key of the last row the front has read (rows of the query up to it are in m_items or
+    // were deleted there; the query's rows above it are not read yet); none before the first.
+    RowKey m_readUpTo;
+    bool m_readAny = false;
+    // Row changes above m_readUpTo while the front still reads, both in key order: rows added
+    // (none of them in the query) and rows of the query deleted (with their amounts). The front
+    // takes them in as it reads past them; both are empty once the front has read everything.
+    std::vector<Entry> m_added;
+    std::vector<Entry> m_removed;
+    bool Beyond(const RowKey &Key);   // Key is above the rows read from the front, which reads on
+    void SourceGone();                // the front reads no more: the rows added join it
+    void TakeAdded(const RowKey *Below); // moves rows added below Below (all: nullptr) to the front
+    enum class Place { Front, Added, Back, Absent, Unknown };
+    // Where the row of Key is: among the rows read from the front, the rows added, the query's rows
+    // read from the back; Absent when it is nowhere; Unknown when that cannot be told without
+    // reading the front. At is its index in the list named.
+    Place Locate(const RowKey &Key, size_t &At);
+    Place LocateReading(const RowKey &Key, size_t &At); // Locate, reading the front when it must
+    void Remove(Place Where, size_t At); // takes the row out; the totals and EndBalance lose it
+    void Add(const RowKey &Key, double Amount); // the key must be absent
+    qint64 ChangesAbove(const RowKey &Key) const; // the rows added less those deleted, above Key
     Currency m_outSum;
     Currency m_inSum;
     // The data set that still has rows to give (while it lives), the open they belong to and the
@@ -159,13 +186,23 @@ private:
     bool m_totalsGiven = false; // SetTotals: the totals cover the rows not read yet
 
     // The rows read from the back (LoadNewestFirst), newest first, and where they come from.
-    TSumIter *FindInTail(const RowKey &Key);
+    // The rows of the query above the front read from the back as far as Key (false when that is
+    // not possible: then the front must be read).
+    bool TailReaches(const RowKey &Key);
+    // The balance after a row above the front: the closing balance less every later row's amount.
+    TSumIter *BalanceBeyond(Place Where, size_t At);
     bool ReadTail(size_t Limit); // appends up to Limit rows from the back; false when no more come
     void DropTail();
-    std::vector<Entry> m_tail;
+    struct TailEntry
+    {
+        RowKey Key;
+        TSumIter Item{0.0, 0.0};
+        qint64 After = 0; // the sum of the amounts of the query's rows after it (ten-thousandths)
+    };
+    std::vector<TailEntry> m_tail;
+    bool m_tailComplete = false; // every row of the query was read from the back
     jet::DataSet *m_tailSource = nullptr;
     std::weak_ptr<const void> m_tailLife;
     quint64 m_tailOpen = 0;
     int m_tailTaken = 0;
-    qint64 m_tailBalance = 0; // the balance after the oldest row read from the back
 };

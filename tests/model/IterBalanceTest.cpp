@@ -7,6 +7,7 @@
 #include "StdAcct.h"
 
 #include <string>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -89,6 +90,15 @@ protected:
         b.SetIDFieldName(QStringLiteral("TransId"));
         b.Load(list.Query, lineSum(RA_Cash, 1, from - 1));
         b.EndBalance = lineSum(RA_Cash, 1);
+    }
+    // What a register does with the balance flow of the cash account over First..Last.
+    void loadFlow(TStdAcct &Acct, TLsQuery &Front, TIterBalance &B, TDateTime First, TDateTime Last)
+    {
+        EXPECT_TRUE(Acct.OpenBalanceFlow(&Front, 1, First, Last));
+        B.SetIDFieldName(QStringLiteral("TransId"));
+        B.DateField = QStringLiteral("Transdate");
+        B.Load(&Front, Acct.GetCapitalBalance(First));
+        B.EndBalance = lineSum(RA_Cash, 1);
     }
     Picture fresh()
     {
@@ -472,20 +482,14 @@ TEST_F(IterBalanceTest, FlowTotalsAreSummedAgainOnlyOnceTheBookChanged)
 
 // The newest rows' balances counted back from the closing balance (the totals given by the book)
 // equal those of the whole flow read from the front; the front reads nothing more for them, the
-// two readings meet without a row lost, and a change reads from the front as before.
+// two readings meet without a row lost, and after a change they move as a register read whole does.
 TEST_F(IterBalanceTest, NewestRowsBalancesCountedBackFromTheEnd)
 {
     addBusyDays(day(2024, 5, 1));
     const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
     ASSERT_TRUE(acct);
     const TDateTime first = day(2024, 3, 1), last = day(2500, 1, 1);
-    const Currency opening = acct->GetCapitalBalance(first);
-    auto loaded = [&](TLsQuery &Front, TIterBalance &B) {
-        EXPECT_TRUE(acct->OpenBalanceFlow(&Front, 1, first, last));
-        B.SetIDFieldName(QStringLiteral("TransId"));
-        B.DateField = QStringLiteral("Transdate");
-        B.Load(&Front, opening);
-    };
+    auto loaded = [&](TLsQuery &Front, TIterBalance &B) { loadFlow(*acct, Front, B, first, last); };
     TLsQuery wholeFront;
     TIterBalance whole;
     loaded(wholeFront, whole);
@@ -515,7 +519,7 @@ TEST_F(IterBalanceTest, NewestRowsBalancesCountedBackFromTheEnd)
     }
     EXPECT_EQ(b.InSum(), Currency::fromRaw(all.in));
     EXPECT_EQ(b.OutSum(), Currency::fromRaw(all.out));
-    // A change: every row read from the front, and the balances move as for a register read whole.
+    // A change: the balances move as for a register read whole.
     const QString early = FormatIterKey(999999, first);
     b.PutItem(early, 250);
     whole.PutItem(early, 250);
@@ -524,4 +528,135 @@ TEST_F(IterBalanceTest, NewestRowsBalancesCountedBackFromTheEnd)
     EXPECT_EQ(Currency::fromDouble(b.FindItem(QString::fromStdString(newest))->Balance).raw,
               std::get<2>(all.rows.back()) + 2500000);
 }
+} // namespace iter_balance_test
+
+namespace iter_balance_test {
+
+// A register read only partly (its first rows from the front, its newest from the back) takes a row
+// change without reading the front on: the changed rows' balances and the newest rows' equal those of
+// the register read whole and changed alike; once every row is read the two are the same; and a row
+// saved into the book shows as a register opened afresh on the changed book shows it.
+TEST_F(IterBalanceTest, RowChangesBeyondTheRowsReadLeaveTheFrontUnread)
+{
+    addBusyDays(day(2024, 5, 1));
+    const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
+    ASSERT_TRUE(acct);
+    const TDateTime first = day(2024, 3, 1), last = day(2500, 1, 1), newest = day(2024, 6, 29);
+    auto loaded = [&](TLsQuery &Front, TIterBalance &B) { loadFlow(*acct, Front, B, first, last); };
+    // The register as it opens: the front's first rows, the book's totals, the newest from the back.
+    struct Register
+    {
+        TLsQuery front, back, totals;
+        TIterBalance b;
+        int held = 0;
+    };
+    auto open = [&](Register &R) {
+        loaded(R.front, R.b);
+        Currency in, out;
+        ASSERT_TRUE(acct->GetBalanceFlowTotals(&R.totals, 1, first, last, in, out));
+        R.b.SetTotals(in, out);
+        ASSERT_TRUE(acct->OpenBalanceFlow(&R.back, 1, first, last, true));
+        R.b.LoadNewestFirst(&R.back);
+        R.held = R.front.GetADOQuery()->FetchedCount();
+    };
+    auto saved = [&](TDateTime Date, double Amount) { return FormatIterKey(addIncExp(RA_Cash, Date, Amount), Date); };
+    struct Case
+    {
+        const char *what;
+        bool inBook; // the change is a row saved into the book
+        std::function<void(Register &, TIterBalance &Whole, const Picture &Before)> change;
+    };
+    auto keyOf = [](const Picture &P, size_t FromEnd) {
+        return QString::fromStdString(std::get<0>(P.rows[P.rows.size() - 1 - FromEnd]));
+    };
+    const Case cases[] = {
+        {"a new row on the newest day", true,
+         [&](Register &R, TIterBalance &W, const Picture &) {
+             const QString key = saved(newest, 42.5);
+             R.b.PutItem(key, 42.5);
+             W.PutItem(key, 42.5);
+         }},
+        {"a new row between the rows read from the front and from the back", true,
+         [&](Register &R, TIterBalance &W, const Picture &) {
+             const QString key = saved(day(2024, 5, 20), -17.75);
+             R.b.PutItem(key, -17.75);
+             W.PutItem(key, -17.75);
+         }},
+        {"two new rows, the older one second", true,
+         [&](Register &R, TIterBalance &W, const Picture &) {
+             const QString later = saved(newest, 8), earlier = saved(day(2024, 6, 10), -3.5);
+             R.b.PutItem(later, 8);
+             W.PutItem(later, 8);
+             R.b.PutItem(earlier, -3.5);
+             W.PutItem(earlier, -3.5);
+         }},
+        {"the newest row moved a day on with a new amount", false,
+         [&](Register &R, TIterBalance &W, const Picture &P) {
+             const QString from = keyOf(P, 0);
+             const QString to = FormatIterKey(from.mid(8).trimmed().toInt(), newest + 1);
+             R.b.ChangeItem(from, to, -250);
+             W.ChangeItem(from, to, -250);
+         }},
+        {"a newer row changed in place, another deleted", false,
+         [&](Register &R, TIterBalance &W, const Picture &P) {
+             R.b.ChangeItem(keyOf(P, 7), keyOf(P, 7), 1234.56);
+             W.ChangeItem(keyOf(P, 7), keyOf(P, 7), 1234.56);
+             R.b.DeleteItem(keyOf(P, 2));
+             W.DeleteItem(keyOf(P, 2));
+         }},
+        {"a newer row moved among the first rows, a first row moved among the newest", false,
+         [&](Register &R, TIterBalance &W, const Picture &P) {
+             const QString newer = keyOf(P, 4), older = QString::fromStdString(std::get<0>(P.rows[3]));
+             const QString back = FormatIterKey(newer.mid(8).trimmed().toInt(), day(2024, 3, 2));
+             const QString on = FormatIterKey(older.mid(8).trimmed().toInt(), newest);
+             R.b.ChangeItem(newer, back, 77);
+             W.ChangeItem(newer, back, 77);
+             R.b.ChangeItem(older, on, -66);
+             W.ChangeItem(older, on, -66);
+         }},
+        {"a row added, changed and deleted again; a deleted row put back", false,
+         [&](Register &R, TIterBalance &W, const Picture &P) {
+             const QString added = FormatIterKey(999999, newest), gone = keyOf(P, 1);
+             for (TIterBalance *b : {&R.b, &W}) {
+                 b->PutItem(added, 5);
+                 b->ChangeItem(added, added, 6);
+                 b->DeleteItem(added);
+                 b->DeleteItem(gone);
+                 b->PutItem(gone, 11);
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Register r;
+        open(r);
+        TLsQuery wholeFront;
+        TIterBalance whole;
+        loaded(wholeFront, whole);
+        const Picture before = picture(whole);
+        ASSERT_LT(size_t(r.held), before.rows.size());
+        c.change(r, whole, before);
+        EXPECT_EQ(r.front.GetADOQuery()->FetchedCount(), r.held); // the change read nothing from the front
+        const Picture after = picture(whole);
+        // The newest rows as the grid shows them, and the footer's totals.
+        for (size_t i = 0; i < 60; ++i) {
+            const auto &[key, amount, balance] = after.rows[after.rows.size() - 1 - i];
+            const TSumIter *row = r.b.FindItem(QString::fromStdString(key));
+            ASSERT_NE(row, nullptr) << key;
+            EXPECT_EQ(Currency::fromDouble(row->Balance).raw, balance) << key;
+            EXPECT_EQ(Currency::fromDouble(row->Amount).raw, amount) << key;
+        }
+        EXPECT_EQ(r.b.InSum().raw, after.in);
+        EXPECT_EQ(r.b.OutSum().raw, after.out);
+        EXPECT_EQ(r.b.EndBalance.raw, after.end);
+        EXPECT_EQ(r.front.GetADOQuery()->FetchedCount(), r.held); // nor did the newest rows' balances
+        EXPECT_EQ(picture(r.b), after);
+        if (c.inBook) {
+            Register fresh;
+            open(fresh);
+            EXPECT_EQ(picture(fresh.b), after);
+        }
+    }
+}
+
 } // namespace iter_balance_test
