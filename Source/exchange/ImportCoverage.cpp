@@ -256,6 +256,30 @@ void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Wi
             held.push_back(moved->id);
             before.erase(moved);
         }
+    } else if (account.complete && BringsOnlineBalance(Acct) && !account.readDays.empty()) {
+        // Without an opening balance the bank's balance of its day proves it: the one difference left
+        // after a statement read whole is just that row.
+        const TXmlNode *state = FindChildNode(Acct, QStringLiteral("ACCTSTAT"));
+        const int object = CurrencyIdOf(ReadText(Acct, "CURRNAME"), ReadInt(Acct, "CURRTYPE"));
+        const TDateTime day = qMax(std::floor(ReadDate(state, "LASTDOWNDATE")), *account.readDays.rbegin());
+        TBalanceList book;
+        BookBalancesAt(AcctID, book, day);
+        qint64 gap = BookMoney(book, AcctID, object).raw - ReadMoney(state, "ONLINEBALA").raw;
+        std::vector<TBookRow> before;
+        for (const TBookRow &row : BookRows(AcctID, c.askedBegin - 3, c.askedBegin - 1))
+            if (!ofRun(row) && !wholeDay(row.day) && account.markers.contains(row.fiid) && row.object == object
+                && std::find(held.begin(), held.end(), row.id) == held.end())
+                before.push_back(row);
+        for (const TBookRow &row : read) {
+            const auto moved = std::find_if(before.begin(), before.end(),
+                                            [&](const TBookRow &K) { return ic::alike(K, row) && K.amount != 0 && gap == K.amount; });
+            if (moved == before.end())
+                continue;
+            ic::deleteTransaction(moved->id);
+            gap -= moved->amount;
+            held.push_back(moved->id);
+            before.erase(moved);
+        }
     }
 
     // A row read anew alike a row of the bank the book keeps on a day not read whole may be that row,

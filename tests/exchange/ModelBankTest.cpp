@@ -464,6 +464,7 @@ protected:
         for (const TBankRow &r : Bank.rows)
             current.insert(keyOf(r));
         qint64 stale = 0;
+        std::vector<TBookRow> staleRows;
         for (const TBookRow &r : book) {
             if (r.day >= from)
                 continue;
@@ -473,11 +474,16 @@ protected:
                 continue;
             }
             stale += r.cents;
-            // A row the bank moved from there onto the days asked, which this run read, is in the book once.
-            for (const TBankRow &b : Bank.rows)
+            staleRows.push_back(r);
+        }
+        // A row the bank moved from there onto the days asked, which this run read, is in the book once
+        // where it is all the bank's balance lacks (with more rows gone the balance cannot tell which).
+        if (staleRows.size() == 1)
+            for (const TBankRow &b : Bank.rows) {
+                const TBookRow &r = staleRows.front();
                 EXPECT_FALSE(b.day >= from && b.text == r.text && b.cents == r.cents && Bank.versions.at(b.id).count({r.day, r.text, r.cents}))
                     << "kept on " << dayText(r.day).toStdString() << " too: " << r.text.toStdString() << " " << r.cents;
-        }
+            }
         // (A run that brings an opening balance takes them into it instead: every adjustment counts, but
         // the first run's opening balance of the new account.)
         // The rows the bank moved before the days it lists are no statement's: the adjustments carry them.
@@ -503,7 +509,9 @@ protected:
 
     std::vector<unsigned> seeds()
     {
-        std::vector<unsigned> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        // 1004: the construction bank moves a row from before the first day onto it while a row it booked
+        // late is still listed there.
+        std::vector<unsigned> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1004};
         const int more = qEnvironmentVariableIntValue("LARKSPEND_MODEL_BANK_RUNS");
         for (int i = 0; i < more; ++i)
             all.push_back(1000u + unsigned(i));
