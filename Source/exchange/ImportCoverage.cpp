@@ -25,6 +25,34 @@ template <class TRow> bool alike(const TRow &A, const TRow &B)
     return A.object == B.object && A.amount == B.amount && A.text == B.text && A.fiid == B.fiid;
 }
 
+void deleteTransaction(qint64 ID)
+{
+    for (const char *sql : {"DELETE FROM TBStatement WHERE TransID = ?1", "DELETE FROM TBTransaction WHERE ID = ?1"}) {
+        jet::Statement st = db()->prepare(QString::fromLatin1(sql));
+        st.bindInt(1, ID);
+        st.run();
+    }
+}
+
+// The account's balance adjustments from one day to another (the opening balances statements brought),
+// per object.
+std::map<int, std::pair<qint64, std::vector<qint64>>> openingAdjustments(int AcctID, TDateTime Day, TDateTime To = 0)
+{
+    jet::Statement st = db()->prepare(QStringLiteral(
+        "SELECT t.ID, s.TransObjectID, sum(s.Amount) FROM TBTransaction t JOIN TBStatement s ON s.TransID = t.ID "
+        "WHERE s.AcctID = ?1 AND t.FIID = 'BalaAdjust' AND t.TDate >= ?2 AND t.TDate < ?3 GROUP BY t.ID, s.TransObjectID"));
+    st.bindInt(1, AcctID);
+    st.bindDouble(2, std::floor(Day));
+    st.bindDouble(3, std::floor(qMax(Day, To)) + 1);
+    std::map<int, std::pair<qint64, std::vector<qint64>>> out;
+    while (st.step()) {
+        auto &of = out[int(st.columnInt(1))];
+        of.first += qint64(std::llround(st.columnDouble(2) * Currency::Scale));
+        of.second.push_back(st.columnInt(0));
+    }
+    return out;
+}
+
 } // namespace importcoverage
 
 namespace ic = importcoverage;
@@ -128,6 +156,9 @@ void TImport::PrepareCoveredWindow(int AcctID, TXmlNode *Acct, const TXmlNode *W
     // balance the online adjustment it has.
     const TDeleted which = !opening.empty() ? (online ? TDeleted::All : TDeleted::AllButOnlineAdjustments)
                                             : TDeleted::AllButAdjustments;
+    // The adjustments the days replaced held: what the opening balance changes is weighed against them.
+    const auto replaced = opening.empty() ? decltype(ic::openingAdjustments(AcctID, begin))()
+                                          : ic::openingAdjustments(AcctID, qMin(c.wholeBegin, std::floor(begin)), c.wholeEnd);
     const TDateTime from = qMax(c.wholeBegin, c.askedBegin), to = qMin(c.wholeEnd, c.askedEnd);
     if (from <= to)
         DeleteAcctTransactions(AcctID, from, to, which);
@@ -145,6 +176,12 @@ void TImport::PrepareCoveredWindow(int AcctID, TXmlNode *Acct, const TXmlNode *W
     TBalanceList book;
     BookBalancesAt(AcctID, book, std::floor(begin));
     ReconcileBalances(AcctID, book, QStringLiteral("BalaAdjust"), opening, std::floor(begin));
+    Account.opening = opening;
+    Account.openingDay = std::floor(begin);
+    for (const auto &[object, now] : ic::openingAdjustments(AcctID, begin))
+        Account.openingShift[object] += now.first;
+    for (const auto &[object, was] : replaced)
+        Account.openingShift[object] -= was.first;
 }
 
 void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Window)
@@ -172,10 +209,13 @@ void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Wi
     // A row read that matches none is news to the book.
     std::vector<TBookRow> had = account.before, fresh;
     std::vector<qint64> held; // the kept rows a row read matched
+    std::vector<TBookRow> read; // the rows read on days read whole
     if (!account.readDays.empty())
         for (const TBookRow &row : BookRows(AcctID, *account.readDays.begin(), *account.readDays.rbegin())) {
             if (!ofRun(row) || !account.readDays.count(row.day))
                 continue;
+            if (wholeDay(row.day))
+                read.push_back(row);
             const auto same = std::find_if(had.begin(), had.end(), [&](const TBookRow &H) { return H.day == row.day && ic::alike(H, row); });
             if (same == had.end()) {
                 fresh.push_back(row);
@@ -183,14 +223,64 @@ void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Wi
             }
             if (!wholeDay(row.day)) {
                 held.push_back(same->id);
-                for (const char *sql : {"DELETE FROM TBStatement WHERE TransID = ?1", "DELETE FROM TBTransaction WHERE ID = ?1"}) {
-                    jet::Statement st = ic::db()->prepare(QString::fromLatin1(sql));
-                    st.bindInt(1, row.id);
-                    st.run();
-                }
+                ic::deleteTransaction(row.id);
             }
             had.erase(same);
         }
+
+    // A kept row before the statement's first day alike a row read on a day read whole, where the bank's
+    // balance before that day lacks just that row: the bank moved it into the statement. It goes, and
+    // the opening balance's adjustment no longer stands for it.
+    std::map<int, qint64> shift = account.openingShift;
+    if (account.complete && !account.opening.empty()) {
+        std::vector<TBookRow> before;
+        for (const TBookRow &row : BookRows(AcctID, c.askedBegin - 3, account.openingDay - 1))
+            if (!ofRun(row) && !wholeDay(row.day) && account.markers.contains(row.fiid)
+                && std::find(held.begin(), held.end(), row.id) == held.end())
+                before.push_back(row);
+        for (const TBookRow &row : read) {
+            const auto moved = std::find_if(before.begin(), before.end(), [&](const TBookRow &K) {
+                return ic::alike(K, row) && K.amount != 0 && shift[K.object] == -K.amount;
+            });
+            if (moved == before.end())
+                continue;
+            ic::deleteTransaction(moved->id);
+            const auto adjusted = ic::openingAdjustments(AcctID, account.openingDay);
+            if (const auto of = adjusted.find(moved->object); of != adjusted.end()) {
+                for (const qint64 id : of->second.second)
+                    ic::deleteTransaction(id);
+                AddBalanceAdjustment(AcctID, moved->object, QStringLiteral("BalaAdjust"),
+                                     Currency::fromRaw(of->second.first + moved->amount), account.openingDay);
+            }
+            shift[moved->object] += moved->amount;
+            held.push_back(moved->id);
+            before.erase(moved);
+        }
+    } else if (account.complete && BringsOnlineBalance(Acct) && !account.readDays.empty()) {
+        // Without an opening balance the bank's balance of its day proves it: the one difference left
+        // after a statement read whole is just that row.
+        const TXmlNode *state = FindChildNode(Acct, QStringLiteral("ACCTSTAT"));
+        const int object = CurrencyIdOf(ReadText(Acct, "CURRNAME"), ReadInt(Acct, "CURRTYPE"));
+        const TDateTime day = qMax(std::floor(ReadDate(state, "LASTDOWNDATE")), *account.readDays.rbegin());
+        TBalanceList book;
+        BookBalancesAt(AcctID, book, day);
+        qint64 gap = BookMoney(book, AcctID, object).raw - ReadMoney(state, "ONLINEBALA").raw;
+        std::vector<TBookRow> before;
+        for (const TBookRow &row : BookRows(AcctID, c.askedBegin - 3, c.askedBegin - 1))
+            if (!ofRun(row) && !wholeDay(row.day) && account.markers.contains(row.fiid) && row.object == object
+                && std::find(held.begin(), held.end(), row.id) == held.end())
+                before.push_back(row);
+        for (const TBookRow &row : read) {
+            const auto moved = std::find_if(before.begin(), before.end(),
+                                            [&](const TBookRow &K) { return ic::alike(K, row) && K.amount != 0 && gap == K.amount; });
+            if (moved == before.end())
+                continue;
+            ic::deleteTransaction(moved->id);
+            gap -= moved->amount;
+            held.push_back(moved->id);
+            before.erase(moved);
+        }
+    }
 
     // A row read anew alike a row of the bank the book keeps on a day not read whole may be that row,
     // moved by the bank, or a second one: both stay and are named.
@@ -258,6 +348,9 @@ void TImport::ApplyCoveredBalance(int AcctID, TXmlNode *Acct, const TXmlNode *Wi
                 first = c.askedBegin;
             const TDateTime start = unread.isEmpty() ? 0 : UnrecordedBalanceBefore(AcctID, first);
             said = OnlineAdjustmentText(name, online, online - before, day, start, !named.isEmpty(), userRows);
+            // The bank's balance before the statement's first day moved that day's adjustment instead.
+            if ((online - before).isZero() && shift[object] != 0)
+                said = OpeningAdjustmentText(name, online, Currency::fromRaw(shift[object]), account.openingDay, !named.isEmpty());
         }
     }
     if (!unread.isEmpty() || !named.isEmpty())

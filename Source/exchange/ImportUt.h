@@ -206,6 +206,9 @@ protected:
     void StreamTransList(const std::function<void(const TXmlNode &)> &OnRecord);
     // The account's balance of ObjectID in Book, to the ten-thousandth.
     static Currency BookMoney(const TBalanceList &Book, int AcctID, int ObjectID);
+    // The box's last line where the bank's balance before a statement's first day changed that day's
+    // adjustment while the online balance needed none.
+    static QString OpeningAdjustmentText(const QString &Account, Currency Online, Currency Changed, TDateTime Date, bool Doubtful);
     // What the one online adjustment of Account did: Adjusted on Date brought it to Online. It carries
     // the rows not read, and with Before (a day; -1: the account held nothing) also the balance the
     // book had no record of before that day; Doubtful: it may also carry a row named before it as one
@@ -291,6 +294,9 @@ protected:
         std::set<TDateTime> readDays;   // the days of those rows
         std::vector<TBookRow> before;   // the book's rows of those days before the import
         bool complete = false;          // read whole: every day asked, nothing left out
+        TBalanceList opening;           // the bank's balance before the statement's first day, when it gave one
+        TDateTime openingDay = 0;       // that day
+        std::map<int, qint64> openingShift; // what this run changed the adjustment of that day by, per object
     };
     std::map<int, TCoveredAccount> Covered;
     // The days and markers of the rows the transaction list brings for each of Names.

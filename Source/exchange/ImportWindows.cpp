@@ -425,6 +425,15 @@ QString TImport::OnlineAdjustmentText(const QString &Account, Currency Online, C
         .arg(Account, balance, carried, day, amount);
 }
 
+QString TImport::OpeningAdjustmentText(const QString &Account, Currency Online, Currency Changed, TDateTime Date, bool Doubtful)
+{
+    const QString day = jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString amount = (Changed > Currency() ? QStringLiteral("+") : QString()) + moneytext::Grouped(Changed);
+    return QStringLiteral("账户“%1”的余额与网银余额%2元一致；按银行给出的%3之前的余额，%3的“联网余额调整”变动了%4元%5，请核对。")
+        .arg(Account, moneytext::Grouped(Online), day, amount,
+             Doubtful ? QStringLiteral("，差额可能是上面所列相同的交易重复记下了") : QString());
+}
+
 TDateTime TImport::OnlineBalanceDay(int AcctID, const TXmlNode *State)
 {
     TDateTime day = std::floor(ReadDate(State, "LASTDOWNDATE"));

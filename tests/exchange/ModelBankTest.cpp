@@ -156,12 +156,21 @@ protected:
                 trail << " add#" << Bank.rows.back().id << "@" << Bank.rows.back().day;
                 continue;
             }
-            const size_t at = size_t(pick(0, int(Bank.rows.size()) - 1));
+            size_t at = size_t(pick(0, int(Bank.rows.size()) - 1));
+            // Half the re-dates take a row on the day before the first day or on the first day across it,
+            // so that runs see it go there and back.
+            if (op == 1 && pick(0, 1))
+                for (size_t i = 0; i < Bank.rows.size(); ++i)
+                    if (Bank.rows[i].day == first - 1 || Bank.rows[i].day == first)
+                        at = i;
             TBankRow &row = Bank.rows[at];
             switch (op) {
-            case 1: { // re-dated: inside, across the first day, to the last day and back
+            case 1: { // re-dated: inside, across the first day both ways, to the last day and back
                 const int days[] = {pick(first, last), first - 1, first, last, Bank.shapeInfo.askedEnd};
-                row.day = days[pick(0, 4)];
+                if (row.day == first - 1 || row.day == first)
+                    row.day = row.day == first ? first - 1 : first;
+                else
+                    row.day = days[pick(0, 4)];
                 trail << " move#" << row.id << "@" << row.day;
                 break;
             }
@@ -333,6 +342,7 @@ protected:
         const int runs = pick(5, 10);
         std::vector<TBookRow> userRows;
         QString told; // every box of the sequence so far
+        firstOpening = 0;
         for (int run = 0; run < runs; ++run) {
             if (run > 0)
                 change(bank);
@@ -346,6 +356,8 @@ protected:
             importer.PluginResult = true;
             ASSERT_EQ(importer.ImportXml(result(bank, kind, read), nullptr), 0) << logText().toStdString();
             told += said() + QLatin1Char('\n');
+            if (run == 0)
+                firstOpening = bank.opening;
             check(bank, kind, read, userRows, told);
             if (HasFailure())
                 return;
@@ -452,28 +464,54 @@ protected:
         for (const TBankRow &r : Bank.rows)
             current.insert(keyOf(r));
         qint64 stale = 0;
+        std::vector<TBookRow> staleRows;
         for (const TBookRow &r : book) {
             if (r.day >= from)
                 continue;
             const auto at = current.find({r.day, r.text, r.cents});
-            if (at != current.end())
+            if (at != current.end()) {
                 current.erase(at);
-            else
-                stale += r.cents;
+                continue;
+            }
+            stale += r.cents;
+            staleRows.push_back(r);
         }
-        const double adjusted = value(QStringLiteral("select sum(s.Amount) as A from TBStatement s join TBTransaction t on t.ID = s.TransID "
-                                                     "where s.AcctID = %1 and t.FIID = 'OnlineBalaAdjust'")
-                                          .arg(acct()),
-                                      QStringLiteral("A"))
-                                    .toDouble();
-        // (A run that brings an opening balance takes them into it instead.)
-        const qint64 cents = std::llround(adjusted * 100);
+        // A row the bank moved from there onto the days asked, which this run read, is in the book once
+        // where it is all the bank's balance lacks (with more rows gone the balance cannot tell which).
+        if (staleRows.size() == 1)
+            for (const TBankRow &b : Bank.rows) {
+                const TBookRow &r = staleRows.front();
+                EXPECT_FALSE(b.day >= from && b.text == r.text && b.cents == r.cents && Bank.versions.at(b.id).count({r.day, r.text, r.cents}))
+                    << "kept on " << dayText(r.day).toStdString() << " too: " << r.text.toStdString() << " " << r.cents;
+            }
+        // (A run that brings an opening balance takes them into it instead: every adjustment counts, but
+        // the first run's opening balance of the new account.)
+        // The rows the bank moved before the days it lists are no statement's: the adjustments carry them.
+        qint64 hidden = 0;
+        for (const TBankRow &r : Bank.rows)
+            if (r.day < from - (Bank.shapeInfo.listsLate ? 2 : 0))
+                hidden += r.cents;
+        const qint64 cents = adjustedCents() - firstOpening - hidden;
         EXPECT_TRUE(cents == 0 || cents == -stale) << cents << "\n" << box.toStdString();
     }
 
+    // Every adjustment of the account's balance, online or of a statement's opening balance.
+    qint64 adjustedCents()
+    {
+        const double adjusted = value(QStringLiteral("select sum(s.Amount) as A from TBStatement s join TBTransaction t on t.ID = s.TransID "
+                                                     "where s.AcctID = %1 and t.FIID in ('OnlineBalaAdjust', 'BalaAdjust')")
+                                          .arg(acct()),
+                                      QStringLiteral("A"))
+                                    .toDouble();
+        return std::llround(adjusted * 100);
+    }
+    qint64 firstOpening = 0; // the new account's opening balance, from the first run's statement
+
     std::vector<unsigned> seeds()
     {
-        std::vector<unsigned> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        // 1004: the construction bank moves a row from before the first day onto it while a row it booked
+        // late is still listed there.
+        std::vector<unsigned> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1004};
         const int more = qEnvironmentVariableIntValue("LARKSPEND_MODEL_BANK_RUNS");
         for (int i = 0; i < more; ++i)
             all.push_back(1000u + unsigned(i));
@@ -550,6 +588,45 @@ TEST_F(BankRunsTest, ARowListedBeforeTheDaysAskedIsInTheBookOnce)
         EXPECT_EQ(testenv::TemplateBookTest::count(
                       QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'OnlineBalaAdjust'").arg(acct())),
                   0);
+    }
+}
+
+// The construction bank re-dates a row from the day before the days asked to the first day and back, or
+// the other way round: every run is whole, the row is in the book once, no box speaks and every day's
+// balance is the bank's without an online adjustment.
+TEST_F(BankRunsTest, ARowReDatedAcrossTheFirstDayIsInTheBookOnce)
+{
+    for (const std::vector<int> &days : {std::vector<int>{-21, -20, -21}, std::vector<int>{-20, -21, -20}}) {
+        SCOPED_TRACE(days[0]);
+        beginCase();
+        TBank bank{TShape::Ccb, info(TShape::Ccb)};
+        add(bank, -20, QStringLiteral("工资"), 1200000);
+        add(bank, -8, QStringLiteral("超市"), -6000);
+        EXPECT_EQ(run(bank, TRunKind::Whole), QString());
+        const int id = add(bank, days[0], QStringLiteral("转账"), 20000).id;
+        for (const int day : days) {
+            SCOPED_TRACE(day);
+            TBankRow &moved = *std::find_if(bank.rows.begin(), bank.rows.end(), [&](const TBankRow &R) { return R.id == id; });
+            moved.day = day;
+            bank.note(moved);
+            EXPECT_EQ(run(bank, TRunKind::Whole), QString());
+            QStringList book = bankRowsOfBook(bank).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QStringList want = {QStringLiteral("%1|转账|20000").arg(dayText(day)), QStringLiteral("%1|工资|1200000").arg(dayText(-20)),
+                                QStringLiteral("%1|超市|-6000").arg(dayText(-8))};
+            book.sort();
+            want.sort();
+            EXPECT_EQ(book, want);
+            for (int d = -20; d <= 0; ++d) {
+                qint64 b = bank.opening;
+                for (const TBankRow &r : bank.rows)
+                    b += r.day <= d ? r.cents : 0;
+                EXPECT_EQ(balanceThrough(d), b) << "on " << dayText(d).toStdString();
+            }
+            EXPECT_EQ(testenv::TemplateBookTest::count(
+                          QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'OnlineBalaAdjust'").arg(acct())),
+                      0);
+        }
+        endCase();
     }
 }
 
