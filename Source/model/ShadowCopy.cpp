@@ -186,8 +186,10 @@ bool sameAsCheckedCopy(sqlite3 *source, const QString &shadow, const QString &ma
         const int b = ::open(book.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
         const int c = b < 0 ? -1 : ::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
         struct stat bs {}, cs {};
+        // Only a copy this user made (one name, this user's: the file held, not its name) is kept; one a
+        // member made is made again, so that it takes this user's file and the book's present rights.
         if (c >= 0 && ::fstat(b, &bs) == 0 && ::fstat(c, &cs) == 0 && S_ISREG(bs.st_mode) && S_ISREG(cs.st_mode)
-            && bs.st_size == cs.st_size && bs.st_size >= 512) {
+            && cs.st_uid == ::geteuid() && cs.st_nlink == 1 && bs.st_size == cs.st_size && bs.st_size >= 512) {
             constexpr size_t Chunk = size_t(1) << 20;
             std::vector<char> left(Chunk), right(Chunk);
             same = true;

@@ -291,6 +291,21 @@ TEST_F(BookShadowTest, ABookOpenedAgainUnchangedKeepsItsCheckedCopy)
     EXPECT_GT(steps.load(), 0);
     EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), dumpDatabase(home, scratch));
 
+    // A copy alike to the book but not this user's own file (a second name, another owner): made again.
+    const QString secondName = scratch.file(QStringLiteral("second-name"));
+    ASSERT_EQ(::link(QFile::encodeName(shadowOf(home)).constData(), QFile::encodeName(secondName).constData()), 0);
+    reopen();
+    EXPECT_GT(steps.load(), 0) << "a copy with a second name was kept";
+    QFile::remove(secondName);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(shadowOf(home)).constData(), 1, 1), 0);
+        reopen();
+        EXPECT_GT(steps.load(), 0) << "another user's copy was kept";
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(shadowOf(home)).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+
     // A mark that says the book's pages were not checked: checked before the open and copied again.
     const qint64 before = inodeOf(shadowOf(home));
     testenv::writeAll(mark(), "copy and check begun\n");
