@@ -43,6 +43,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -896,16 +897,18 @@ public:
     MembersProgram(const MembersProgram &) = delete;
     MembersProgram &operator=(const MembersProgram &) = delete;
 
-    // Its answer to Command; empty when it gave none.
+    // Its answer to Command; empty when it gave none (within a minute: a program that hangs fails the
+    // test rather than holding it).
     QString ask(char Command)
     {
         if (m_child <= 0 || ::write(m_toChild[1], &Command, 1) != 1)
             return QString();
         QByteArray answer;
         char c = 0;
-        while (::read(m_fromChild[0], &c, 1) == 1 && c != '\0')
+        struct pollfd ready {m_fromChild[0], POLLIN, 0};
+        while (::poll(&ready, 1, 60000) == 1 && ::read(m_fromChild[0], &c, 1) == 1 && c != '\0')
             answer += c;
-        return QString::fromUtf8(answer);
+        return c == '\0' ? QString::fromUtf8(answer) : QString();
     }
 
 private:
