@@ -2,14 +2,19 @@
 // The family's other member for tests that run as root: an account of the system (not root) with a
 // group of its own, played by child processes under its identity.
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +67,33 @@ int runAsMember(const FamilyMember &Who, const Body &body)
         return 97;
     return WEXITSTATUS(status);
 }
+
+// While it lives, the member's program passes through Folder and every folder above it (a private
+// scratch folder under the test command) to reach a book below: those that others could not search
+// may be searched, and get their modes back at its end.
+class PassableFolders
+{
+public:
+    explicit PassableFolders(const QString &Folder)
+    {
+        for (QString at = QFileInfo(Folder).absoluteFilePath(); at != QLatin1String("/"); at = QFileInfo(at).absolutePath()) {
+            struct stat st {};
+            const QByteArray name = QFile::encodeName(at);
+            if (::stat(name.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0 && ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH) == 0)
+                m_changed.emplace_back(name, st.st_mode & 07777);
+        }
+    }
+    ~PassableFolders()
+    {
+        for (const auto &[name, mode] : m_changed)
+            ::chmod(name.constData(), mode);
+    }
+    PassableFolders(const PassableFolders &) = delete;
+    PassableFolders &operator=(const PassableFolders &) = delete;
+
+private:
+    std::vector<std::pair<QByteArray, mode_t>> m_changed;
+};
 
 // What the member's open of Name (in the folder open as Dir) for writing gave: 0 when it was refused
 // for their rights (EACCES), 1 when it opened, 2 for another errno of the open, else as runAsMember.

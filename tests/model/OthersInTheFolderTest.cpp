@@ -22,22 +22,28 @@
 // it says it succeeded, the file it made is whole and the user's. The tests run as root and play the
 // others by user IDs; the family's member is an account of the system in a group of its own.
 #include "BookFixture.h"
+#include "BusinessUT.h"
 #include "Diary.h"
 #include "ShadowCopy.h"
 
 #include "AclText.h"
+#include "ChangeStamps.h"
 #include "CraftedJournal.h"
 #include "FamilyMember.h"
 #include "JetBesideFiles.h"
 #include "PlantedNames.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -851,12 +857,126 @@ std::string readerCaseName(const ::testing::TestParamInfo<ReaderCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(FamilyRows, FamilyReaderTest, ::testing::ValuesIn(familyReaderCases()), readerCaseName);
 
-// A right the user takes away from a member while the book is open is gone from the files beside it
-// at the next save: the member can open neither the log nor its index for writing any more. And the
-// log of the user's program killed before the user narrowed the book's rights keeps its saves: the
-// next open reads nothing of it (the member may have written it) but says how to keep them, and
-// done so, they are in the book.
-class RightTakenAwayTest : public OthersFixture, public ::testing::WithParamInterface<Moment>
+// The member's own program, in a child process under the member's identity. It begins before the
+// user's program opens the book (so that no thread of the user's is copied into it), opens the book
+// when told, and saves a note of the member's as the diary saves it: what the program would say in
+// the box of a refused save, or "saved".
+class MembersProgram
+{
+public:
+    static constexpr char Open = 'o';
+    static constexpr char Save = 's';
+    static inline const QString TheirSave = QStringLiteral("the member's note after the right was taken");
+
+    MembersProgram(const Member &Who, const QString &Book)
+    {
+        const struct passwd *pw = ::getpwuid(Who.Uid);
+        std::vector<gid_t> groups(64);
+        int count = int(groups.size());
+        if (!pw || ::getgrouplist(pw->pw_name, Who.Gid, groups.data(), &count) < 0 || ::pipe(m_toChild) != 0 || ::pipe(m_fromChild) != 0)
+            return;
+        groups.resize(size_t(count));
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(m_toChild[1]);
+            ::close(m_fromChild[0]);
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
+                ::_exit(99);
+            ::_exit(run(Book, m_toChild[0], m_fromChild[1]));
+        }
+        ::close(m_toChild[0]);
+        ::close(m_fromChild[1]);
+    }
+    ~MembersProgram()
+    {
+        ::close(m_toChild[1]); // the program ends when its input does
+        ::close(m_fromChild[0]);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    MembersProgram(const MembersProgram &) = delete;
+    MembersProgram &operator=(const MembersProgram &) = delete;
+
+    // Its answer to Command; empty when it gave none (within a minute: a program that hangs fails the
+    // test rather than holding it).
+    QString ask(char Command)
+    {
+        if (m_child <= 0 || ::write(m_toChild[1], &Command, 1) != 1)
+            return QString();
+        QByteArray answer;
+        char c = 0;
+        struct pollfd ready {m_fromChild[0], POLLIN, 0};
+        while (::poll(&ready, 1, 60000) == 1 && ::read(m_fromChild[0], &c, 1) == 1 && c != '\0')
+            answer += c;
+        return c == '\0' ? QString::fromUtf8(answer) : QString();
+    }
+
+private:
+    static int run(const QString &Book, int In, int Out)
+    {
+        // The program's own connection: nothing the user's program attached to its book.
+        TDBConnect connection;
+        CurrentConnection = &connection;
+        char command = 0;
+        while (::read(In, &command, 1) == 1) {
+            QByteArray answer;
+            try {
+                if (command == Open) {
+                    connection.GetConnection()->open(Book);
+                    answer = "opened";
+                } else {
+                    TDiary note;
+                    note.TheDate = 45003;
+                    note.Content = TheirSave;
+                    ClearLastDiskFailure();
+                    answer = note.Save() ? QByteArray("saved") : PlacedSaveFailureText(QStringLiteral("保存失败")).toUtf8();
+                }
+            } catch (const std::exception &e) {
+                answer = "failed: " + QByteArray(e.what());
+            }
+            answer += '\0';
+            if (::write(Out, answer.constData(), size_t(answer.size())) != answer.size())
+                return 2;
+        }
+        return 0;
+    }
+
+    int m_toChild[2] = {-1, -1};
+    int m_fromChild[2] = {-1, -1};
+    pid_t m_child = -1;
+};
+
+// The user's book in a folder only the user writes, which the family's member (an account of the
+// system) may write through an entry of the book's ACL.
+class MemberWritesTheBook : public OthersFixture
+{
+protected:
+    void SetUp() override
+    {
+        OthersFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can act as another account";
+        member = familyMember();
+        if (!member)
+            GTEST_SKIP() << "no account of the system to play the family's member";
+        ASSERT_NO_FATAL_FAILURE(setFolder(Folder::FamilyMemberWritesByAcl, *member));
+        if (noAcl)
+            GTEST_SKIP() << "the file system refuses ACLs";
+        ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---")));
+        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
+    }
+
+    std::optional<Member> member;
+};
+
+// A right the user takes away from a member while the book is open is gone at the next save: the
+// member can open neither the log nor its index for writing any more, and the member's program,
+// which opened the book while it could write it, saves nothing more into it. And the log of the
+// user's program killed before the user narrowed the book's rights keeps its saves: the next open
+// gives it and its index the book's present rights and reads it.
+class RightTakenAwayTest : public MemberWritesTheBook, public ::testing::WithParamInterface<Moment>
 {
 protected:
     // The dates of the user's note, read through the open book.
@@ -871,17 +991,6 @@ protected:
 TEST_P(RightTakenAwayTest, TheMemberCanWriteNoFileBesideTheBookAndTheUsersSavesStay)
 {
     const bool whileOpen = GetParam() == Moment::WhileOpen;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can act as another account";
-    const std::optional<Member> member = familyMember();
-    if (!member)
-        GTEST_SKIP() << "no account of the system to play the family's member";
-    // Only the user writes the folder; the member may write the book by its ACL.
-    ASSERT_NO_FATAL_FAILURE(setFolder(Folder::FamilyMemberWritesByAcl, *member));
-    if (noAcl)
-        GTEST_SKIP() << "the file system refuses ACLs";
-    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---")));
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
     const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
     const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
@@ -889,33 +998,36 @@ TEST_P(RightTakenAwayTest, TheMemberCanWriteNoFileBesideTheBookAndTheUsersSavesS
     const auto takeAway = [&] { ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---"))); };
 
     if (whileOpen) {
+        const testenv::PassableFolders passable(folder.path()); // the member's program reaches the book
+        MembersProgram theirs(*member, home);
         ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
         ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
         TDiary note;
         note.TheDate = 45001;
         note.Content = QStringLiteral("a note of the user's while the member may write");
         ASSERT_TRUE(note.Save());
+        const QString opened = theirs.ask(MembersProgram::Open);
+        ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
         ASSERT_EQ(memberWrites("-wal"), 1) << "the member may write the book, and so its log";
         takeAway();
         TDiary later;
         later.TheDate = 45002;
         later.Content = QStringLiteral("a note of the user's after the right was taken away");
         ASSERT_TRUE(later.Save());
+        // The member's program, which opened the book while it could write it, keeps SQLite's
+        // descriptors: its save is refused, saying why, and nothing of it reaches the book.
+        const QString said = theirs.ask(MembersProgram::Save);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("保存失败\n您已没有写入账簿 %1 的权限").arg(home))) << said.toStdString();
+        jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, MembersProgram::TheirSave);
+        EXPECT_TRUE(st.step() && st.columnInt(0) == 0) << "the member's save reached the book";
     } else {
         ASSERT_TRUE(killedWhileOpen(home, false));
-        const QByteArray log = testenv::readAll(home + QStringLiteral("-wal"));
+        const QString log = home + QStringLiteral("-wal");
+        testenv::waitPastLastChange({log, home + QStringLiteral("-shm")});
         takeAway();
-        // What the member may have written into the log is not read; the reason says that the log
-        // may hold the user's last saves and how to keep them, and the log stays as it was.
-        EXPECT_FALSE(checkAndOpen(home) == 0 && book->IsOpen());
-        EXPECT_TRUE(shown().contains(QStringLiteral("可能保存着您最近的修改"))) << shown().toStdString();
-        EXPECT_EQ(testenv::readAll(home + QStringLiteral("-wal")), log);
-        // As the reason says: the right given back for one open, then taken away again.
-        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
-        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
-        book->FinishShadowCopy();
-        book->CloseBook();
-        takeAway();
+        // The log and its index left by the user's program take the book's present rights, and
+        // the save in the log is read.
         ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
         ASSERT_TRUE(book->IsOpen());
         EXPECT_EQ(noteDate(), 45001) << "the save in the log of the killed program is gone";
@@ -925,10 +1037,69 @@ TEST_P(RightTakenAwayTest, TheMemberCanWriteNoFileBesideTheBookAndTheUsersSavesS
     ::close(dir);
     book->FinishShadowCopy();
     book->CloseBook();
+    EXPECT_FALSE(dumpDatabase(home, scratch).contains(MembersProgram::TheirSave)) << "the member's save reached the book";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, RightTakenAwayTest, ::testing::Values(Moment::WhileOpen, Moment::AfterKill),
                          [](const auto &info) { return info.param == Moment::WhileOpen ? "WhileOpen" : "AfterKill"; });
+
+// A member who may write the book cuts the log's index short (to nothing, or to one page) while the
+// user's program has the book open and has just saved: SQLite reads that index through a map, where a
+// page past the file's end would end the program with a signal. The user's next reads and save are
+// the changed-book error, said once in a box; the save is refused, and the program runs on: the book
+// opens again with the user's saves.
+class IndexCutByMemberTest : public MemberWritesTheBook, public ::testing::WithParamInterface<off_t>
+{
+};
+
+TEST_P(IndexCutByMemberTest, TheUsersProgramSaysTheBookChangedOnceAndRunsOn)
+{
+    const off_t to = GetParam();
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    TDiary note;
+    note.TheDate = 45001;
+    note.Content = QStringLiteral("a note of the user's before the member cut the index");
+    ASSERT_TRUE(note.Save());
+
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const QByteArray index = QFile::encodeName(QFileInfo(home).fileName()) + "-shm";
+    const int cut = testenv::runAsMember({member->Uid, member->Gid}, [&] {
+        const int fd = ::openat(dir, index.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        return fd >= 0 && ::ftruncate(fd, to) == 0 ? 1 : 2;
+    });
+    ::close(dir);
+    ASSERT_EQ(cut, 1) << "the member, who may write the book, could not cut its index";
+    boxes.clear();
+
+    // Two reads and a save, each refused; the box says it once.
+    for (int read = 0; read < 2; ++read) {
+        TLsQuery query;
+        EXPECT_FALSE(query.OpenSQL(QStringLiteral("select * from TBDiary"))) << "read " << read;
+    }
+    TDiary later;
+    later.TheDate = 45002;
+    later.Content = QStringLiteral("a note of the user's after the member cut the index");
+    ClearLastDiskFailure();
+    EXPECT_FALSE(later.Save()) << "a save was confirmed after the book was found changed";
+    const QString said = PlacedSaveFailureText(QStringLiteral("保存失败"));
+    const QString changed = QStringLiteral("旁的文件 %1-shm 在打开期间被其他用户或程序截短或覆盖").arg(home);
+    EXPECT_TRUE(said.contains(changed)) << said.toStdString();
+    QCoreApplication::processEvents();
+    const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text.contains(changed); });
+    EXPECT_EQ(told, 1) << shown().toStdString();
+
+    book->FinishShadowCopy();
+    book->CloseBook();
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+    st.bindText(1, note.Content);
+    EXPECT_TRUE(st.step() && st.columnInt(0) == 1) << "the user's save before the cut is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, IndexCutByMemberTest, ::testing::Values(off_t(0), off_t(4096)),
+                         [](const auto &info) { return info.param == 0 ? "ToNothing" : "ToOnePage"; });
 
 } // namespace
 } // namespace others_in_the_folder_test

@@ -60,13 +60,7 @@ protected:
         // A family's folder the member reaches, with the owner's book that the family writes. The
         // folders above the test's own (a private scratch folder under the test command) are made
         // passable for the member's program while the test runs.
-        for (QString above = QFileInfo(folder.path()).absolutePath(); above != QLatin1String("/");
-             above = QFileInfo(above).absolutePath()) {
-            struct stat st {};
-            const QByteArray name = QFile::encodeName(above);
-            if (::stat(name.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0 && ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH) == 0)
-                passable.emplace_back(name, st.st_mode & 07777);
-        }
+        passable.emplace(QFileInfo(folder.path()).absolutePath());
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
         ASSERT_EQ(::chown(QFile::encodeName(books).constData(), 0, member->Gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(books).constData(), 02770), 0);
@@ -78,8 +72,7 @@ protected:
     void TearDown() override
     {
         ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
-        for (const auto &[name, mode] : passable)
-            ::chmod(name.constData(), mode);
+        passable.reset();
         MainFormFixture::TearDown();
     }
     QString shownText() const
@@ -91,7 +84,7 @@ protected:
     }
 
     std::optional<testenv::FamilyMember> member;
-    std::vector<std::pair<QByteArray, mode_t>> passable; // folders above made passable, with their modes
+    std::optional<testenv::PassableFolders> passable; // the folders above the test's own
 };
 
 TEST_P(HeldBookDialogTest, TheRefusalNamesTheMemberTheProgramAndItsProcess)

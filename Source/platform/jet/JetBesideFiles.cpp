@@ -54,6 +54,8 @@ const QString MsgOwnSecondName =
 const QString MsgLastSaves =
     QStringLiteral("。它是本程序为这个账簿建立的日志，可能保存着您最近的修改：如果这是您刚从账簿上收回的权限，请把权限暂时还给账簿，"
                    "打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
+const QString MsgWriteRightTaken =
+    QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），这次的修改没有保存");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 // What to do where the file system takes no rights and shows files to others the book is closed to.
 const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
@@ -263,6 +265,25 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
 
 bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
 
+// Whether the file open as Fd (status St) under Name beside the database file Book, which lets others
+// than the book's writers write it, may take the book's present rights and be used: the user's own
+// log or its index, a regular file of one name that the layer made for this book, and changed
+// (written, or given rights) only before the book's rights last changed. That is the log of the
+// user's program killed before the book's rights were narrowed; what was written into it once they
+// were may be the writing of someone the book no longer lets write, and is never read.
+bool takesPresentRights(const QString &name, int fd, const struct stat &st, const Database &book)
+{
+    if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 || !book.Status || !madeBeside(fd, book))
+        return false;
+    if (const win::TWriters writers = win::ReadWriters(fd, st); writers.Unknown)
+        return false;
+    const struct timespec &changed = st.st_ctim;
+    const struct timespec &narrowed = book.Status->st_ctim;
+    return changed.tv_sec < narrowed.tv_sec || (changed.tv_sec == narrowed.tv_sec && changed.tv_nsec < narrowed.tv_nsec);
+}
+
 // Why the file SQLite holds open as Fd (status St) under Name beside the database file Database is
 // no file of the user's, after the user's own file was given the database's present rights (a right
 // taken away from the database while SQLite holds the file goes from it too).
@@ -301,6 +322,9 @@ QString problemOf(const QString &name, const QByteArray &database)
         return descriptorProblem(name, -1, st, book);
     struct stat held {};
     QString why = ::fstat(fd, &held) == 0 ? descriptorProblem(name, fd, held, book) : QString();
+    // Given the book's present rights when SQLite opens it (besideSystemOpen).
+    if (!why.isEmpty() && takesPresentRights(name, fd, held, book))
+        why.clear();
     // The user's own log, made for this book, that others than the book's writers may write: the
     // book's rights were narrowed since it was made (or it was opened up), and what the others may
     // have written into it is not read; but it may hold the user's last saves.
@@ -558,7 +582,13 @@ int besideSystemOpen(const char *path, int flags, int mode)
     struct stat st {};
     if (fd < 0 || database.isEmpty() || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return fd;
-    const QString why = descriptorProblem(QFile::decodeName(name), fd, st, databaseAt(database));
+    const Database book = databaseAt(database);
+    QString why = descriptorProblem(QFile::decodeName(name), fd, st, book);
+    // The user's own log (or index) left from before the book's rights were narrowed: narrowed too,
+    // through SQLite's own descriptor, and judged again.
+    if (!why.isEmpty() && takesPresentRights(QFile::decodeName(name), fd, st, book) && giveDatabaseRights(fd, database, false)
+        && ::fstat(fd, &st) == 0)
+        why = descriptorProblem(QFile::decodeName(name), fd, st, book);
     if (why.isEmpty()) {
         lastBesideFd = fd;
         lastBesideMade = made;
@@ -787,6 +817,14 @@ QString followDatabaseRights(const QString &fileName)
             return why;
     }
     return QString();
+}
+
+QString writeRightTaken(const QString &fileName)
+{
+    // The process's own rights as the system judges them now (its effective IDs, the file's ACL).
+    if (::faccessat(AT_FDCWD, QFile::encodeName(fileName).constData(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM))
+        return QString();
+    return MsgWriteRightTaken.arg(fileName);
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }

@@ -18,10 +18,12 @@
 // elsewhere, which anyone may give another's file where the system lets them, does not make the
 // user's own log unusable; another file of the user's under the log's name is never written). A
 // journal that names another file is never played back. Where one of these fails, the open is
-// refused with the reason. The user's own log made for this database file that others than the
-// database's writers may write (the log of a program killed before the database's rights were
-// narrowed) is refused too, since nothing tells whether someone who may no longer write the database
-// wrote into it; the reason then says that it may hold the user's last saves and how to keep them.
+// refused with the reason. The user's own log (or its index) made for this database file that
+// others than the database's writers may write, and that nothing changed since the database's rights
+// last changed (the log of a program killed before they were narrowed), takes the database's present
+// rights and is used: it holds the user's last saves. One changed since is refused, since nothing
+// tells whether someone who may no longer write the database wrote into it; the reason then says
+// that it may hold the user's last saves and how to keep them.
 //
 // What SQLite makes beside the database file the layer makes: with the database's rights
 // (BookRights.h) before it has its name, and marked as made for that database file; and while SQLite
@@ -70,6 +72,12 @@ void checkBesideFiles(const QString &fileName);
 // database is gone from them too. A file made by another member that now lets others than the
 // database's writers write it cannot be changed here: the reason is returned (empty when none).
 QString followDatabaseRights(const QString &fileName);
+
+// Why this process may no longer write the database file File (its full name, as SQLite keeps it):
+// its write right was taken away since the file was opened, which the system judges only at an open
+// (the descriptors SQLite holds would still write it). Empty while it may, and for any other reason
+// a write may fail.
+QString writeRightTaken(const QString &fileName);
 
 // The reason the layer gave for the last open it refused on this thread, taken (empty when none
 // since the last take).

@@ -487,9 +487,13 @@ int Connection::beforeCommit(void *self)
         } catch (...) {
         }
     }
-    // What is committed goes through the log and its index: nobody the book no longer lets write may
-    // write them.
-    connection->m_besideRefusal = followDatabaseRights(QFile::decodeName(sqlite3_db_filename(connection->m_db, "main")));
+    // A right to write the book taken from this user since the open stops this program's writes
+    // (SQLite's descriptors would still write). And what is committed goes through the log and its
+    // index: nobody the book no longer lets write may write them.
+    const QString book = QFile::decodeName(sqlite3_db_filename(connection->m_db, "main"));
+    connection->m_besideRefusal = writeRightTaken(book);
+    if (connection->m_besideRefusal.isEmpty())
+        connection->m_besideRefusal = followDatabaseRights(book);
     if (!connection->m_besideRefusal.isEmpty())
         return 1;
     if (!connection->m_bookSync || connection->m_unconfirmed > 0)

@@ -112,7 +112,8 @@ public:
     //
     // Before each commit the files beside the book that the program made get the book's present
     // rights (followDatabaseRights); one that lets others than the book's writers write it refuses
-    // the commit with EBesideFile.
+    // the commit with EBesideFile, and so does a book this user may no longer write
+    // (writeRightTaken).
     //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
     // The file itself and its folder are synced from the open on (from the end of the

@@ -13,6 +13,7 @@
 #include "TrustedPath.h"
 
 #include "AclText.h"
+#include "ChangeStamps.h"
 #include "CraftedJournal.h"
 #include "TestEnv.h"
 
@@ -314,6 +315,55 @@ TEST_F(BesideRightsTest, ALogThatOthersMayWriteIsRefusedWithTheReason)
     const QString open = openAndRead();
     EXPECT_TRUE(open.startsWith(QStringLiteral("账簿旁的文件 %1 可被所有用户写入，别人可以通过它改动账簿。").arg(wal))) << open.toStdString();
     EXPECT_TRUE(open.contains(QStringLiteral("可能保存着您最近的修改"))) << open.toStdString();
+}
+
+// The log and its index that the user's program left when it ended without closing the book, before
+// the user narrowed the book's rights: they take the book's present rights and the saves in the log
+// are read. Changed after the narrowing (anyone the log still let write may have written it), the
+// log is refused as before and stays as it was.
+TEST_F(BesideRightsTest, TheUsersLogLeftBeforeTheBooksRightsWereNarrowedKeepsItsSaves)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the book to the family's group";
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "the log changed after the narrowing" : "the log left as it was");
+        book = folder.file(changedSince ? QStringLiteral("Changed.ls4") : QStringLiteral("Left.ls4"));
+        testenv::makeDatabase(book, QStringLiteral("CREATE TABLE Rows (Text TEXT); INSERT INTO Rows VALUES ('the user''s')"));
+        if (!giveBook(BookRightsRows[2]))
+            GTEST_SKIP() << "the file system refuses ACLs";
+        ASSERT_NO_FATAL_FAILURE(leaveCommittedLog());
+        const QString wal = book + QStringLiteral("-wal");
+        const QString shm = book + QStringLiteral("-shm");
+        testenv::waitPastLastChange({wal, shm});
+        ASSERT_TRUE(testenv::setAcl(book, QStringLiteral("u::rw-,g::r--,o::---")));
+        if (changedSince) {
+            testenv::waitPastLastChange({book});
+            const QByteArray same = testenv::readAll(wal).left(32);
+            const int fd = ::open(QFile::encodeName(wal).constData(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, same.constData(), size_t(same.size()), 0), same.size());
+            ::close(fd);
+        }
+        const QByteArray walBytes = testenv::readAll(wal);
+
+        const QString why = openAndRead();
+        if (changedSince) {
+            EXPECT_TRUE(why.startsWith(QStringLiteral("账簿旁的文件 %1 ").arg(wal)) && why.contains(QStringLiteral("别人可以通过它改动账簿")))
+                << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("可能保存着您最近的修改"))) << why.toStdString();
+            EXPECT_EQ(testenv::readAll(wal), walBytes);
+            continue;
+        }
+        EXPECT_EQ(why, QString());
+        QString more;
+        for (const QString &file : {wal, shm}) {
+            if (QFileInfo::exists(file)) {
+                EXPECT_FALSE(win::OthersThan(writersAt(file), writersAt(book), &more, QStringLiteral("账簿")))
+                    << file.toStdString() << " " << more.toStdString();
+            }
+        }
+        EXPECT_EQ(committedRows(), 1) << "the save in the log is lost";
+    }
 }
 
 // Second names: the user's own log made for the book is the user's whatever its names; a file of a
