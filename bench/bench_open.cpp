@@ -28,6 +28,7 @@
 #include "BusinessUT.h"
 #include "IncExp.h"
 #include "IniUnt.h"
+#include "SettingsWriter.h"
 #include "SettingUT.h"
 
 #include "BenchBook.h"
@@ -105,6 +106,8 @@ struct Installation
         if (!QFile::copy(LargeBookFile(Transactions()), book) || !QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner))
             throw std::runtime_error("cannot copy the generated book");
         settings = std::make_unique<TSettings>(true, root + QStringLiteral("/install"));
+        // The settings are written off the window's thread, as the program writes them.
+        StartSettingsWriter();
         object = std::make_unique<TBook>(settings->DBConnect());
         {
             jet::Connection db;
@@ -116,6 +119,7 @@ struct Installation
     }
     ~Installation()
     {
+        win::settingswriter::Stop();
         object.reset();
         settings.reset();
         TErrProcess::SetLogFolder(QString());

@@ -15,6 +15,7 @@
 
 #include "BusinessUT.h"
 #include "WholeFile.h"
+#include "SettingsWriter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -203,6 +204,8 @@ bool TSettingFm::btnSaveClick()
     // A home or book that refuses a value: the window stays with what was chosen, says why, and the
     // next press tries again (a refused setting was not taken up).
     const QString message = QStringLiteral("设置没有保存。");
+    // The user hears whether they were saved: written here, after what the settings writer held.
+    const win::settingswriter::WriteNow writtenNow;
     ClearWholeFileFailure();
     bool kept = m_settings.SetRemindDays(rseDays->value());
     if (const int type = rrgRemindType->ItemIndex(); type >= 0)

@@ -4,7 +4,8 @@
 //
 // The object has no open state: every read and write goes straight to FileName through the private
 // profile functions (PrivateProfile.h), so the file may be changed by the companion in between
-// (those keep a file's parsed lines only while its stamp on disk is unchanged).
+// (those keep a file's parsed lines only while its stamp on disk is unchanged); while the settings
+// writer runs, a write of a file not made for a book returns once taken in memory (SettingsWriter.h).
 // Value formats every caller relies on:
 //   Boolean  "1" / "0"; reading anything else (also "true") gives the caller's default.
 //   Integer  decimal text; unreadable or missing gives the default.

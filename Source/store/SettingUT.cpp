@@ -4,6 +4,7 @@
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "JetBesideFiles.h"
+#include "SettingsWriter.h"
 #include "TrustedPath.h"
 #include "UserFolders.h"
 #include "WholeFile.h"
@@ -786,4 +787,11 @@ void TSettings::SetQuickBuilded(bool Value)
 {
     if (!m_readOnly)
         m_iniFile->WriteBool(MainSection, QStringLiteral("QuickBuilded"), Value);
+}
+
+void StartSettingsWriter()
+{
+    win::settingswriter::Start([](const QString &File, const QString &Reason) {
+        TErrProcess::WriteLog(WithReason(QStringLiteral("设置没有保存：") + QDir::toNativeSeparators(File), Reason));
+    });
 }

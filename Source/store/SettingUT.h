@@ -26,7 +26,7 @@
 // A read-only object (ReadOnly true) writes nothing anywhere: its values change in memory only.
 //
 // Failures: missing or unreadable values give the defaults. An ini write the file system refuses is
-// not reported. A registry write that fails raises ERegistryException from the setter that made it;
+// not reported (while the settings writer runs, a write that fails there goes to the error log). A registry write that fails raises ERegistryException from the setter that made it;
 // during construction such failures are written to the error log instead, so the program still
 // starts with the values it has.
 //
@@ -283,6 +283,12 @@ private:
     std::unique_ptr<TLsRegistry> m_registry;
     std::unique_ptr<TDBConnect> m_dbConnect;
 };
+
+// From now on the settings files (the ini files of the user's own, the registry hive) are written off
+// the window's thread (SettingsWriter.h); a write that fails there is said in the error log, as a
+// setting the start could not store is. Each program starts it once and ends it at its exit
+// (win::settingswriter::Stop), which waits for every write taken and its sync.
+void StartSettingsWriter();
 
 // The default of UpgradeURL: the upgrade page of the maker's web service.
 QString DefaultUpgradeURL();

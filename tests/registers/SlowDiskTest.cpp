@@ -1,8 +1,10 @@
 // A slow disk under the program's window: the open of a book just copied in reaches the home page,
 // and the settings are written, while the book's own sync still waits for the disk; the first save
 // into that book waits for the sync with the hourglass and the progress window, the window repainting;
-// a save while the shadow copy is being synced waits for its own log only. The power-cut layer's held
-// syncs (PowerCut::hold, with the file system's journal shared) stand in for the slow disk.
+// a save while the shadow copy is being synced waits for its own log only; with the settings written
+// off the window's thread, the open and its home page never wait for the sync of a settings file. The
+// power-cut layer's held syncs (PowerCut::hold, with the file system's journal shared) stand in for
+// the slow disk.
 #include "../model/BookFixture.h"
 #include "CashBook.h"
 #include "EntryFixture.h"
@@ -13,8 +15,11 @@
 #include "ThemeUI.h"
 
 #include "IniUnt.h"
+#include "SettingUT.h"
+#include "SettingsWriter.h"
 
 #include "FailingVfs.h"
+#include "TestEnv.h"
 #include "DiskWatchdog.h"
 #include "PowerCut.h"
 
@@ -70,6 +75,7 @@ public:
     }
     void TearDown() override
     {
+        win::settingswriter::Stop();
         RemoveDiskWaitSign();
         center.reset();
         if (book)
@@ -89,6 +95,17 @@ public:
         return st.step() ? st.columnInt(0) : -1;
     }
 
+    // The home page of the open book, drawn.
+    void showHomePage()
+    {
+        center = std::make_unique<TFinanceCenterFm>();
+        center->EnsureSetUp();
+        center->resize(1000, 700);
+        center->show();
+        center->RefreshData();
+        pump();
+    }
+
     int cashAcct = 0;
     std::unique_ptr<TFinanceCenterFm> center;
 };
@@ -105,12 +122,7 @@ TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
     disk.hold(home, Journal::Shared);
     testenv::DiskWatchdog watchdog(disk, 8s);
     ASSERT_EQ(checkAndOpen(home), 0);
-    center = std::make_unique<TFinanceCenterFm>();
-    center->EnsureSetUp();
-    center->resize(1000, 700);
-    center->show();
-    center->RefreshData();
-    pump();
+    showHomePage();
     EXPECT_TRUE(Settings->IniFile()->WriteInteger(QStringLiteral("Larkspend"), QStringLiteral("SlowDisk"), 1));
     const bool stillHeld = disk.waitForHeld(0);
     EXPECT_FALSE(watchdog.end()) << "the open, the home page or the settings waited for the copy of the book to reach the disk";
@@ -120,6 +132,37 @@ TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
     center.reset();
     book->CloseBook();
     disk.stop();
+}
+
+// With the settings written off the window's thread, as the program writes them: the open of a book
+// copied in reaches the home page, and a write of the settings returns and is read back, while the
+// disk holds the syncs of the settings files; the end of the program leaves them on the disk.
+TEST_F(SlowDiskTest, TheOpenAndTheHomePageWriteTheSettingsWhileTheirSyncWaits)
+{
+    StartSettingsWriter();
+    ASSERT_TRUE(copyIn(home));
+    const QString ini = Settings->IniFile()->FileName;
+    testenv::PowerCut disk(folder.path(), {home});
+    disk.hold(QFileInfo(ini).path() + QStringLiteral("/*"));
+    testenv::DiskWatchdog watchdog(disk, 8s);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    showHomePage();
+    EXPECT_TRUE(Settings->IniFile()->WriteInteger(QStringLiteral("Larkspend"), QStringLiteral("SlowDisk"), 1));
+    EXPECT_EQ(Settings->IniFile()->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("SlowDisk"), 0), 1);
+    EXPECT_EQ(Settings->IniFile()->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1), 0);
+    const bool held = disk.waitForHeld(2000);
+    EXPECT_FALSE(watchdog.end()) << "the open, the home page or the settings waited for the sync of a settings file";
+    EXPECT_TRUE(held) << "no settings file was synced";
+    disk.release();
+    center.reset();
+    book->CloseBook();
+    win::settingswriter::Stop();
+    disk.cutNow(QStringLiteral("at the end"));
+    disk.stop();
+    EXPECT_TRUE(disk.onDisk(disk.cuts() - 1, ini));
+    const QByteArray written = testenv::readAll(ini);
+    EXPECT_TRUE(written.contains("SlowDisk=1\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("FirstNewAcct=0\r\n")) << written.toStdString();
 }
 
 // The first save into a book whose sync waits for the disk shows the hourglass at once and the

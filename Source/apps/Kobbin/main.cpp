@@ -12,6 +12,7 @@
 #include "NamedMutex.h"
 #include "QtChinese.h"
 #include "SettingUT.h"
+#include "SettingsWriter.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
@@ -54,6 +55,12 @@ int main(int argc, char *argv[])
     // The process globals of the main program (its single-instance mutex among them) are not the
     // companion's: it makes none of them.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings are written off the window's thread; the exit waits for every write taken.
+    StartSettingsWriter();
+    struct SettingsWriterEnd
+    {
+        ~SettingsWriterEnd() { win::settingswriter::Stop(); }
+    } settingsWriterEnd;
     InstallQtChinese();
     InstallMessageBoxUi();
     RecordInstallFolder();

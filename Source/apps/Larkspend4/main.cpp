@@ -31,6 +31,7 @@
 #include "SettingUT.h"
 #include "BrowserEngine.h"
 #include "GlobalVar.h"
+#include "SettingsWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +70,12 @@ int main(int argc, char *argv[])
     {
         ~GlobalsEnd() { FinalizeGlobalVars(); }
     } globalsEnd;
+    // The settings are written off the window's thread; the exit waits for every write taken.
+    StartSettingsWriter();
+    struct SettingsWriterEnd
+    {
+        ~SettingsWriterEnd() { win::settingswriter::Stop(); }
+    } settingsWriterEnd;
     InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();

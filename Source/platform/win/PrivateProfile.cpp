@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "UserFolders.h"
 #include "BookRights.h"
+#include "SettingsWriter.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace win {
@@ -313,9 +315,36 @@ void forgetProfile(const QString &fileName)
     profileCache().remove(fileName);
 }
 
+// The file as the settings writer will leave it, while it holds changes of it not yet written.
+std::optional<ProfilePtr> pendingProfile(const QString &fileName, const QString &rightsOf)
+{
+    if (!rightsOf.isEmpty())
+        return std::nullopt;
+    const std::optional<std::optional<QByteArray>> view = settingswriter::View(fileName);
+    if (!view)
+        return std::nullopt;
+    if (!*view)
+        return ProfilePtr();
+    QMutexLocker locker(&profileMutex());
+    QHash<QString, ProfilePtr> &cache = profileCache();
+    if (const ProfilePtr known = cache.value(fileName); known && known->bytes == **view)
+        return known;
+    // Without a stamp: the next read of the file itself reads it afresh.
+    auto file = std::make_shared<ProfileFile>();
+    file->bytes = **view;
+    for (const Line &line : splitLines(file->bytes))
+        file->parsed.append(parse(line.text));
+    if (cache.size() >= 32 && !cache.contains(fileName))
+        cache.clear();
+    cache.insert(fileName, file);
+    return file;
+}
+
 // The file's lines as they stand now; nullptr when it cannot be read (or is refused).
 ProfilePtr loadProfile(const QString &fileName, const QString &rightsOf)
 {
+    if (std::optional<ProfilePtr> pending = pendingProfile(fileName, rightsOf))
+        return *pending;
     const qint64 now = nowNs();
     bool refused = false;
     const int fd = openProfile(fileName, rightsOf, refused);
@@ -377,12 +406,82 @@ bool readForChange(const QString &fileName, const QString &rightsOf, QByteArray 
     return !rightsOf.isEmpty();
 }
 
-// Runs Change on the file's lines under the lock and saves the result when it differs.
+// Whether the file is there, or will be once the settings writer has written it.
+bool profileExists(const QString &fileName)
+{
+    if (const std::optional<std::optional<QByteArray>> view = settingswriter::View(fileName))
+        return view->has_value();
+    return QFileInfo::exists(fileName);
+}
+
+// How the settings writer reads and writes a file of the user's settings.
+settingswriter::FileAccess profileAccess(const QString &fileName)
+{
+    settingswriter::FileAccess access;
+    access.LockName = ProfileLockName;
+    access.Read = [fileName]() -> std::optional<QByteArray> {
+        QByteArray bytes;
+        bool refused = false;
+        if (!readForChange(fileName, QString(), bytes, refused) || !QFileInfo::exists(fileName))
+            return std::nullopt;
+        return bytes;
+    };
+    access.Write = [fileName](const QByteArray &bytes, QString *why) {
+        // What came under the name meanwhile and may not be written stays as it is.
+        bool refused = false;
+        const int fd = openProfile(fileName, QString(), refused);
+        if (fd >= 0)
+            ::close(fd);
+        if (refused || !mayWrite(fileName)) {
+            *why = FileErrorReason(EACCES);
+            return false;
+        }
+        const bool saved = saveFile(fileName, bytes, QString(), why);
+        forgetProfile(fileName);
+        return saved;
+    };
+    return access;
+}
+
+// Hands Change to the settings writer (a file of the user's own while the writer runs): true when it
+// took it, Result then what the write returns at once.
+template<typename Change>
+bool deferred(const QString &fileName, const QString &rightsOf, const Change &change, bool &result)
+{
+    if (!rightsOf.isEmpty() || !settingswriter::Running())
+        return false;
+    // A file that cannot be read or written, or a folder that is not there, fails at once, as when
+    // the file is written here.
+    if (!settingswriter::View(fileName)) {
+        QByteArray before;
+        bool refused = false;
+        if (!readForChange(fileName, rightsOf, before, refused) || !mayWrite(fileName)
+            || !QFileInfo(QFileInfo(fileName).absolutePath()).isDir()) {
+            result = false;
+            return true;
+        }
+    }
+    const settingswriter::Change bytes = [change](const std::optional<QByteArray> &before) -> std::optional<QByteArray> {
+        QList<Line> lines = splitLines(before.value_or(QByteArray()));
+        if (!change(lines))
+            return std::nullopt;
+        return joinLines(lines);
+    };
+    if (!settingswriter::Defer(fileName, profileAccess(fileName), bytes))
+        return false;
+    result = true;
+    return true;
+}
+
+// Runs Change on the file's lines under the lock and saves the result when it differs. Change is
+// kept by the settings writer: it holds its own copies of what it writes.
 template<typename Change>
 bool modify(const QString &fileName, const QString &rightsOf, Change change)
 {
     if (fileName.isEmpty())
         return false;
+    if (bool result = false; deferred(fileName, rightsOf, change, result))
+        return result;
     ScopedFileLock lock(ProfileLockName);
     QByteArray before;
     bool refused = false;
@@ -550,7 +649,7 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
 {
     if (!validSection(section) || !validKey(key))
         return false;
-    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [section, key, value](QList<Line> &lines) {
         ParsedLines file(lines);
         setKey(file, section.trimmed(), key, value);
         return true;
@@ -565,7 +664,7 @@ bool writePrivateProfileStrings(const QString &section, const QList<QPair<QStrin
     for (const auto &[key, value] : values)
         if (!validKey(key))
             return false;
-    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [section, values](QList<Line> &lines) {
         ParsedLines file(lines);
         for (const auto &[key, value] : values)
             setKey(file, section.trimmed(), key, value);
@@ -577,11 +676,11 @@ bool deletePrivateProfileKey(const QString &section, const QString &key, const Q
 {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
         return false;
-    if (!QFileInfo::exists(fileName))
+    if (!profileExists(fileName))
         return true;
     const QString sec = section.trimmed();
     const QString k = key.trimmed();
-    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [sec, k](QList<Line> &lines) {
         const QList<Range> ranges = sectionsNamed(lines, sec);
         // From the back, so that the ranges stay valid while lines go.
         for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
@@ -599,10 +698,10 @@ bool deletePrivateProfileSection(const QString &section, const QString &fileName
 {
     if (section.trimmed().isEmpty())
         return false;
-    if (!QFileInfo::exists(fileName))
+    if (!profileExists(fileName))
         return true;
     const QString sec = section.trimmed();
-    return modify(fileName, rightsOf, [&](QList<Line> &lines) {
+    return modify(fileName, rightsOf, [sec](QList<Line> &lines) {
         const QList<Range> ranges = sectionsNamed(lines, sec);
         for (auto r = ranges.crbegin(); r != ranges.crend(); ++r)
             lines.remove(r->header, r->end - r->header);
@@ -652,6 +751,8 @@ QStringList ProfileText::section(const QString &section, int maxBytes) const
 
 SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error, const QString &rightsOf)
 {
+    // After what the settings writer holds: the file is tidied as it will stand.
+    settingswriter::Flush();
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return SeparateResult::NoFile;
     ScopedFileLock lock(ProfileLockName);

@@ -17,6 +17,10 @@
 // times) is the same and the file was not changed just before it was read; every read looks at the
 // stamp, so a change by another process is seen at once, and a write through these functions drops
 // what was kept of its file.
+// While the settings writer runs (SettingsWriter.h), a write of a file of the user's own (not one made
+// for a book) is taken in memory and returns: the reads of this process see it at once, and the writer
+// puts it on the disk. What fails at once without a write (a refused name, a read-only file, a missing
+// folder) still returns false; a later failure is said by the writer.
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -1,12 +1,17 @@
 #include "Registry.h"
 
 #include "FileLock.h"
+#include "SettingsWriter.h"
 #include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QList>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 namespace win {
 namespace {
@@ -104,13 +109,19 @@ bool parseValue(const QString &line, Value &v)
     return unescape(line, pos, v.text) && pos == line.size();
 }
 
-Hive load()
+// The hive's file as it stands (nullopt: none).
+std::optional<QByteArray> readHive()
 {
-    Hive hive;
     QFile f(Registry::StorageFile());
     if (!f.open(QIODevice::ReadOnly))
-        return hive;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        return std::nullopt;
+    return f.readAll();
+}
+
+Hive parseHive(const QByteArray &bytes)
+{
+    Hive hive;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     Key *current = nullptr;
     for (QString line : lines) {
         line = line.trimmed();
@@ -128,11 +139,17 @@ Hive load()
     return hive;
 }
 
-bool save(const Hive &hive)
+// The hive as this process sees it: with the changes the settings writer has not written yet.
+Hive load()
 {
-    const QString file = Registry::StorageFile();
-    if (!MakeOwnFolder(QFileInfo(file).absolutePath()))
-        return false;
+    if (const std::optional<std::optional<QByteArray>> view = settingswriter::View(Registry::StorageFile()))
+        return *view ? parseHive(**view) : Hive();
+    const std::optional<QByteArray> bytes = readHive();
+    return bytes ? parseHive(*bytes) : Hive();
+}
+
+QByteArray hiveText(const Hive &hive)
+{
     QString text = QStringLiteral("; Larkspend registry\n");
     for (const Key &key : hive) {
         text += QStringLiteral("\n[") + key.path + QStringLiteral("]\n");
@@ -144,7 +161,38 @@ bool save(const Hive &hive)
             text += QLatin1Char('\n');
         }
     }
-    return WriteWholeFile(file, text.toUtf8(), TWholeFile::Private);
+    return text.toUtf8();
+}
+
+bool writeHive(const QByteArray &bytes, QString *why)
+{
+    const QString file = Registry::StorageFile();
+    if (!MakeOwnFolder(QFileInfo(file).absolutePath())) {
+        if (why)
+            *why = FileErrorReason(errno ? errno : EACCES);
+        return false;
+    }
+    return WriteWholeFile(file, bytes, TWholeFile::Private, why);
+}
+
+// Runs Change on the hive under the lock and saves it when Change says it changed: through the
+// settings writer while it runs. Change is kept by the writer and runs again on the hive it writes.
+bool changeHive(const std::function<bool(Hive &)> &change)
+{
+    const settingswriter::FileAccess access{RegistryLockName, readHive, writeHive};
+    const settingswriter::Change bytes = [change](const std::optional<QByteArray> &before) -> std::optional<QByteArray> {
+        Hive hive = before ? parseHive(*before) : Hive();
+        if (!change(hive))
+            return std::nullopt;
+        return hiveText(hive);
+    };
+    if (settingswriter::Defer(Registry::StorageFile(), access, bytes))
+        return true;
+    ScopedFileLock lock(RegistryLockName);
+    Hive hive = load();
+    if (!change(hive))
+        return true;
+    return writeHive(hiveText(hive), nullptr);
 }
 
 Key *findKey(Hive &hive, const QString &path)
@@ -258,18 +306,18 @@ bool Registry::CreateKey(const QString &key)
     if (!validName(key))
         return false;
     const QString path = fullPath(m_root, resolve(key));
-    ScopedFileLock lock(RegistryLockName);
-    Hive hive = load();
-    if (keyExists(hive, path))
+    return changeHive([path](Hive &hive) {
+        if (keyExists(hive, path))
+            return false;
+        // Every key above it comes into being too, and stays when this one is deleted.
+        const QStringList parts = path.split(QLatin1Char('\\'));
+        for (qsizetype n = 2; n <= parts.size(); ++n) {
+            const QString level = parts.first(n).join(QLatin1Char('\\'));
+            if (!findKey(hive, level))
+                hive.append(Key{level, {}});
+        }
         return true;
-    // Every key above it comes into being too, and stays when this one is deleted.
-    const QStringList parts = path.split(QLatin1Char('\\'));
-    for (qsizetype n = 2; n <= parts.size(); ++n) {
-        const QString level = parts.first(n).join(QLatin1Char('\\'));
-        if (!findKey(hive, level))
-            hive.append(Key{level, {}});
-    }
-    return save(hive);
+    });
 }
 
 bool Registry::DeleteKey(const QString &key)
@@ -278,13 +326,10 @@ bool Registry::DeleteKey(const QString &key)
     if (!validName(key) || rel.isEmpty())
         return false;
     const QString path = fullPath(m_root, rel);
-    ScopedFileLock lock(RegistryLockName);
-    Hive hive = load();
-    const QString below = path + QLatin1Char('\\');
-    const qsizetype removed = hive.removeIf([&](const Key &k) {
-        return same(k.path, path) || k.path.startsWith(below, Qt::CaseInsensitive);
+    return changeHive([path](Hive &hive) {
+        const QString below = path + QLatin1Char('\\');
+        return hive.removeIf([&](const Key &k) { return same(k.path, path) || k.path.startsWith(below, Qt::CaseInsensitive); }) > 0;
     });
-    return removed == 0 || save(hive);
 }
 
 QStringList Registry::GetKeyNames() const
@@ -347,25 +392,22 @@ qint32 Registry::ReadInteger(const QString &name, qint32 defaultValue) const
 
 namespace {
 
-template<typename Change>
-bool changeValues(RootKey root, const QString &path, Change change)
+bool changeValues(RootKey root, const QString &path, const std::function<bool(QList<Value> &)> &change)
 {
-    ScopedFileLock lock(RegistryLockName);
-    Hive hive = load();
     const QString full = fullPath(root, path);
-    Key *key = findKey(hive, full);
-    if (!key) {
-        hive.append(Key{full, {}});
-        key = &hive.last();
-    }
-    if (!change(key->values))
-        return true;
-    return save(hive);
+    return changeHive([full, change](Hive &hive) {
+        Key *key = findKey(hive, full);
+        if (!key) {
+            hive.append(Key{full, {}});
+            key = &hive.last();
+        }
+        return change(key->values);
+    });
 }
 
 bool setValue(RootKey root, const QString &path, const Value &value)
 {
-    return changeValues(root, path, [&](QList<Value> &values) {
+    return changeValues(root, path, [value](QList<Value> &values) {
         for (Value &v : values) {
             if (same(v.name, value.name)) {
                 v.type = value.type;
@@ -409,7 +451,7 @@ bool Registry::DeleteValue(const QString &name)
         return false;
     if (!ValueExists(name))
         return false;
-    return changeValues(m_root, m_path, [&](QList<Value> &values) {
+    return changeValues(m_root, m_path, [name](QList<Value> &values) {
         return values.removeIf([&](const Value &v) { return same(v.name, name); }) > 0;
     });
 }

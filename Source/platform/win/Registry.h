@@ -12,7 +12,9 @@
 // In text values '\' and '"' are written "\\" and "\"", line breaks "\n" and "\r". Both roots are
 // this user's: the machine-wide root of Windows has no counterpart here. Every call reads the file
 // afresh and every change rewrites it whole through a temporary file, serialised between this
-// user's processes, so the program and the companion see each other's values at once.
+// user's processes, so the program and the companion see each other's values at once. While the
+// settings writer runs (SettingsWriter.h) a change is taken in memory, read back from there at once
+// and written by the writer.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>

@@ -8,6 +8,7 @@
 #include "BusinessUT.h"
 #include "SettingUT.h"
 #include "WholeFile.h"
+#include "SettingsWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,6 +224,8 @@ void TSettingFm::btnOKClick()
     // The registry's values (the backup folder, the sounds) may find the home full or read-only: the
     // other settings are still stored, the user hears which were not and why, and the dialog stays.
     QStringList notKept;
+    // The user hears whether they were saved: written here, after what the settings writer held.
+    const win::settingswriter::WriteNow writtenNow;
     ClearWholeFileFailure();
     try {
         s.SetBackupPath(sUi->edtPath->text());
