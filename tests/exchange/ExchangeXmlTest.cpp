@@ -296,8 +296,9 @@ TEST(ExchangeDocumentTest, AStreamedSectionIsPassedOverAndReadWhole)
         TXmlDocument expected;
         ASSERT_TRUE(expected.FromText(head + QStringLiteral("<TRANSLIST N=\"%1\"/>").arg(c.records == -2 ? 1 : c.records) + tail));
         EXPECT_EQ(doc.ToText(), expected.ToText());
-        if (c.records >= 0)
+        if (c.records >= 0) {
             EXPECT_EQ(reader.StreamedCount, c.records);
+        }
         qint64 streamed = 0;
         QStringList kinds;
         const bool again = reader.ReadStreamed(QStringLiteral("TRANSLIST"), [&](const TXmlNode &Record) {
@@ -305,10 +306,12 @@ TEST(ExchangeDocumentTest, AStreamedSectionIsPassedOverAndReadWhole)
             kinds << Record.Attr(QStringLiteral("T")).value_or(QString());
         });
         EXPECT_EQ(again, c.records != -2);
-        if (c.records >= 0)
+        if (c.records >= 0) {
             EXPECT_EQ(streamed, c.records);
-        if (c.records == 3)
+        }
+        if (c.records == 3) {
             EXPECT_EQ(kinds, (QStringList{"1", "2", ""}));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ExchangeXml.h"
 
 #include "Gbk.h"
+#include "MoneyChars.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -1051,30 +1052,7 @@ QByteArray FilterBytes(const QByteArray &Bytes)
     return out;
 }
 
-int CurrencyChars(Currency Value, char *Out)
-{
-    // Whole units, then the ten-thousandths without their trailing zeros; no "-0".
-    const quint64 magnitude = Value.raw < 0 ? 0 - static_cast<quint64>(Value.raw) : static_cast<quint64>(Value.raw);
-    char *p = Out;
-    if (Value.raw < 0)
-        *p++ = '-';
-    p = std::to_chars(p, p + 21, magnitude / 10000).ptr;
-    unsigned fraction = unsigned(magnitude % 10000);
-    if (fraction != 0) {
-        int digits = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        *p++ = '.';
-        for (int i = digits - 1; i >= 0; --i) {
-            p[i] = char('0' + fraction % 10);
-            fraction /= 10;
-        }
-        p += digits;
-    }
-    return int(p - Out);
-}
+int CurrencyChars(Currency Value, char *Out) { return MoneyChars(Value, Out); }
 
 QString CurrencyText(Currency Value)
 {
