@@ -7,7 +7,10 @@
 #include "ErrProcess.h"
 #include "JetCalendar.h"
 #include "JetConnection.h"
+#include "MoneyChars.h"
 #include "tvUtils.h"
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <map>
@@ -36,17 +39,6 @@ bool TablesOf(TTransTableKind TableKind, QString &TransTable, QString &Statement
     default:
         return false;
     }
-}
-
-// Money as SQL text: a decimal with up to four places.
-QString MoneySql(Currency Value)
-{
-    QString text = RoundCurrency(Value).toString(4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 } // namespace
@@ -270,10 +262,13 @@ public:
     TBoundValues &Money(Currency Value)
     {
         // A whole amount is the integer its text stands for; other amounts go as their text.
-        if (Value.raw % Currency::Scale == 0)
+        if (Value.raw % Currency::Scale == 0) {
             m_statement.bindInt(++m_index, Value.raw / Currency::Scale);
-        else
-            m_statement.bindText(++m_index, MoneySql(Value));
+        } else {
+            char text[32];
+            const int length = MoneyChars(Value, text);
+            sqlite3_bind_text(m_statement.handle(), ++m_index, text, length, SQLITE_TRANSIENT);
+        }
         return *this;
     }
     TBoundValues &Text(const QString &Value)

@@ -19,11 +19,20 @@ void TIncExpGraphItem::Add(Currency Amount, bool WithBalance)
         Balance = IncomeSum - ExpenseSum;
 }
 
+size_t TPrintedIncExp::TKeyHash::operator()(const TKey &Key) const noexcept
+{
+    // A multiplicative mix of the few small integers of a row.
+    quint64 h = Key.Expense ? 0x9E3779B97F4A7C15ULL : 0;
+    for (const int part : Key.Row)
+        h = (h ^ quint32(part)) * 0x100000001B3ULL + (h >> 29);
+    return size_t(h ^ (h >> 32));
+}
+
 Currency TPrintedIncExp::Income() const
 {
     Currency sum;
     for (const auto &[key, amount] : m_sums)
-        if (!key.first)
+        if (!key.Expense)
             sum += RoundCents(amount);
     return sum;
 }
@@ -32,7 +41,7 @@ Currency TPrintedIncExp::Expense() const
 {
     Currency sum;
     for (const auto &[key, amount] : m_sums)
-        if (key.first)
+        if (key.Expense)
             sum -= RoundCents(amount);
     return sum;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,18 @@ public:
     Currency Expense() const; // the figures of the expense rows, an expense positive
 
 private:
-    std::map<std::pair<bool, TRow>, Currency> m_sums; // spent, row
+    struct TKey
+    {
+        bool Expense;
+        TRow Row;
+        bool operator==(const TKey &) const = default;
+    };
+    struct TKeyHash
+    {
+        size_t operator()(const TKey &Key) const noexcept;
+    };
+    // Looked up for every line a page reads; the totals add whole cents, so the rows' order is free.
+    std::unordered_map<TKey, Currency, TKeyHash> m_sums;
 };
 
 // What a page groups its printed rows by (each off: that part of a row's key is 0).

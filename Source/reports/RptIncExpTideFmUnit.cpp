@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace reports {
 
@@ -182,16 +183,21 @@ void TRptIncExpTideFm::BuildChart()
     TRateBook rates;
     const int base = BaseCurrencyId();
     TWalkRates rateOf(rates, base);
-    // A day's month bucket is looked up once (the lines of a month share few days, and lines of
-    // one day mostly come one after the other).
-    QHash<int, TIncExpGraphItem *> bucketOfDay;
-    int lastDay = 0;
-    TIncExpGraphItem *lastBucket = nullptr;
     // Each month's income and expense as the daily report and the yearly overview print them set as
     // the page is: each line in the row it is printed in (its kind, then its parent, its category,
     // its account and its person as far as the page groups by them), income and expense told apart
     // by the category's kind (a refund into an expense category lessens the expense).
-    QHash<const TIncExpGraphItem *, TPrintedIncExp> printed;
+    struct TMonthBucket
+    {
+        TIncExpGraphItem *Item = nullptr;
+        TPrintedIncExp *Printed = nullptr;
+    };
+    std::unordered_map<const TIncExpGraphItem *, TPrintedIncExp> printed;
+    // A day's month bucket is looked up once (the lines of a month share few days, and lines of
+    // one day mostly come one after the other); a month's caption is made once.
+    std::unordered_map<int, TMonthBucket> bucketOfDay, bucketOfMonth;
+    int lastDay = 0;
+    TMonthBucket last;
     const TReportSet &s = *ReportSet;
     TPrintedRowKeys keys;
     keys.Accts = s.GroupByAcct;
@@ -205,22 +211,27 @@ void TRptIncExpTideFm::BuildChart()
     statistic.WalkIncExpLines(*ReportSet, false, [&](const TIncExpLineSum &Line) {
         progress.Step(done++);
         const int day = int(std::floor(Line.TransDate));
-        if (!lastBucket || day != lastDay) {
+        if (!last.Item || day != lastDay) {
             auto bucket = bucketOfDay.find(day);
             if (bucket == bucketOfDay.end()) {
-                const QString month = jetdate::toDate(day).toString(QStringLiteral("yyyy-MM"));
-                TIncExpGraphItem &item = months.FindOrAddByCaption(month);
-                item.Caption = month;
-                bucket = bucketOfDay.insert(day, &item);
+                const QDate date = jetdate::toDate(day);
+                TMonthBucket &month = bucketOfMonth[date.year() * 100 + date.month()];
+                if (!month.Item) {
+                    const QString caption = date.toString(QStringLiteral("yyyy-MM"));
+                    month.Item = &months.FindOrAddByCaption(caption);
+                    month.Item->Caption = caption;
+                    month.Printed = &printed[month.Item];
+                }
+                bucket = bucketOfDay.emplace(day, month).first;
             }
             lastDay = day;
-            lastBucket = *bucket;
+            last = bucket->second;
         }
         const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), rateOf.Of(Line.TransObjectID));
-        lastBucket->Add(local, true);
-        printed[lastBucket].AddToRow(Line.CType != 1,
-                                     PrintedRowOf(keys, Line.CType, Line.ParentID, Line.CategoryID, Line.AcctID, Line.PersonID),
-                                     local);
+        last.Item->Add(local, true);
+        last.Printed->AddToRow(Line.CType != 1,
+                               PrintedRowOf(keys, Line.CType, Line.ParentID, Line.CategoryID, Line.AcctID, Line.PersonID),
+                               local);
     }, s.GroupByPerson ? IncExpWalkSums : IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();

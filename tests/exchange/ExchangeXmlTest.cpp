@@ -4,6 +4,8 @@
 
 #include "Gbk.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -248,6 +250,68 @@ TEST(ExchangeDocumentTest, APairSplitBetweenPiecesIsReadWhole)
         EXPECT_FALSE(lone.FromBytes(encode(head + value({First}, u"\xD83D") + u"\"/>", bigEndian)));
         TXmlDocument odd;
         EXPECT_FALSE(odd.FromBytes(bytes + 'x'));
+    }
+}
+
+// A streamed section is passed over by the reading of the rest of the document and read whole by the
+// streamed reading: the elements after it are held, its children counted (those holding markup
+// characters in values, comments, character data and instructions, and empty ones too), across a
+// piece's end; a section cut short fails either reading, and one whose records are not well formed
+// fails the streamed reading.
+TEST(ExchangeDocumentTest, AStreamedSectionIsPassedOverAndReadWhole)
+{
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA VERSION=\"1.1\">"
+                                        "<PERSONS><PERSON NAME=\"甲\"/></PERSONS>");
+    const QString tail = QStringLiteral("<PLANS><PLAN NAME=\"乙\" NOTE=\"a/>b\"/></PLANS></INOUTDATA>\r\n");
+    const QString odd = QStringLiteral("<TRANS T=\"1\" D=\"a>b/c\" E='x\"/>'/><!-- <TRANS/> --><TRANS T=\"2\"><INCEXP S=\"1\"/>"
+                                       "<![CDATA[</TRANSLIST><TRANS>]]><?pi <TRANS/>?></TRANS>\r\n<TRANS/>");
+    QString many;
+    for (int i = 0; i < 30000; ++i)
+        many += QStringLiteral("<TRANS T=\"%1\"><INCEXP NOTE=\"第%1笔\"/></TRANS>\r\n").arg(i);
+    const struct
+    {
+        const char *what;
+        QString section;
+        qint64 records; // -1: either reading fails; -2: the streamed reading fails
+    } cases[] = {
+        {"records with markup in values and other nodes", QStringLiteral("<TRANSLIST N=\"3\">") + odd + QStringLiteral("</TRANSLIST>"), 3},
+        {"an empty element", QStringLiteral("<TRANSLIST N=\"0\"/>"), 0},
+        {"an element with no records", QStringLiteral("<TRANSLIST N=\"0\">\r\n</TRANSLIST>"), 0},
+        {"records past a piece's end", QStringLiteral("<TRANSLIST N=\"30000\">") + many + QStringLiteral("</TRANSLIST>"), 30000},
+        {"a section cut short", QStringLiteral("<TRANSLIST N=\"1\"><TRANS T=\"1\">"), -1},
+        {"a record not well formed", QStringLiteral("<TRANSLIST N=\"1\"><TRANS T=\"1\"></TRANX></TRANSLIST>"), -2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = gbk::encode(head + c.section + (c.records == -1 ? QString() : tail));
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        TXmlReader reader(device);
+        TXmlDocument doc;
+        const bool read = reader.Read(doc, QStringLiteral("TRANSLIST"));
+        ASSERT_EQ(read, c.records != -1) << reader.Error.toStdString();
+        if (!read)
+            continue;
+        // The document as it is without the section's records.
+        TXmlDocument expected;
+        ASSERT_TRUE(expected.FromText(head + QStringLiteral("<TRANSLIST N=\"%1\"/>").arg(c.records == -2 ? 1 : c.records) + tail));
+        EXPECT_EQ(doc.ToText(), expected.ToText());
+        if (c.records >= 0) {
+            EXPECT_EQ(reader.StreamedCount, c.records);
+        }
+        qint64 streamed = 0;
+        QStringList kinds;
+        const bool again = reader.ReadStreamed(QStringLiteral("TRANSLIST"), [&](const TXmlNode &Record) {
+            ++streamed;
+            kinds << Record.Attr(QStringLiteral("T")).value_or(QString());
+        });
+        EXPECT_EQ(again, c.records != -2);
+        if (c.records >= 0) {
+            EXPECT_EQ(streamed, c.records);
+        }
+        if (c.records == 3) {
+            EXPECT_EQ(kinds, (QStringList{"1", "2", ""}));
+        }
     }
 }
 

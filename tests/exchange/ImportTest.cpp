@@ -343,6 +343,12 @@ TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
         {"TRANSTYPE x after ten records",
          doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(10)
              + QStringLiteral("<TRANS TRANSTYPE=\"x\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" AMOUNT=\"1\"/></TRANS></TRANSLIST>"))},
+        {"a record not well formed after ten records",
+         doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(10)
+             + QStringLiteral("<TRANS TRANSTYPE=\"1\"><INCEXP ACCTNAME=\"现金\"></TRANS></TRANSLIST>"))},
+        {"a record nested too deep after ten records",
+         doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(10) + QStringLiteral("<TRANS>").repeated(40)
+             + QStringLiteral("</TRANS>").repeated(40) + QStringLiteral("</TRANSLIST>"))},
         {"amount beyond the money range",
          doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(3)
              + QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-1-1\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "

@@ -1,6 +1,7 @@
 #include "ExchangeXml.h"
 
 #include "Gbk.h"
+#include "MoneyChars.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -654,17 +655,23 @@ private:
 
 // Counts the attributes of each start tag in the text before the parser sees it (the parser's own
 // check of repeated names takes time with the square of their number), and refuses document type
-// declarations. The state carries over from piece to piece.
+// declarations. A scan begun just inside an element's start tag can pass over that element's rest
+// without the parser: it counts the element's children and finds its end. The state carries over
+// from piece to piece.
 class TTagScan
 {
 public:
     explicit TTagScan(int MaxAttrs) : m_maxAttrs(MaxAttrs) {}
 
-    // False with Why when a tag passes the limit or a document type declaration begins.
-    bool Scan(QStringView Text, TXmlReadError &Failure, QString &Why)
+    // False with Why when a tag passes the limit or a document type declaration begins. With
+    // Children, the children of the element begun before the scan are added to it and End becomes
+    // the index just after the element's end tag in Text (-1 while it goes on).
+    bool Scan(QStringView Text, TXmlReadError &Failure, QString &Why, qint64 *Children = nullptr, qsizetype *End = nullptr)
     {
-        for (const QChar ch : Text) {
-            const char16_t c = ch.unicode();
+        if (End)
+            *End = -1;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            const char16_t c = Text[i].unicode();
             switch (m_state) {
             case Text_:
                 if (c == u'<')
@@ -677,8 +684,11 @@ public:
                     m_state = Pi, m_run = 0;
                 else if (c == u'/')
                     m_state = EndTag;
-                else
-                    m_state = Tag, m_attrs = 0;
+                else {
+                    m_state = Tag, m_attrs = 0, m_slash = false;
+                    if (Children && m_depth == 0)
+                        ++*Children;
+                }
                 break;
             case Tag:
                 if (c == u'"' || c == u'\'')
@@ -687,16 +697,24 @@ public:
                     Failure = TXmlReadError::Limit;
                     Why = QStringLiteral("more than %1 attributes in an element").arg(m_maxAttrs);
                     return false;
-                } else if (c == u'>')
+                } else if (c == u'>') {
                     m_state = Text_;
+                    m_depth += m_slash ? 0 : 1; // "<x/>" holds nothing
+                }
+                m_slash = c == u'/';
                 break;
             case Quoted:
                 if (c == m_quote)
-                    m_state = Tag;
+                    m_state = Tag, m_slash = false;
                 break;
             case EndTag:
-                if (c == u'>')
+                if (c == u'>') {
                     m_state = Text_;
+                    if (--m_depth < 0 && End) {
+                        *End = i + 1;
+                        return true;
+                    }
+                }
                 break;
             case Bang:
                 // "<!--" a comment, "<![" a CDATA section; anything else declares a document type.
@@ -741,6 +759,8 @@ private:
     char16_t m_quote = 0;
     int m_attrs = 0;
     int m_run = 0;
+    bool m_slash = false; // the last character of a tag was '/'
+    int m_depth = 0;      // elements open since the scan began (below 0 at the end of the one it began in)
 };
 
 // Element and attribute names, each distinct name held once.
@@ -791,6 +811,13 @@ public:
         int streamedDepth = 0;            // depth of the streamed section while inside it
         bool streamedSeen = false, rootClosed = false;
         qint64 elements = 0, chars = 0;
+        // Read passes over the streamed section's text (ReadStreamed parses it): the text the parser
+        // was given last, as far as it may not have taken it yet, and the root's name to take up the
+        // parse after the section.
+        QString lastPiece, piecesBefore;
+        qint64 given = 0;
+        QString rootName;
+        bool resumed = false; // the parse taken up again: its root stands for the document's
         for (;;) {
             const QXmlStreamReader::TokenType token = reader.readNext();
             if (reader.hasError()) {
@@ -806,6 +833,9 @@ public:
                     return false;
                 if (!m_scan.Scan(piece, o.Failure, o.Error))
                     return false;
+                given += piece.size();
+                piecesBefore = std::move(lastPiece);
+                lastPiece = piece;
                 reader.addData(piece);
                 if (o.OnProgress && !o.OnProgress(source.Done(), source.Total()))
                     return fail(TXmlReadError::Aborted, QStringLiteral("stopped by the user"));
@@ -818,6 +848,11 @@ public:
             case QXmlStreamReader::StartElement: {
                 if (++depth > limits.MaxDepth)
                     return fail(TXmlReadError::Limit, QStringLiteral("elements nested too deep"));
+                if (resumed) {
+                    resumed = false;
+                    stack.push_back(root.get());
+                    break;
+                }
                 const QXmlStreamAttributes attrs = reader.attributes();
                 if (attrs.size() > limits.MaxAttrs)
                     return fail(TXmlReadError::Limit, QStringLiteral("too many attributes"));
@@ -828,6 +863,7 @@ public:
                         return fail(TXmlReadError::Malformed, QStringLiteral("more than one root element"));
                     root = std::make_unique<TXmlNode>(m_names.Intern(name));
                     node = root.get();
+                    rootName = name.toString();
                 } else if (depth == 2 && !streamedSeen && !Streamed.isEmpty() && name == Streamed) {
                     streamedSeen = true;
                     streamedDepth = 2;
@@ -860,6 +896,24 @@ public:
                     }
                 }
                 stack.push_back(node); // none for an element not held
+                if (Doc && !OnRecord && depth == 2 && streamedDepth == 2) {
+                    QString rest;
+                    if (unparsed(reader.characterOffset(), given, lastPiece, piecesBefore, rest)) {
+                        if (!skipSection(source, rest, o.StreamedCount))
+                            return false;
+                        // The parse goes on after the section's end tag, inside a root of the
+                        // document's name.
+                        stack.clear();
+                        depth = 0;
+                        streamedDepth = 0;
+                        resumed = true;
+                        reader.clear();
+                        given = rest.size() + rootName.size() + 2;
+                        piecesBefore.clear();
+                        lastPiece = QLatin1Char('<') + rootName + QLatin1Char('>') + rest;
+                        reader.addData(lastPiece);
+                    }
+                }
                 break;
             }
             case QXmlStreamReader::EndElement: {
@@ -891,6 +945,43 @@ public:
     }
 
 private:
+    // Rest: the text given to the parser after its Offset (Given characters given in all, the last
+    // two pieces kept), when the start tag just read is not empty ("<x/>"); false when it cannot
+    // be told.
+    static bool unparsed(qint64 Offset, qint64 Given, const QString &Last, const QString &Before, QString &Rest)
+    {
+        const qint64 left = Given - Offset;
+        if (left < 0 || left + 2 > Last.size() + Before.size())
+            return false;
+        Rest = left <= Last.size() ? Last.right(left) : Before.right(left - Last.size()) + Last;
+        const QString &tagEnd = left + 2 <= Last.size() ? Last : Before + Last;
+        const qsizetype at = tagEnd.size() - left;
+        return !(tagEnd.at(at - 2) == QLatin1Char('/') && tagEnd.at(at - 1) == QLatin1Char('>'));
+    }
+
+    // Passes over the section from Rest on, and then over the following pieces, to its end tag;
+    // Rest becomes the text after it.
+    bool skipSection(TTextSource &Source, QString &Rest, qint64 &Children)
+    {
+        TXmlReader &o = m_owner;
+        TTagScan section(o.m_limits.MaxAttrs);
+        for (;;) {
+            qsizetype end = -1;
+            if (!section.Scan(Rest, o.Failure, o.Error, &Children, &end))
+                return false;
+            if (end >= 0) {
+                Rest.remove(0, end);
+                return true;
+            }
+            if (Source.AtEnd())
+                return fail(TXmlReadError::Malformed, QStringLiteral("the document ends early"));
+            if (!Source.Next(Rest, o.Failure, o.Error) || !m_scan.Scan(Rest, o.Failure, o.Error))
+                return false;
+            if (o.OnProgress && !o.OnProgress(Source.Done(), Source.Total()))
+                return fail(TXmlReadError::Aborted, QStringLiteral("stopped by the user"));
+        }
+    }
+
     bool fail(TXmlReadError Why, const QString &Text)
     {
         m_owner.Failure = Why;
@@ -961,30 +1052,7 @@ QByteArray FilterBytes(const QByteArray &Bytes)
     return out;
 }
 
-int CurrencyChars(Currency Value, char *Out)
-{
-    // Whole units, then the ten-thousandths without their trailing zeros; no "-0".
-    const quint64 magnitude = Value.raw < 0 ? 0 - static_cast<quint64>(Value.raw) : static_cast<quint64>(Value.raw);
-    char *p = Out;
-    if (Value.raw < 0)
-        *p++ = '-';
-    p = std::to_chars(p, p + 21, magnitude / 10000).ptr;
-    unsigned fraction = unsigned(magnitude % 10000);
-    if (fraction != 0) {
-        int digits = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        *p++ = '.';
-        for (int i = digits - 1; i >= 0; --i) {
-            p[i] = char('0' + fraction % 10);
-            fraction /= 10;
-        }
-        p += digits;
-    }
-    return int(p - Out);
-}
+int CurrencyChars(Currency Value, char *Out) { return MoneyChars(Value, Out); }
 
 QString CurrencyText(Currency Value)
 {
