@@ -49,7 +49,8 @@ const char *writerName(Writer w)
 
 std::string caseName(const ::testing::TestParamInfo<ExchangeCase> &info)
 {
-    return std::string(writerName(info.param.What)) + (info.param.Who == Cleaner::Member ? "ThenTheMemberCleansUp" : "ThenTheOwnerCleansUp");
+    return std::string(writerName(info.param.What))
+           + (info.param.Who == Cleaner::Member ? "ThenTheMemberCleansUp" : "ThenTheOwnerCleansUp");
 }
 
 bool isBookWriter(Writer w) { return w == Writer::Compaction || w == Writer::ExitCompaction || w == Writer::Restore; }
@@ -151,8 +152,8 @@ protected:
 // temporary files, the older file kept while a new one takes the name).
 bool isWorkName(const QString &Name, const QString &Target)
 {
-    return Name.startsWith(QStringLiteral("~$") + Target + QLatin1Char('.')) || Name.startsWith(QLatin1Char('.') + Target + QLatin1Char('.'))
-           || Name.endsWith(QStringLiteral(".exchanged"));
+    return Name.startsWith(QStringLiteral("~$") + Target + QLatin1Char('.'))
+           || Name.startsWith(QLatin1Char('.') + Target + QLatin1Char('.')) || Name.endsWith(QStringLiteral(".exchanged"));
 }
 
 TEST_P(ExchangeKillTest, TheOwnersOlderFileLeftByAKillAfterTheExchangeGoesAtTheNextCleanUpOfEither)

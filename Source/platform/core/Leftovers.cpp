@@ -570,7 +570,8 @@ QByteArray ExchangeMarkName(const QByteArray &From, int OldFd)
         return {};
     const qint64 pid = ::getpid();
     const QByteArray birth = id.hasBirth ? hex(quint64(id.birthSec)) + '-' + hex(id.birthNsec) : QByteArray("x-x");
-    const QByteArray tail = '.' + hex(id.dev) + '-' + hex(id.ino) + '-' + birth + '-' + hex(quint64(pid)) + '-' + hex(startOf(pid)) + MarkEnding;
+    const QByteArray tail =
+        '.' + hex(id.dev) + '-' + hex(id.ino) + '-' + birth + '-' + hex(quint64(pid)) + '-' + hex(startOf(pid)) + MarkEnding;
     // A name too long for the folder keeps the mark behind a short work name of its own.
     return From.size() + tail.size() <= NameMax ? From + tail : "~$" + RandomLetters(6) + tail;
 }

@@ -478,15 +478,18 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
     // The file written takes the mark first; both are recorded before, the older file wherever it
     // may be looked at again (its folder is where a clean-up looks). Not synced: only a power cut in
     // that moment could lose the records, and with them the copy of the older file would merely stay.
-    const auto pathIn = [&FromFolder](const QByteArray &Name) { return FromFolder.endsWith('/') ? FromFolder + Name : FromFolder + '/' + Name; };
+    const auto pathIn = [&FromFolder](const QByteArray &Name) {
+        return FromFolder.endsWith('/') ? FromFolder + Name : FromFolder + '/' + Name;
+    };
     TWorkFileRecord oldRecord;
     TWorkFileRecord markRecord;
     const bool oldIsFile = oldFd >= 0 && S_ISREG(old.st_mode);
+    const bool oldIsOwn = oldIsFile && old.st_uid == ::geteuid();
     const QByteArray mark = oldIsFile && !noNameExchange ? ExchangeMarkName(From, oldFd) : QByteArray();
     if (!mark.isEmpty()) {
         markRecord.Add(pathIn(mark), Fd, false);
         oldRecord.Add(pathIn(mark), oldFd, false);
-    } else if (oldIsFile && old.st_uid == ::geteuid()) {
+    } else if (oldIsOwn) {
         oldRecord.Add(pathIn(From), oldFd, false);
     }
     if (injected(counted) != 0) {
@@ -496,16 +499,21 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
         closeOld();
         return why;
     }
-    // The name exchanged with To: the mark once the file written has it.
+    // The name exchanged with To: the mark once the file written has it. Where the file system
+    // takes no such rename the names From and To are exchanged, as where nothing was marked.
     QByteArray swapped = From;
-    if (!mark.isEmpty() && ::renameat2(FromDir, from, FromDir, mark.constData(), RENAME_NOREPLACE) == 0)
+    if (!mark.isEmpty() && ::renameat2(FromDir, from, FromDir, mark.constData(), RENAME_NOREPLACE) == 0) {
         swapped = mark;
-    else
+    } else if (!mark.isEmpty()) {
         markRecord.Drop();
-    // The file written back under the name From (the caller's), when it did not take To.
+        oldRecord.Drop();
+        if (oldIsOwn)
+            oldRecord.Add(pathIn(From), oldFd, false);
+    }
+    // What the mark holds back under the name From (the caller's, whatever another program may have
+    // put there), when the file written did not take To.
     const auto unmark = [&] {
-        if (swapped != From && namesFile(FromDir, swapped.constData(), Fd)
-            && ::renameat2(FromDir, swapped.constData(), FromDir, from, RENAME_NOREPLACE) == 0) {
+        if (swapped != From && ::renameat2(FromDir, swapped.constData(), FromDir, from, RENAME_NOREPLACE) == 0) {
             swapped = From;
             markRecord.Drop();
         }
