@@ -517,11 +517,12 @@ bool parseMark(const QByteArray &name, ExchangeMark &mark)
     return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && mark.pid > 0;
 }
 
-// Whether the writer of a mark still runs: its process, started when the mark says.
+// Whether the writer of a mark still runs: its process, started when the mark says. Where another
+// user's processes cannot be looked at (a /proc that hides them), a process of that number counts.
 bool writerRuns(const ExchangeMark &mark)
 {
-    if (mark.start != 0)
-        return startOf(mark.pid) == mark.start;
+    if (const quint64 now = mark.start != 0 ? startOf(mark.pid) : 0; now != 0)
+        return now == mark.start;
     return ::kill(pid_t(mark.pid), 0) == 0 || errno == EPERM;
 }
 
