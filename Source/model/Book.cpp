@@ -714,8 +714,8 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     }
     // What killed runs of the program left, as its ledger of work files knows them: beside this
     // book, in the backup folder (a backup killed on the way out leaves a whole copy of the book
-    // there), wherever an export was killed.
-    RemoveLeftoversOfKilledRuns();
+    // there), wherever an export was killed; and beside the book what another member's writer left.
+    RemoveLeftoversOfKilledRuns(Name);
     const TNewSidecars sidecars(Name);
 
     // What the open writes of its own accord (and the plans that fell due) waits for no sync of a

@@ -645,16 +645,25 @@ void pruneBackups(const TBook &book, const QString &bookFile, int keepCount, con
 // ------------------------------------------------------------------------------------------------
 // What a killed or failed operation left behind
 
+namespace {
+// The book's folder, and the real file's when it is a link (compaction works on the real file).
+QStringList bookFolders(const QString &BookFile)
+{
+    const QFileInfo info(BookFile);
+    QStringList folders{QDir::cleanPath(info.absolutePath())};
+    if (const QString real = info.canonicalFilePath(); !real.isEmpty())
+        folders << QFileInfo(real).absolutePath();
+    folders.removeDuplicates();
+    return folders;
+}
+} // namespace
+
 void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarget)
 {
     if (BookFile.trimmed().isEmpty())
         return;
-    // The book's folder, the real file's when it is a link (compaction works on the real file), and
-    // the other target's.
-    const QFileInfo info(BookFile);
-    QStringList folders{info.absolutePath()};
-    if (const QString real = info.canonicalFilePath(); !real.isEmpty())
-        folders << QFileInfo(real).absolutePath();
+    // The book's folders, and the other target's.
+    QStringList folders = bookFolders(BookFile);
     if (!OtherTarget.trimmed().isEmpty())
         folders << QFileInfo(OtherTarget).absolutePath();
     folders.removeDuplicates();
@@ -678,7 +687,10 @@ void RemoveLeftoversBeside(const QStringList &Folders)
         logRemoved(RemoveRecordedLeftovers(folders));
 }
 
-void RemoveLeftoversOfKilledRuns() { logRemoved(RemoveRecordedLeftovers()); }
+void RemoveLeftoversOfKilledRuns(const QString &BookFile)
+{
+    logRemoved(RemoveRecordedLeftovers() + (BookFile.trimmed().isEmpty() ? QStringList() : RemoveExchangedOut(bookFolders(BookFile))));
+}
 
 int BookPathMaxBytes()
 {

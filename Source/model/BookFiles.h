@@ -53,8 +53,10 @@ void SetBookBusyHook(TBookBusyHook Hook);
 void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarget = QString());
 // The same for each of Folders.
 void RemoveLeftoversBeside(const QStringList &Folders);
-// The same wherever the ledger's files lie: at the open of a book and the start of a program.
-void RemoveLeftoversOfKilledRuns();
+// The same wherever the ledger's files lie: at the open of a book and the start of a program. The
+// older files that another user's killed writer left under exchange marks go as well, in the
+// ledger's folders and beside BookFile (the book opened) when it is given.
+void RemoveLeftoversOfKilledRuns(const QString &BookFile = QString());
 
 // The write-ahead log and shared-memory files that a failed look at a book creates beside it. Made
 // before the look; RemoveCreated afterwards removes the ones that were not there before, as long as

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include <dirent.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -478,7 +480,128 @@ QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+// An exchange mark: "." + the older file's device, inode, birth seconds and nanoseconds ("x" for
+// none), the writer's process and its start, in hexadecimal, joined by "-", then ".exchanged".
+constexpr char MarkEnding[] = ".exchanged";
+constexpr int NameMax = 255;
+
+struct ExchangeMark
+{
+    FileId file;
+    qint64 pid = 0;
+    quint64 start = 0;
+};
+
+QByteArray hex(quint64 value) { return QByteArray::number(value, 16); }
+
+bool parseMark(const QByteArray &name, ExchangeMark &mark)
+{
+    if (!name.endsWith(MarkEnding))
+        return false;
+    const QByteArray rest = name.left(name.size() - qsizetype(sizeof MarkEnding - 1));
+    const QList<QByteArray> f = rest.mid(rest.lastIndexOf('.') + 1).split('-');
+    if (rest.lastIndexOf('.') < 0 || f.size() != 6)
+        return false;
+    bool ok[6] = {};
+    mark.file.dev = f.at(0).toULongLong(&ok[0], 16);
+    mark.file.ino = f.at(1).toULongLong(&ok[1], 16);
+    mark.file.hasBirth = f.at(2) != "x";
+    if (mark.file.hasBirth) {
+        mark.file.birthSec = f.at(2).toLongLong(&ok[2], 16);
+        mark.file.birthNsec = f.at(3).toUInt(&ok[3], 16);
+    } else {
+        ok[2] = ok[3] = f.at(3) == "x";
+    }
+    mark.pid = f.at(4).toLongLong(&ok[4], 16);
+    mark.start = f.at(5).toULongLong(&ok[5], 16);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && mark.pid > 0;
+}
+
+// Whether the writer of a mark still runs: its process, started when the mark says. Where another
+// user's processes cannot be looked at (a /proc that hides them), a process of that number counts.
+bool writerRuns(const ExchangeMark &mark)
+{
+    if (const quint64 now = mark.start != 0 ? startOf(mark.pid) : 0; now != 0)
+        return now == mark.start;
+    return ::kill(pid_t(mark.pid), 0) == 0 || errno == EPERM;
+}
+
+bool sameFileAs(const FileId &now, const FileId &told)
+{
+    return sameInode(now, told)
+           && (told.hasBirth ? now.hasBirth && now.birthSec == told.birthSec && now.birthNsec == told.birthNsec : true);
+}
+
+// Removes Name in the folder DirFd when it is the older file its mark tells, of a writer that is gone.
+bool removeExchangedOut(int dirFd, const QByteArray &name)
+{
+    ExchangeMark mark;
+    if (!parseMark(name, mark) || writerRuns(mark))
+        return false;
+    // Judged on a descriptor of what the name leads to, never through a link.
+    const int at = ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0)
+        return false;
+    FileId held;
+    bool ok = idOfFd(at, held) && S_ISREG(held.mode) && sameFileAs(held, mark.file);
+    ::close(at);
+    // Held with flock by anyone: in use, it stays. A file this user may not read is judged without.
+    int fd = -1;
+    if (ok) {
+        fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        FileId opened;
+        if (fd >= 0)
+            ok = idOfFd(fd, opened) && sameInode(opened, held) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        else
+            ok = errno == EACCES;
+    }
+    FileId again;
+    ok = ok && idAt(dirFd, name, again) && sameInode(again, held) && ::unlinkat(dirFd, name.constData(), 0) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+QByteArray ExchangeMarkName(const QByteArray &From, int OldFd)
+{
+    FileId id;
+    if (!idOfFd(OldFd, id))
+        return {};
+    const qint64 pid = ::getpid();
+    const QByteArray birth = id.hasBirth ? hex(quint64(id.birthSec)) + '-' + hex(id.birthNsec) : QByteArray("x-x");
+    const QByteArray tail =
+        '.' + hex(id.dev) + '-' + hex(id.ino) + '-' + birth + '-' + hex(quint64(pid)) + '-' + hex(startOf(pid)) + MarkEnding;
+    // A name too long for the folder keeps the mark behind a short work name of its own.
+    return From.size() + tail.size() <= NameMax ? From + tail : "~$" + RandomLetters(6) + tail;
+}
+
+QStringList RemoveExchangedOut(const QStringList &Folders)
+{
+    QStringList removed;
+    for (const QString &folder : Folders) {
+        const QByteArray native = QFile::encodeName(QDir::cleanPath(folder));
+        const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            continue;
+        QList<QByteArray> names;
+        const int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+        if (DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+            while (const struct dirent *entry = ::readdir(dir))
+                if (QByteArray name(entry->d_name); name.endsWith(MarkEnding))
+                    names << name;
+            ::closedir(dir);
+        } else if (listFd >= 0) {
+            ::close(listFd);
+        }
+        for (const QByteArray &name : std::as_const(names))
+            if (removeExchangedOut(dirFd, name))
+                removed << QFile::decodeName(joinPath(native, name));
+        ::close(dirFd);
+    }
+    return removed;
+}
 
 namespace wholefile_test {
 void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
@@ -606,19 +729,23 @@ QStringList RemoveRecordedLeftovers(const QStringList &Folders)
 {
     QStringList removed;
     Ledger ledger(ledgerFolder(), false);
+    // Without a ledger of this user's, what another user's writer left in these folders still goes.
     if (!ledger.ok())
-        return removed;
+        return RemoveExchangedOut(Folders);
     QList<QByteArray> folders;
     for (const QString &folder : Folders)
         folders << QFile::encodeName(QDir::cleanPath(folder));
     const QByteArray text = ledger.text();
     const QList<LedgerEntry> records = parse(text);
     QList<LedgerEntry> kept;
+    QStringList looked = Folders;
     for (const LedgerEntry &r : records) {
         if ((!folders.isEmpty() && !folders.contains(folderOf(r.path))) || stillRuns(r)) {
             kept << r;
             continue;
         }
+        if (folders.isEmpty() && !looked.contains(QFile::decodeName(folderOf(r.path))))
+            looked << QFile::decodeName(folderOf(r.path));
         switch (settle(r)) {
         case Settled::Removed:
             removed << QFile::decodeName(r.path);
@@ -640,7 +767,7 @@ QStringList RemoveRecordedLeftovers(const QStringList &Folders)
                 drops += line("D " + r.id);
         ledger.append(drops);
     }
-    return removed;
+    return removed + RemoveExchangedOut(looked);
 }
 
 QStringList RecordedWorkFiles()

@@ -15,6 +15,12 @@
 // another device now, or to nothing above a folder on another device, is a disk that is away) until
 // the folder is seen again.
 //
+// A writer that takes a name over an older file exchanges the two names, so that the older file
+// stays until the new one lasts. In a family's folder that older file may be another member's, whose
+// clean-up cannot read this user's ledger: the name it is moved to says what it holds (the file's
+// identity and the writer's), and the clean-up of anyone who may write that folder removes it once
+// the writer is gone and the name still leads to that very file.
+//
 // Where the file system has no unnamed files, a file must be made under its name: the record is
 // written first without a file's identity and completed once the file exists; should a kill come
 // between the two, the file under that name goes only while it is still empty, so nothing is lost.
@@ -81,10 +87,23 @@ bool RemoveOwnName(int DirFd, const QByteArray &Name, int Fd);
 // Count random letters and digits.
 QByteArray RandomLetters(int Count);
 
+// The name under which the older file of a name, open on OldFd, is kept by a writer that takes its
+// name (From's name, cut to fit, followed by the older file's device, inode and birth time and the
+// writing process): a mark of what the file under it is that any user's clean-up can judge without
+// the writer's ledger. Empty when the file cannot be looked at.
+QByteArray ExchangeMarkName(const QByteArray &From, int OldFd);
+
+// Removes, in Folders (absolute paths), each file under an exchange mark (ExchangeMarkName) that is
+// the very file its name tells (a regular file, never through a link, of that device, inode and
+// birth time), of a writer that is gone: the older file a killed writer left under its work name,
+// whoever's file it was. Returns the paths of the files removed.
+QStringList RemoveExchangedOut(const QStringList &Folders);
+
 // Removes what killed runs left: each work file the ledger records for a process that is gone and
 // that is still that file and held by nobody, in Folders (cleaned absolute paths; every folder when
 // empty). Records of files that are gone or are no longer that file are dropped; those of folders
-// that cannot be reached now are kept. Returns the paths of the files removed.
+// that cannot be reached now are kept. The older files killed writers left under exchange marks go
+// too, in Folders (or the folders of the records looked at). Returns the paths of the files removed.
 QStringList RemoveRecordedLeftovers(const QStringList &Folders = {});
 
 // The paths the ledger records now, of every process (for the log and for tests).

@@ -473,63 +473,98 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
         closeOld();
         return EISDIR;
     }
-    // Recorded before it has the name From: a kill right after the exchange leaves it to a clean-up.
-    // Not synced: only a power cut in that moment could lose the record, and with it the copy of
-    // the older file would merely stay.
+    // The older file leaves the name To under an exchange mark (Leftovers.h): a kill right after the
+    // exchange leaves it to the next clean-up of anyone who may write the folder, whoever's it is.
+    // The file written takes the mark first; both are recorded before, the older file wherever it
+    // may be looked at again (its folder is where a clean-up looks). Not synced: only a power cut in
+    // that moment could lose the records, and with them the copy of the older file would merely stay.
+    const auto pathIn = [&FromFolder](const QByteArray &Name) {
+        return FromFolder.endsWith('/') ? FromFolder + Name : FromFolder + '/' + Name;
+    };
     TWorkFileRecord oldRecord;
-    if (oldFd >= 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
-        const QByteArray path = FromFolder.endsWith('/') ? FromFolder + From : FromFolder + '/' + From;
-        oldRecord.Add(path, oldFd, false);
+    TWorkFileRecord markRecord;
+    const bool oldIsFile = oldFd >= 0 && S_ISREG(old.st_mode);
+    const bool oldIsOwn = oldIsFile && old.st_uid == ::geteuid();
+    const QByteArray mark = oldIsFile && !noNameExchange ? ExchangeMarkName(From, oldFd) : QByteArray();
+    if (!mark.isEmpty()) {
+        markRecord.Add(pathIn(mark), Fd, false);
+        oldRecord.Add(pathIn(mark), oldFd, false);
+    } else if (oldIsOwn) {
+        oldRecord.Add(pathIn(From), oldFd, false);
     }
     if (injected(counted) != 0) {
         const int why = errno;
         oldRecord.Drop();
+        markRecord.Drop();
         closeOld();
         return why;
     }
+    // The name exchanged with To: the mark once the file written has it. Where the file system
+    // takes no such rename the names From and To are exchanged, as where nothing was marked.
+    QByteArray swapped = From;
+    if (!mark.isEmpty() && ::renameat2(FromDir, from, FromDir, mark.constData(), RENAME_NOREPLACE) == 0) {
+        swapped = mark;
+    } else if (!mark.isEmpty()) {
+        markRecord.Drop();
+        oldRecord.Drop();
+        if (oldIsOwn)
+            oldRecord.Add(pathIn(From), oldFd, false);
+    }
+    // What the mark holds back under the name From (the caller's, whatever another program may have
+    // put there), when the file written did not take To.
+    const auto unmark = [&] {
+        if (swapped != From && ::renameat2(FromDir, swapped.constData(), FromDir, from, RENAME_NOREPLACE) == 0) {
+            swapped = From;
+            markRecord.Drop();
+        }
+    };
     bool exchanged = false;
     if (oldFd >= 0) {
-        if (exchangeNames(FromDir, from, ToDir, to) == 0) {
+        if (exchangeNames(FromDir, swapped.constData(), ToDir, to) == 0) {
             exchanged = true;
         } else if (const int why = errno; !notDoneHere(why) && why != ENOENT) {
             oldRecord.Drop();
+            unmark();
             closeOld();
             return why;
         }
     }
     if (!exchanged) {
         oldRecord.Drop();
+        unmark();
         if (::renameat(FromDir, from, ToDir, to) != 0) {
             const int why = errno;
             closeOld();
             return why;
         }
     }
-    const auto putBack = [&] {
-        if (exchanged && exchangeNames(FromDir, from, ToDir, to) == 0) {
+    const auto exchangeBack = [&] {
+        if (exchanged && exchangeNames(FromDir, swapped.constData(), ToDir, to) == 0) {
             oldRecord.Drop();
-            ::fsync(ToDir);
-        } else if (oldFd < 0) {
-            // Nothing had the name: nothing keeps it.
-            RemoveOwnName(ToDir, To, Fd);
+            unmark();
+            return true;
         }
+        return false;
     };
     // What has the name now must be the file written: another program may have swapped the name
     // From between the caller's look and the rename.
     if (!namesFile(ToDir, to, Fd)) {
-        if (exchanged && exchangeNames(FromDir, from, ToDir, to) == 0)
-            oldRecord.Drop();
+        exchangeBack();
         closeOld();
         return ESTALE;
     }
     if (const int why = syncFolder(ToDir, counted); why != 0) {
-        putBack();
+        if (exchangeBack())
+            ::fsync(ToDir);
+        else if (oldFd < 0)
+            RemoveOwnName(ToDir, To, Fd); // nothing had the name: nothing keeps it
         closeOld();
         return why;
     }
-    // The older file, under the name From now, goes while it is still that file.
-    if (exchanged && (RemoveOwnName(FromDir, From, oldFd) || !namesFile(FromDir, from, oldFd)))
+    // The older file, under the mark now, goes while it is still that file.
+    if (exchanged && (RemoveOwnName(FromDir, swapped, oldFd) || !namesFile(FromDir, swapped.constData(), oldFd)))
         oldRecord.Drop();
+    markRecord.Drop();
     closeOld();
     return 0;
 }

@@ -130,9 +130,11 @@ QString WithReason(const QString &Message, const QString &Reason);
 
 // Renames the file open on Fd, named From in the folder FromDir (whose path is FromFolder), over To in
 // the folder ToDir, for good: the rename counts only once the folder holding To is synced. Until then
-// the file that had the name To keeps it under the name From (the two names exchanged, the older file
-// recorded in the ledger of work files first), and both are put back when that sync fails or when
-// what took the name To is not the file open on Fd (another program swapped the name From). Where
+// the file that had the name To keeps it under an exchange mark beside From (ExchangeMarkName, which
+// the file written takes first; both recorded in the ledger of work files), so that a kill then
+// leaves it to the next clean-up of whoever may write the folder, and both are put back (the file
+// written under the name From again) when that sync fails or when what took the name To is not the
+// file open on Fd (another program swapped the name From). Where
 // nothing had the name To, the file written leaves it again after a failed sync. Only where the file
 // system exchanges no names does the older file go with the rename; a failed sync still fails then.
 // A folder whose file system does no syncs of folders at all (EINVAL) fails nothing. 0 when the file

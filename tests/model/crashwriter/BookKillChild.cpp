@@ -5,10 +5,12 @@
 //   backup   opens the book, saves one expense, backs the open book up to <other file>, closes it
 //   restore  puts the backup <other file> in place of the closed book
 //   compact  compacts the closed book
+//   exitcompact  opens the book, saves one expense, closes it and compacts it, as the exit does
 //   open     opens the book and waits for its shadow copy, then closes it
 //   recover  opens the closed book, which is damaged: the recovery puts its shadow copy in place
 //   newbook  makes the new book <other file> from the template
 //   export   writes an export of a megabyte as <other file>
+//   cleanup  removes what killed runs of this user's left, as a start of the program does
 // It prints "saved <transactions>" once the expense is stored, "armed" when the operation begins,
 // "step" lines (from the shim) on standard error, and "done" when the operation has ended. Message
 // boxes are printed and answered yes. With LS_NO_UNNAMED set it works as on a file system without
@@ -16,6 +18,7 @@
 #include "OneExpense.h"
 
 #include "Book.h"
+#include "BookFiles.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
 
@@ -67,7 +70,8 @@ int main(int argc, char **argv)
     TSettings settings(true, install);
     TBook book(settings.DBConnect());
 
-    if (operation == QLatin1String("close") || operation == QLatin1String("backup") || operation == QLatin1String("kill")) {
+    const bool exitCompact = operation == QLatin1String("exitcompact");
+    if (operation == QLatin1String("close") || operation == QLatin1String("backup") || operation == QLatin1String("kill") || exitCompact) {
         QString hash;
         if (book.CanOpenBook(bookFile, hash) != BookCheck::Accepted || book.OpenBook(bookFile, hash) != 0)
             return 1;
@@ -82,6 +86,8 @@ int main(int argc, char **argv)
         if (operation == QLatin1String("backup") && !book.BackupBook(QString(), other, true))
             return 1;
         book.CloseBook();
+        if (exitCompact && !book.CompactBook(bookFile, QString()))
+            return 1;
     } else if (operation == QLatin1String("restore")) {
         arm();
         if (!book.RestoreBook(other, bookFile))
@@ -108,6 +114,8 @@ int main(int argc, char **argv)
         arm();
         if (!WriteWholeFile(other, QByteArray(1 << 20, 'x')))
             return 1;
+    } else if (operation == QLatin1String("cleanup")) {
+        RemoveLeftoversOfKilledRuns();
     } else if (operation == QLatin1String("compact")) {
         arm();
         if (!book.CompactBook(bookFile, QString()))

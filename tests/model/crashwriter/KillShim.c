@@ -4,6 +4,8 @@
  *   LS_KILL_MATCH  the text a path (either path of a rename) must contain
  *   LS_KILL_AT     N, counted from 1
  *   LS_KILL_ARMED  set by the child once its own set-up is done; calls before it are not counted
+ *   LS_KILL_AFTER_EXCHANGE  set: the child kills itself right after its first exchange of two names
+ *                  (renameat2 with RENAME_EXCHANGE) of which one matches, once the exchange is done
  *   LS_KILL_CALLS  more calls to count besides removals and renames, any of "link", "create" (an
  *                  open that makes a file, named or unnamed), "write" and "sync" (of a descriptor
  *                  whose file's path matches); with it, a name relative to a folder's descriptor
@@ -155,8 +157,17 @@ int renameat2(int fromfd, const char *from, int tofd, const char *to, unsigned i
 {
     char a[4096], b[4096];
     REAL("renameat2", renameat2_fn);
-    step("renameat2", resolvedAlways(fromfd, from, a, sizeof a, 1), resolvedAlways(tofd, to, b, sizeof b, 1));
-    return real(fromfd, from, tofd, to, flags);
+    const char *fullFrom = resolvedAlways(fromfd, from, a, sizeof a, 1);
+    const char *fullTo = resolvedAlways(tofd, to, b, sizeof b, 1);
+    int rc;
+    step("renameat2", fullFrom, fullTo);
+    rc = real(fromfd, from, tofd, to, flags);
+    if (rc == 0 && (flags & RENAME_EXCHANGE) && getenv("LS_KILL_AFTER_EXCHANGE") && matches(fullFrom, fullTo)) {
+        fprintf(stderr, "killed after the exchange of %s and %s\n", fullFrom, fullTo);
+        fflush(stderr);
+        raise(SIGKILL);
+    }
+    return rc;
 }
 
 int link(const char *from, const char *to)

@@ -19,6 +19,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -398,6 +399,115 @@ TEST_F(LeftoversTest, AWorkFileOnADiskThatIsAwayGoesOnceTheDiskIsBack)
         EXPECT_EQ(RemoveRecordedLeftovers(), QStringList{work});
         EXPECT_EQ(testenv::FolderEntries(backups), QStringList()) << "the killed writer's target was never made";
         EXPECT_EQ(RecordedWorkFiles(), QStringList());
+    }
+}
+
+// The name ExchangeMarkName gives the file open as Path, made by a process that is gone (Gone) or by
+// this one.
+QByteArray markOf(const QString &Path, bool Gone)
+{
+    const QByteArray path = QFile::encodeName(Path);
+    const auto mark = [&path] {
+        const int fd = ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const QByteArray name = fd >= 0 ? ExchangeMarkName("~$报表.xls.a1b2c3.part", fd) : QByteArray();
+        if (fd >= 0)
+            ::close(fd);
+        return name;
+    };
+    if (!Gone)
+        return mark();
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const QByteArray name = mark();
+        ::_exit(::write(out[1], name.constData(), size_t(name.size())) == name.size() ? 0 : 1);
+    }
+    ::close(out[1]);
+    QByteArray name;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        name.append(buffer, n);
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
+// What a clean-up of the folder finds under an exchange mark (the name a writer's older file takes
+// while the new one takes its name): only the very file the mark tells, of a writer that is gone,
+// goes. Another file under that name, a link to the file, a folder, a file held by another program
+// and the older file of a writer that still runs stay, and so does every other name of the file.
+TEST_F(LeftoversTest, OnlyTheOlderFileAnExchangeMarkTellsGoesOnceItsWriterIsGone)
+{
+    enum class Under { TheFile, AnotherFile, LinkToTheFile, SecondNameOfTheFile, Folder, HeldFile, WriterRuns };
+    const struct
+    {
+        const char *Name;
+        Under What;
+        bool Goes;
+    } cases[] = {
+        {"the older file", Under::TheFile, true},
+        {"another file under the mark", Under::AnotherFile, false},
+        {"a link to the older file", Under::LinkToTheFile, false},
+        {"a second name of a file of the user's", Under::SecondNameOfTheFile, true},
+        {"a folder", Under::Folder, false},
+        {"a file another program holds", Under::HeldFile, false},
+        {"the older file of a writer that runs", Under::WriterRuns, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString older = folder.file(QStringLiteral("older.xls"));
+        const QString other = folder.file(QStringLiteral("other.xls"));
+        testenv::writeAll(older, "the user's older export");
+        testenv::writeAll(other, "another file of the user's");
+        QString marked = older;
+        if (c.What == Under::Folder) {
+            marked = folder.file(QStringLiteral("sub"));
+            ASSERT_TRUE(QDir().mkpath(marked));
+        }
+        const QByteArray mark = markOf(marked, c.What != Under::WriterRuns);
+        ASSERT_TRUE(mark.endsWith(".exchanged")) << mark.constData();
+        const QString named = folder.file(QFile::decodeName(mark));
+        const QByteArray namedPath = QFile::encodeName(named);
+        int held = -1;
+        switch (c.What) {
+        case Under::TheFile:
+        case Under::WriterRuns:
+            ASSERT_EQ(::rename(QFile::encodeName(older).constData(), namedPath.constData()), 0);
+            break;
+        case Under::HeldFile:
+            ASSERT_EQ(::rename(QFile::encodeName(older).constData(), namedPath.constData()), 0);
+            held = ::open(namedPath.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_SH), 0);
+            break;
+        case Under::AnotherFile:
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), namedPath.constData()), 0);
+            break;
+        case Under::LinkToTheFile:
+            ASSERT_EQ(::symlink(QFile::encodeName(older).constData(), namedPath.constData()), 0);
+            break;
+        case Under::SecondNameOfTheFile:
+            ASSERT_EQ(::link(QFile::encodeName(older).constData(), namedPath.constData()), 0);
+            break;
+        case Under::Folder:
+            ASSERT_EQ(::rename(QFile::encodeName(marked).constData(), namedPath.constData()), 0);
+            break;
+        }
+        const QStringList before = testenv::FolderEntries(folder.path());
+        EXPECT_EQ(RemoveRecordedLeftovers({folder.path()}), c.Goes ? QStringList{named} : QStringList());
+        EXPECT_TRUE(RemoveExchangedOut({folder.path()}).isEmpty()) << "a second clean-up removed more";
+        QStringList expected = before;
+        if (c.Goes)
+            expected.removeOne(QFile::decodeName(mark));
+        EXPECT_EQ(testenv::FolderEntries(folder.path()), expected);
+        if (c.What == Under::SecondNameOfTheFile || c.What == Under::LinkToTheFile)
+            EXPECT_EQ(testenv::readAll(older), QByteArray("the user's older export"));
+        if (held >= 0)
+            ::close(held);
+        QDir(folder.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
     }
 }
 
