@@ -124,7 +124,7 @@ int headerResult(const QByteArray &head, qint64 size)
 
 // Reads the first 100 bytes without locking anything; false (and the reason, with the place for the
 // disk's refusal) when the file cannot be read.
-bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error)
+bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error, int *Errno = nullptr)
 {
     struct stat info {};
     head = QByteArray(100, Qt::Uninitialized);
@@ -144,6 +144,8 @@ bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &erro
         why = errno;
     if (got < 0) {
         error = RefusalReason(why).isEmpty() ? FileErrorReason(why) : PlacedFailureReason(why, path);
+        if (Errno)
+            *Errno = why;
         return false;
     }
     head.truncate(got);
@@ -282,6 +284,10 @@ FileState examineBook(const QString &File, bool AllPages, QString &Why)
                 // A page the disk could not read says nothing of the book's content.
                 if (const int disk = CheckFindingDiskErrno(result)) {
                     Why = MsgCannotOpen.arg(PlacedFailureReason(disk, File));
+                    return FileState::Unknown;
+                }
+                if (CheckFindingLogCut(result)) {
+                    Why = MsgCannotOpen.arg(jet::changedLogReason(File));
                     return FileState::Unknown;
                 }
                 Why = MsgDamaged + QLatin1Char(' ') + result;
@@ -586,9 +592,12 @@ int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QStrin
     QByteArray head;
     qint64 size = 0;
     QString error;
-    if (!readHead(File, head, size, error)) {
+    int unread = 0;
+    if (!readHead(File, head, size, error, &unread)) {
         ShowErrorBox(MsgCannotOpen.arg(error), QStringLiteral("E_01318"), QString(), MB_ICONERROR);
-        return BookCheck::Unreadable;
+        // A disk that cannot read the file is said once: the open would only meet it again, and a
+        // book that cannot be read is never one to recover.
+        return unread == EIO ? BookCheck::NotOpened : BookCheck::Unreadable;
     }
     switch (headerResult(head, size)) {
     case BookCheck::Damaged:
@@ -953,6 +962,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
     // copy itself stays until the restored book has made a new one.
     int failure = 0;
+    QString failedFile = Name; // the file whose disk failed the copy
     std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name, failure);
     // Written only through the file made here, whatever another user put under its name meanwhile.
     bool copied = false;
@@ -965,6 +975,8 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
         } catch (const jet::EFileError &e) {
             TErrProcess::WriteLog(e.message());
             failure = e.systemErrno();
+            if (!e.file().isEmpty())
+                failedFile = e.file();
         } catch (const jet::Error &e) {
             TErrProcess::WriteLog(e.message());
         }
@@ -972,7 +984,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
     if (!copied) {
         if (workHold)
             workHold->remove();
-        ShowErrorBox(WithReason(MsgCannotRestore.arg(Name), refusedCopyReason(failure, Name)), QString(), QString(), MB_ICONERROR);
+        ShowErrorBox(WithReason(MsgCannotRestore.arg(Name), refusedCopyReason(failure, failedFile)), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
     }

@@ -526,10 +526,13 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
             disk = system;
         // A database file the engine names (the book read) is the place of its own failure.
         const auto *db = dynamic_cast<const jet::EOleException *>(&e);
+        const auto *call = dynamic_cast<const jet::EFileError *>(&e);
         if (dynamic_cast<const jet::EBesideFile *>(&e))
             reason = DiskFailureReason(e);
         else if (disk != 0 && db && !db->file().isEmpty())
             reason = PlacedFailureReason(disk, db->file());
+        else if (disk != 0 && call && !call->file().isEmpty()) // the source the copy could not read
+            reason = PlacedFailureReason(disk, call->file());
         else if (disk != 0)
             reason = PlacedFailureReason(disk, at, atPlace);
         // A book another program holds: who holds it.

@@ -12,6 +12,7 @@
 #include "PrintGR.h"
 #include "WrapRowLayout.h"
 
+#include "BusinessUT.h"
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "IniUnt.h"
@@ -731,6 +732,20 @@ int TReportFormFm::ReadStoredZoom() const
 void TReportFormFm::RefreshActiveTab()
 {
     m_buildFailed = false;
+    // A read of the build that found the book cut short under the program: its box says all there
+    // is to say, and what the build read (nothing, or part of the rows) is no figure of the book.
+    const quint64 changedBefore = ChangedBookFindings();
+    const auto showNothing = [this] {
+        m_buildFailed = true;
+        Report.Clear();
+        ReportView->updatePreview();
+        for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+            if (chart)
+                chart->Clear();
+        m_hasData = false;
+        if (MainCtrl)
+            MainCtrl->UpdateCanPrint();
+    };
     try {
         if (PageControl->currentIndex() == 1) {
             BuildChart();
@@ -742,14 +757,14 @@ void TReportFormFm::RefreshActiveTab()
     } catch (const std::exception &e) {
         // Whatever broke, the user reads Chinese and the log keeps the details.
         TErrProcess::WriteExceptionLog(e, QStringLiteral("生成报表 ") + ReportClassName());
-        m_buildFailed = true;
-        Report.Clear();
-        ReportView->updatePreview();
-        m_hasData = false;
-        if (MainCtrl)
-            MainCtrl->UpdateCanPrint();
-        ShowMsgBox(BuildFailedText);
+        NoteDiskFailure(e);
+        showNothing();
+        if (ChangedBookFindings() == changedBefore)
+            ShowMsgBox(BuildFailedText);
+        return;
     }
+    if (ChangedBookFindings() != changedBefore)
+        showNothing();
 }
 
 bool TReportFormFm::PeriodAccepted()

@@ -160,11 +160,23 @@ int DatabaseDiskErrno(int Code, int SystemErrno)
     }
 }
 
-int CheckFindingDiskErrno(const QString &Finding)
+namespace {
+
+// The codes of the pages a check of a file's pages could not read, in its findings.
+QList<int> unreadPageCodes(const QString &Finding)
 {
     static const QRegularExpression code(QStringLiteral("error code=(\\d+)"));
-    for (auto it = code.globalMatch(Finding); it.hasNext();) {
-        const int found = it.next().captured(1).toInt();
+    QList<int> codes;
+    for (auto it = code.globalMatch(Finding); it.hasNext();)
+        codes << it.next().captured(1).toInt();
+    return codes;
+}
+
+} // namespace
+
+int CheckFindingDiskErrno(const QString &Finding)
+{
+    for (const int found : unreadPageCodes(Finding)) {
         // A log cut short under the check is the book changed by another program, not the disk.
         if (found == SQLITE_IOERR_SHORT_READ)
             continue;
@@ -173,6 +185,8 @@ int CheckFindingDiskErrno(const QString &Finding)
     }
     return 0;
 }
+
+bool CheckFindingLogCut(const QString &Finding) { return unreadPageCodes(Finding).contains(SQLITE_IOERR_SHORT_READ); }
 
 QString DatabaseDiskReason(int Code, int SystemErrno) { return FileErrorReason(DatabaseDiskErrno(Code, SystemErrno)); }
 
@@ -270,27 +284,55 @@ void ClearLastDiskFailure()
 
 namespace {
 
-// A book cut short under the program is said to the user once, whatever read or write of it found
-// that: a page whose read failed shows no rows and says nothing of its own. The box opens when the
-// event loop next runs, never inside the read.
+// The changed books said since the book was last opened.
+struct ToldChangedBooks
+{
+    std::mutex mutex;
+    QSet<QString> told;
+    quint64 findings = 0; // every finding, said or not
+};
+
+ToldChangedBooks &toldChangedBooks()
+{
+    static ToldChangedBooks told;
+    return told;
+}
+
+// A book cut short under the program is said to the user once per open of it, whatever read or
+// write of it found that: a page whose read failed shows no rows and says nothing of its own. The
+// box opens when the event loop next runs, never inside the read.
 void tellChangedBookOnce(const std::exception &E)
 {
     const auto *changed = dynamic_cast<const jet::EChangedBook *>(&E);
-    if (!changed || !QCoreApplication::instance())
+    if (!changed)
         return;
-    static std::mutex mutex;
-    static QSet<QString> told;
+    ToldChangedBooks &told = toldChangedBooks();
     {
-        std::lock_guard lock(mutex);
-        if (told.contains(changed->message()))
+        std::lock_guard lock(told.mutex);
+        ++told.findings;
+        if (!QCoreApplication::instance() || told.told.contains(changed->message()))
             return;
-        told.insert(changed->message());
+        told.told.insert(changed->message());
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [text = changed->message()] { ShowErrorBox(text); }, Qt::QueuedConnection);
 }
 
 } // namespace
+
+quint64 ChangedBookFindings()
+{
+    ToldChangedBooks &told = toldChangedBooks();
+    std::lock_guard lock(told.mutex);
+    return told.findings;
+}
+
+void ForgetToldChangedBooks()
+{
+    ToldChangedBooks &told = toldChangedBooks();
+    std::lock_guard lock(told.mutex);
+    told.told.clear();
+}
 
 void NoteDiskFailure(const std::exception &E)
 {

@@ -120,6 +120,9 @@ int DatabaseDiskErrno(int Code, int SystemErrno);
 // which reports a page it could not read as a finding ("... error code=266") rather than failing:
 // the disk's errno for the first such page, 0 when every finding is of the file's own content.
 int CheckFindingDiskErrno(const QString &Finding);
+// Whether such a finding is a page of the log the check could not read because the log was cut short
+// under it (jet::changedLogReason): the book changed by another program, neither the disk nor damage.
+bool CheckFindingLogCut(const QString &Finding);
 // The errno whose FileErrorReason DiskFailureReason gives (0: not the disk's, or a file refused for
 // what it is).
 int DiskFailureErrno(const std::exception &E);
@@ -145,8 +148,13 @@ QString LastDiskFailureReason();
 void ClearLastDiskFailure();
 // Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does);
 // for a book that was locked, who holds it. A book cut short under the program (jet::EChangedBook)
-// is also said to the user in a box, once.
+// is also said to the user in a box, once per open of the book.
 void NoteDiskFailure(const std::exception &E);
+// An open of a book: a book found cut short under the program after it is said again.
+void ForgetToldChangedBooks();
+// How many times NoteDiskFailure met a book cut short under the program in this process: a page
+// whose reads met it since it began shows nothing of what it read, and says nothing of its own.
+quint64 ChangedBookFindings();
 // The message of a refused save: Message, and on the next line the reason the disk gave for the
 // last refused write on this thread. The reason is used up, so that a later failure with another
 // cause is not blamed on the disk.

@@ -70,6 +70,7 @@ void TDBConnect::Open()
     if (m_database.isEmpty() || !QFileInfo(m_database).isFile())
         throw ELsError(QStringLiteral("数据库不存在！"));
     m_connection.open(m_database);
+    ForgetToldChangedBooks();
 }
 
 void TDBConnect::Close() { m_connection.close(); }

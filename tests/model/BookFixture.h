@@ -387,6 +387,17 @@ public:
             return check;
         return book->OpenBook(file, hash);
     }
+    // Opens a book as the main window does after a check that failed: a check that found damage, or
+    // could not read the file, goes on to the open, and so to the recovery.
+    int checkAndOpenAsTheMainWindow(const QString &file)
+    {
+        QString hash;
+        const int check = book->CanOpenBook(file, hash);
+        for (const int damage : {BookCheck::NotABook, BookCheck::Damaged, BookCheck::Unreadable, BookCheck::OpenFailed})
+            if (check == damage)
+                return book->OpenBook(file, hash);
+        return check;
+    }
     // File (closed) as one copied in with a plain copy just before its open: nothing of it synced,
     // nothing else of the book beside it. False when it could not be made so.
     bool copyIn(const QString &file)

@@ -112,15 +112,7 @@ TEST_F(BookOpenReasonTest, ABookWhosePagesCannotBeReadIsTheDisksFaultAndNotRecov
         int opened = 0;
         {
             testenv::FailingVfs broken(home, testenv::FailingVfs::BrokenFrom{row.brokenFrom});
-            // As the main window opens a book: a check that found damage goes on to the open, and
-            // so to the recovery.
-            EXPECT_NO_THROW({
-                QString hash;
-                opened = book->CanOpenBook(home, hash);
-                for (const int damage : {BookCheck::NotABook, BookCheck::Damaged, BookCheck::Unreadable, BookCheck::OpenFailed})
-                    if (opened == damage)
-                        opened = book->OpenBook(home, hash);
-            });
+            EXPECT_NO_THROW(opened = checkAndOpenAsTheMainWindow(home));
         }
         EXPECT_NE(opened, 0);
         EXPECT_FALSE(book->IsOpen());
@@ -130,6 +122,50 @@ TEST_F(BookOpenReasonTest, ABookWhosePagesCannotBeReadIsTheDisksFaultAndNotRecov
         EXPECT_EQ(besideBook(home), beside);
     }
     QFile::remove(mark);
+}
+
+// A member's program holds the book with saves in its log, and another program cuts the log short:
+// the open's look at the book says the book changed by another program, names the log, offers no
+// recovery and leaves the book as it was; never the disk's reason.
+TEST_F(BookOpenReasonTest, ALogCutShortUnderAMembersOpenBookIsTheChangedBookNotTheDisk)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->CloseBook();
+    const QByteArray pristine = testenv::readAll(home);
+    for (const qint64 cutTo : {qint64(0), qint64(32), qint64(32 + 24 + 4096 + 100)}) {
+        SCOPED_TRACE(testing::Message() << "log cut to " << cutTo);
+        testenv::writeAll(home, pristine);
+        TDBConnect member;
+        member.SetDatabase(home);
+        member.Open();
+        {
+            TBaseQuery saves;
+            saves.SetConnection(&member);
+            // A save that grows the book: its first page (the book's size) is in the log too, so the
+            // look's very first read is of the log.
+            for (int n = 0; n < 5; ++n)
+                ASSERT_TRUE(saves.ExecSQL(QStringLiteral("update TBSystem set NameValue = \"%1\" where ID = 6")
+                                              .arg(QString(20000 * (n + 1), QLatin1Char('a' + n)))));
+        }
+        ASSERT_GT(QFileInfo(home + QStringLiteral("-wal")).size(), cutTo);
+        const QByteArray bookBytes = fileHash(home);
+        ASSERT_EQ(::truncate(QFile::encodeName(home + QStringLiteral("-wal")).constData(), cutTo), 0);
+        boxes.clear();
+        answerYes = true; // a recovery offered would be taken
+        int opened = 0;
+        EXPECT_NO_THROW(opened = checkAndOpenAsTheMainWindow(home));
+        EXPECT_NE(opened, 0);
+        EXPECT_FALSE(book->IsOpen());
+        ASSERT_EQ(boxes.size(), 1u) << boxTexts().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QFileInfo(home).fileName() + QStringLiteral("-wal"))) << boxTexts().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("截短或覆盖"))) << boxTexts().toStdString();
+        EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("磁盘"))) << boxTexts().toStdString();
+        EXPECT_EQ(fileHash(home), bookBytes);
+        member.Close();
+        QFile::remove(home + QStringLiteral("-wal"));
+        QFile::remove(home + QStringLiteral("-shm"));
+    }
 }
 
 // A full disk refuses the journal the open makes (the book is switched to its log in one step that

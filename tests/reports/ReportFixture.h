@@ -168,6 +168,12 @@ public:
     {
         TReportFormFm::BuildReport();
         ++Builds;
+        // As the report pages read: a read that fails logs and gives no rows, and the rows are
+        // built all the same.
+        if (ReadsBook) {
+            TLsQuery read;
+            read.OpenSQL(QStringLiteral("select * from TBCategory"));
+        }
         if (Rows == 0) {
             SetHasData(false);
             return;
@@ -210,6 +216,10 @@ public:
     void BuildChart() override
     {
         ++ChartBuilds;
+        if (ReadsBook) {
+            TLsQuery read;
+            read.OpenSQL(QStringLiteral("select * from TBCategory"));
+        }
         Chart->SetTitle(QStringLiteral("收支构成"));
         Chart->ShowPie({{QStringLiteral("食品"), 300}, {QStringLiteral("交通"), 120}});
     }
@@ -224,6 +234,7 @@ public:
     static double Amount(int Row) { return Row % 5 == 0 ? -10.5 * Row : 1000.25 * Row; }
 
     int Rows = 75;
+    bool ReadsBook = false;
     int Builds = 0, ChartBuilds = 0, ChartPrints = 0, OptionChanges = 0;
     TLsChart *Chart = nullptr;
 

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace reporttest {
 namespace {
 
@@ -260,6 +262,38 @@ TEST_F(ReportForm, NoDataTurnsPrintAndExportOffAndWarnsOnceShown)
     EXPECT_EQ(page->Builds, 3);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(page->Sprefurbish->isEnabled());
+}
+
+// Another user or program cuts the book short while its page is open: "刷新", on the report and on
+// the chart, says the one box of the changed book and nothing more, and shows nothing of what the
+// build read.
+TEST_F(ReportForm, ARefreshThatFindsTheBookCutShortSaysOnlyThatAndShowsNothing)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    page->show();
+    pump();
+    ASSERT_TRUE(page->HasData());
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('\n'));
+    page->ReadsBook = true; // pages of the book no read has brought into the connection's cache
+    exec(QStringLiteral("update TBSystem set NameValue = \"x\" where ID = 6"));
+    ASSERT_EQ(::truncate(QFile::encodeName(book).constData(), 4096), 0);
+
+    for (const int tab : {0, 1, 0}) {
+        SCOPED_TRACE(tab == 0 ? "report" : "chart");
+        page->RzTabControl->setCurrentIndex(tab);
+        pump();
+        page->Sprefurbish->click();
+        pump();
+        ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("截短或覆盖"))) << boxes[0].text;
+        EXPECT_FALSE(page->HasData());
+        if (tab == 0)
+            EXPECT_FALSE(page->GetCanPrint());
+        const QStringList rows = printedRows(page->Report);
+        EXPECT_FALSE(rows.join(QLatin1Char('\n')).contains(QStringLiteral("项目"))) << rows.join(QLatin1Char('\n'));
+        EXPECT_TRUE(page->Chart->chart()->series().isEmpty());
+    }
 }
 
 TEST_F(ReportForm, AStaleShowPostsTheRebuildMessageButNothingIsRebuilt)

@@ -83,3 +83,29 @@ TEST_F(ChangedBookTest, AReadOfPagesCutOffIsSaidOnceWithTheBookAndWhatToDo)
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+// Once per open of the book: a book opened again and cut short again is said again, once.
+TEST_F(ChangedBookTest, ABookCutAgainAfterItIsOpenedAgainIsSaidAgain)
+{
+    for (int open = 1; open <= 3; ++open) {
+        SCOPED_TRACE(testing::Message() << "open " << open);
+        if (open > 1) {
+            q.SetConnection(nullptr);
+            conn.Close();
+            for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(book + suffix);
+            ASSERT_TRUE(QFile::remove(book));
+            ASSERT_TRUE(QFile::copy(testenv::dataDir() + QStringLiteral("/blank4"), book));
+            QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+            conn.Open();
+            q.SetConnection(&conn);
+        }
+        ASSERT_TRUE(q.ExecSQL(QStringLiteral("update TBSystem set NameValue = \"x\" where ID = 6")));
+        ASSERT_EQ(::truncate(QFile::encodeName(book).constData(), 4096), 0);
+        for (int read = 0; read < 2; ++read)
+            EXPECT_FALSE(q.OpenSQL(QStringLiteral("select * from TBCategory")));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), size_t(open));
+        EXPECT_TRUE(boxes.back().contains(QStringLiteral("截短或覆盖"))) << boxes.back().toStdString();
+    }
+}

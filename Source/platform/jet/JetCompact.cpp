@@ -162,7 +162,13 @@ void compactFile(const QString &fileName)
     Db source(target, 2000);
     if (sqlite3_exec(source.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         source.fail();
-    const QMap<QString, qint64> expected = source.contents(); // the first read takes the lock
+    // The file's exclusive lock, taken before anything is read and kept to the end (the locking
+    // mode lets go of no lock once taken): a file in rollback-journal mode is otherwise only read
+    // under a shared lock, which leaves another connection's open write to be committed into the
+    // file after the copy replaced it, and lost. Anyone holding the file refuses the compaction.
+    if (sqlite3_exec(source.handle(), "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        source.fail();
+    const QMap<QString, qint64> expected = source.contents();
     // Changes still in the write-ahead log (left by a crash) go into the file first, so that no
     // log of the old file is left beside the new one.
     if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -60,6 +60,14 @@ constexpr size_t MaxSnapshotReaders = 3;
 
 QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+const QString MsgChangedBook =
+    QStringLiteral("账簿 %1 在打开期间被其他用户或程序截短或覆盖，其中的内容已无法读取。请关闭账簿（也请正在使用它的家人关闭），"
+                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
+
+const QString MsgChangedBesideFile =
+    QStringLiteral("账簿 %1 旁的文件 %2 在打开期间被其他用户或程序截短或覆盖，账簿已无法继续使用。请关闭账簿（也请正在使用它的家人关闭），"
+                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
+
 // The error of a failed call: the file layer's reason when it refused a file the call needed (a
 // journal beside the book, a folder others may write), else SQLite's own.
 [[noreturn]] void throwFailure(const QString &message, int code, int system = 0, const QString &file = QString())
@@ -67,6 +75,10 @@ QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
     if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
         if (QString why = takeLayerRefusal(); !why.isEmpty())
             throw EBesideFile(why, code, system, file);
+    // The only short read SQLite reports is of a log that another connection's index says is longer:
+    // someone cut it short under that connection (the book a member has open), not the disk.
+    if (code == SQLITE_IOERR_SHORT_READ && !file.isEmpty())
+        throw EChangedBook(changedLogReason(file), code, system, file);
     // A file SQLite could not make (a journal on a full disk): the disk's refusal, not the errno
     // of SQLite's read-only try after it.
     if (const int refused = takeOpenFailure(); refused != 0 && (code & 0xff) == SQLITE_CANTOPEN)
@@ -91,14 +103,6 @@ int failedCallErrno(sqlite3 *db, bool single, int afterCall)
         return afterCall;
     return sqlite3_system_errno(db);
 }
-
-const QString MsgChangedBook =
-    QStringLiteral("账簿 %1 在打开期间被其他用户或程序截短或覆盖，其中的内容已无法读取。请关闭账簿（也请正在使用它的家人关闭），"
-                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
-
-const QString MsgChangedBesideFile =
-    QStringLiteral("账簿 %1 旁的文件 %2 在打开期间被其他用户或程序截短或覆盖，账簿已无法继续使用。请关闭账簿（也请正在使用它的家人关闭），"
-                   "再重新打开它；如果账簿已经损坏，请从备份恢复。");
 
 quint32 bigEndian32(const unsigned char *bytes)
 {
@@ -138,16 +142,20 @@ bool cutShort(const char *file, qint64 opened)
 QString changedBookReason(sqlite3 *db, qint64 opened, int code)
 {
     const int primary = code & 0xff;
-    if (opened < 0 || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB && primary != SQLITE_IOERR))
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB && primary != SQLITE_IOERR)
         return QString();
     const char *file = sqlite3_db_filename(db, "main");
     if (!file || !*file)
         return QString();
     const QString book = QFile::decodeName(file);
+    // The files beside the book are cut under a reader that another connection's index leads, also
+    // while it opens (a look at a book a member has open): nothing else makes them short.
     if (IndexCut(db))
         return MsgChangedBesideFile.arg(book, book + QStringLiteral("-shm"));
     if (code == SQLITE_IOERR_SHORT_READ || LogCut(db))
         return MsgChangedBesideFile.arg(book, book + QStringLiteral("-wal"));
+    if (opened < 0)
+        return QString();
     return cutShort(file, opened) ? MsgChangedBook.arg(book) : QString();
 }
 
@@ -193,6 +201,8 @@ bool changesSchema(const QString &sqliteSql)
 }
 
 } // namespace
+
+QString changedLogReason(const QString &File) { return MsgChangedBesideFile.arg(File, File + QStringLiteral("-wal")); }
 
 QString quoteIdentifier(const QString &name)
 {

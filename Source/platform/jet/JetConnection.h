@@ -293,6 +293,10 @@ public:
     using EOleException::EOleException;
 };
 
+// EChangedBook's words for the book File whose log ("-wal") was cut short under a connection: what
+// a check that reports the failed read as a finding (SQLite's short read) says.
+QString changedLogReason(const QString &File);
+
 // Brings a closed database file to its last committed state when a writer killed midway (in a
 // save, or in the close that leaves WAL mode) left a hot rollback journal or a write-ahead log
 // beside it. SQLite applies those only on a connection that may write: a read-only one fails with

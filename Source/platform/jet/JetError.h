@@ -53,11 +53,18 @@ private:
 class EFileError : public Error
 {
 public:
-    EFileError(QString message, int systemErrno) : Error(std::move(message)), m_systemErrno(systemErrno) {}
+    EFileError(QString message, int systemErrno, QString file = QString())
+        : Error(std::move(message)), m_systemErrno(systemErrno), m_file(std::move(file))
+    {
+    }
     int systemErrno() const { return m_systemErrno; }
+    // The file the failed call was on when it is not the one being written (a copy's source that
+    // could not be read); empty otherwise.
+    const QString &file() const { return m_file; }
 
 private:
     int m_systemErrno;
+    QString m_file;
 };
 
 class EDatabaseError : public Error

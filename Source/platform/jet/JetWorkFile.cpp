@@ -142,14 +142,8 @@ void WorkFile::copyBytesFrom(const QString &source)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size())) {
-            const int why = errno;
-            throw EFileError(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(why)), why);
-        }
-    if (in.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
+    // Read through its descriptor: a read the disk fails keeps its errno, and names the source.
+    copyBytesFrom(int(in.handle()), source);
 }
 
 void WorkFile::copyBytesFrom(int fd, const QString &source)
@@ -159,8 +153,10 @@ void WorkFile::copyBytesFrom(int fd, const QString &source)
         const ssize_t n = ::pread(fd, chunk.data(), size_t(chunk.size()), at);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            throw EFileError(QStringLiteral("无法读取 %1：%2").arg(source, FileErrorReason(errno)), errno);
+        if (n < 0) {
+            const int why = errno;
+            throw EFileError(QStringLiteral("无法读取 %1：%2").arg(source, FileErrorReason(why)), why, source);
+        }
         if (n == 0)
             return;
         if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), n))
@@ -187,13 +183,19 @@ void WorkFile::copyPagesFrom(sqlite3 *source) const
     }
     QString message;
     int systemErrno = 0;
+    QString failedFile;
     if (rc != SQLITE_OK) {
         message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
         systemErrno = copy ? sqlite3_system_errno(copy) : 0;
+        // The copy is only written: a read that failed was of the source, whose disk is the one to
+        // name.
+        if (copy && sqlite3_extended_errcode(copy) == SQLITE_IOERR_READ)
+            if (const char *name = sqlite3_db_filename(source, "main"); name && *name)
+                failedFile = QFile::decodeName(name);
     }
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK)
-        throw EOleException(message, rc, systemErrno);
+        throw EOleException(message, rc, systemErrno, failedFile);
 }
 
 void WorkFile::copyDatabaseFrom(const WorkFile &source)

@@ -1,6 +1,7 @@
 #include "BesideFile.h"
 
 #include "TrustedPath.h"
+#include "WholeFile.h"
 
 #include <QFile>
 
@@ -24,6 +25,13 @@ const QString MsgUnknownWriters = QStringLiteral("账簿旁的文件 %1 的访�
 const QString MsgUnreadable = QStringLiteral("账簿旁的文件 %1 无法读取：%2");
 
 QString systemText(int Errno) { return QString::fromLocal8Bit(::strerror(Errno)); }
+
+// Why File could not be read: a disk that cannot read it says so with the file, its folder and what
+// to do, as every failed read of a book's files does.
+QString unreadableReason(const QString &File, int Errno)
+{
+    return MsgUnreadable.arg(File, Errno == EIO ? PlacedFailureReason(Errno, File) : systemText(Errno));
+}
 
 class Descriptor
 {
@@ -138,7 +146,7 @@ int OpenBesideFile(const QString &File, const QString &Book, qint64 MaxBytes, QS
         if (error == ELOOP)
             Why = MsgLink.arg(File);
         else if (error != 0 && error != ENOENT && error != ENOTDIR)
-            Why = MsgUnreadable.arg(File, systemText(error));
+            Why = unreadableReason(File, error);
         return -1;
     }
     return fd.release();
@@ -164,7 +172,7 @@ bool ReadBesideDescriptor(int Fd, const QString &File, qint64 MaxBytes, QByteArr
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            Why = MsgUnreadable.arg(File, systemText(errno));
+            Why = unreadableReason(File, errno);
             return false;
         }
         if (got == 0)

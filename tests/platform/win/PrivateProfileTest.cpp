@@ -2,8 +2,12 @@
 #include "PrivateProfile.h"
 #include "WinTestEnv.h"
 
+#include "FailingReads.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +234,35 @@ TEST_F(PrivateProfile, ReadsSeeEveryChangeOfTheFileMadeAfterTheyRead)
     }
 }
 
+} // namespace private_profile_test
+
+namespace private_profile_test {
+namespace {
+
+// The report settings beside a book on a disk that can no longer read them: the page gets its
+// defaults, and the reason kept for the log is the disk's, with the file, its folder and what to do.
+TEST_F(PrivateProfile, ASettingsFileBesideABookTheDiskCannotReadGivesTheDisksReason)
+{
+    const QString book = m_tmp.file(QStringLiteral("Home.ls4"));
+    testenv::writeAll(book, QByteArray(4096, 'b'));
+    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+    const QString settings = book + QStringLiteral(".RPTSet");
+    ASSERT_TRUE(writePrivateProfileString(QStringLiteral("TRptIncExpFm"), QStringLiteral("GroupByObj"), QStringLiteral("1"), settings, book));
+    takeProfileRefusal();
+    {
+        testenv::FailingReads broken(settings);
+        EXPECT_EQ(getPrivateProfileString(QStringLiteral("TRptIncExpFm"), QStringLiteral("GroupByObj"), QStringLiteral("d"),
+                                          settings, 1024, book),
+                  QStringLiteral("d"));
+        EXPECT_GT(broken.failed(), 0);
+    }
+    const QString native = QDir::toNativeSeparators(settings);
+    EXPECT_EQ(takeProfileRefusal(),
+              QStringLiteral("账簿旁的文件 %1 无法读取：磁盘读写错误：文件 %2（文件夹 %3）读写出错，请检查这个磁盘是否有故障")
+                  .arg(settings, native, QDir::toNativeSeparators(QFileInfo(settings).absolutePath())));
+    EXPECT_EQ(getPrivateProfileString(QStringLiteral("TRptIncExpFm"), QStringLiteral("GroupByObj"), QStringLiteral("d"), settings, 1024, book),
+              QStringLiteral("1"));
+}
+
+} // namespace
 } // namespace private_profile_test

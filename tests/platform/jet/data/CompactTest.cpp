@@ -3,6 +3,7 @@
 #include "JetCompact.h"
 #include "JetDataSet.h"
 
+#include "LockHolder.h"
 #include "TrustedPath.h"
 
 #include "AclText.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <optional>
 #include <stdexcept>
@@ -176,6 +179,90 @@ TEST_F(CompactTest, AFileInUseIsNotCompacted)
     other.execute(QStringLiteral("DELETE FROM Items WHERE ID = 1")); // still usable and writable
     other.close();
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")});
+}
+
+// A file in rollback-journal mode that another connection holds, in the middle of its write or of
+// its read: the compaction is refused with the lock's error naming the file (so that whoever holds
+// it is said), nothing is replaced, and the holder's write, committed afterwards, is in the file.
+TEST_F(CompactTest, AFileInRollbackModeThatAnyoneHoldsIsNeverReplaced)
+{
+    struct Row
+    {
+        const char *name;
+        const char *hold; // what the holder has begun and not ended
+    };
+    const Row rows[] = {
+        {"an open write", "BEGIN IMMEDIATE; INSERT INTO Items (Name, Amount) VALUES ('held', 0)"},
+        {"an open read", "BEGIN; SELECT count(*) FROM Items"},
+    };
+    {
+        sqlite3 *mode = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &mode), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(mode, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(mode);
+    }
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The holder is another process (a member's program): it begins, says so, and ends when told.
+        int toHolder[2], fromHolder[2];
+        ASSERT_EQ(::pipe(toHolder), 0);
+        ASSERT_EQ(::pipe(fromHolder), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            sqlite3 *db = nullptr;
+            char go = 0;
+            const bool held = sqlite3_open(QFile::encodeName(fileName).constData(), &db) == SQLITE_OK
+                              && sqlite3_exec(db, row.hold, nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char said = held ? 'h' : 'x';
+            if (::write(fromHolder[1], &said, 1) != 1 || ::read(toHolder[0], &go, 1) != 1)
+                ::_exit(2);
+            ::_exit(held && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1);
+        }
+        char said = 0;
+        ASSERT_EQ(::read(fromHolder[0], &said, 1), 1);
+        ASSERT_EQ(said, 'h');
+        const QByteArray before = testenv::readAll(fileName);
+        try {
+            jet::compactFile(fileName);
+            ADD_FAILURE() << "a held file was compacted";
+        } catch (const jet::EOleException &e) {
+            EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY) << e.message().toStdString();
+            EXPECT_EQ(e.file(), canonical);
+            bool named = false;
+            for (const win::TLockHolder &h : win::LockHolders({e.file()}))
+                named = named || h.Pid == holder;
+            EXPECT_TRUE(named) << "the holder is not found from the refusal";
+        }
+        EXPECT_EQ(testenv::readAll(fileName), before);
+        const char go = 'g';
+        EXPECT_EQ(::write(toHolder[1], &go, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        for (const int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]})
+            ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder's commit failed";
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")});
+    }
+    // Unheld, it is compacted, and nobody may take it until the copy is in its place.
+    int readerRc = SQLITE_OK;
+    jet::setCompactTestHook([&](jet::CompactStage stage, const QString &) {
+        if (stage != jet::CompactStage::Verified)
+            return;
+        sqlite3 *reader = nullptr;
+        sqlite3_open(QFile::encodeName(fileName).constData(), &reader);
+        readerRc = sqlite3_exec(reader, "SELECT count(*) FROM Items", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+    });
+    jet::compactFile(fileName);
+    EXPECT_EQ(readerRc, SQLITE_BUSY) << "another connection read the file during the exchange";
+
+    db.open(fileName);
+    jet::DataSet s(&db);
+    s.Open(QStringLiteral("SELECT count(*) AS n FROM Items WHERE Name = 'held'"));
+    EXPECT_EQ(s.FieldByName("n")->AsInteger(), 1) << "the holder's write was lost";
+    s.Close();
+    db.close();
 }
 
 TEST_F(CompactTest, MissingFileFails)
