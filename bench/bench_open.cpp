@@ -5,7 +5,8 @@
 // in every iteration and the ratio of their medians is printed. Besides the open:
 // - open_cpu_ms: the processor time of the open's thread (steadier than the time on a busy machine);
 // - copy_ms: how long the shadow copy and its page check still run after the open has returned
-//   (on their worker thread; nothing waits for them);
+//   (on their worker thread; nothing waits for them); copy_cpu_ms: the processor time they used,
+//   every thread they ran on together;
 // - BM_OpenBook_PagesCheckedFirst: the open when the book is marked for a check of its pages before
 //   it is used (the check after the previous open did not finish or found damage);
 // - BM_OpenBook_ThenCopyOnThisThread: the open followed by the same copy and check made on the
@@ -198,7 +199,7 @@ void runOpen(benchmark::State &state, Mode mode)
 {
     Installation install;
     TrueScan scan(install.book);
-    std::vector<double> floor, open, copy, openCpu, syncedOpen, firstSaves, syncedFirstSaves, settingsWrites, syncedSettingsWrites;
+    std::vector<double> floor, open, copy, copyCpu, openCpu, syncedOpen, firstSaves, syncedFirstSaves, settingsWrites, syncedSettingsWrites;
     for (auto _ : state) {
         if (mode == Mode::FreshlyCopied) {
             state.PauseTiming();
@@ -245,6 +246,8 @@ void runOpen(benchmark::State &state, Mode mode)
         start = std::chrono::steady_clock::now();
         const TShadowCopyState copied = install.object->FinishShadowCopy();
         copy.push_back(seconds(start));
+        if (mode != Mode::ThenCopyOnThisThread && install.object->ShadowCopyCpuSeconds() >= 0)
+            copyCpu.push_back(install.object->ShadowCopyCpuSeconds());
         if (mode != Mode::ThenCopyOnThisThread && copied != TShadowCopyState::Done)
             state.SkipWithError("the shadow copy did not complete");
         install.object->CloseBook();
@@ -254,6 +257,8 @@ void runOpen(benchmark::State &state, Mode mode)
     state.counters["open_median_ms"] = median(open) * 1e3;
     state.counters["open_cpu_ms"] = median(openCpu) * 1e3;
     state.counters["copy_ms"] = median(copy) * 1e3;
+    if (!copyCpu.empty())
+        state.counters["copy_cpu_ms"] = median(copyCpu) * 1e3;
     state.counters["ratio"] = median(floor) > 0 ? median(open) / median(floor) : 0;
     if (!syncedOpen.empty()) {
         state.counters["synced_open_ms"] = median(syncedOpen) * 1e3;

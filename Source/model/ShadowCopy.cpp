@@ -9,6 +9,7 @@
 #include "KeptLocks.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
+#include "WriteBack.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -94,13 +96,97 @@ QString errorOf(sqlite3 *db, int rc)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// What the index of the book's write-ahead log said right after the pin (the window's thread, the
+// book's only writer, pins the state and writes nothing meanwhile): the last frame of the log that
+// the state reads, how many of the log's frames a checkpoint had written into the file by then, the
+// pages of the state and the salts of the log's frames. The frames up to the last one stay in the
+// log while the state is pinned (a log is begun anew only once no reader reads its frames), and a
+// checkpoint writes into the file only frames up to it.
+struct LogIndex
+{
+    bool Known = false; // read whole, its two copies alike; or there is no log with a frame
+    quint32 LastFrame = 0;
+    quint32 Backfilled = 0;
+    quint32 Pages = 0;
+    quint32 PageSize = 0;
+    quint32 Salt[2] = {0, 0};
+};
+
 // A read-only connection to Book inside a read transaction: the state the copy takes, held until
-// the connection is closed, whatever the program writes to the book meanwhile. nullptr (and the
-// reason) when it cannot be had.
-sqlite3 *pinState(const QString &book, QString &why)
+// the connection is closed, whatever the program writes to the book meanwhile; where the file that
+// the connection opened lies (device and inode, looked up on its name right after), and what the
+// log's index said then. Db nullptr (and the reason) when the state cannot be had.
+struct Pinned
+{
+    sqlite3 *Db = nullptr;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool Placed = false; // Device and Inode are known
+    LogIndex Log;
+};
+
+// A log of no more than its header holds no page: the state pinned is the file alone.
+bool logHoldsAFrame(const QByteArray &file)
+{
+    struct stat log {};
+    return ::stat((file + "-wal").constData(), &log) == 0 && log.st_size > 32;
+}
+
+quint32 nativeWord(const unsigned char *at)
+{
+    quint32 value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The header of the log's index as SQLite keeps it (the file "-shm" beside the book, in the
+// machine's byte order): two copies of 48 bytes, then the checkpoint's record, whose first word is
+// the number of frames written into the file.
+LogIndex readLogIndex(const QByteArray &file)
+{
+    LogIndex index;
+    if (!logHoldsAFrame(file)) {
+        index.Known = true;
+        return index;
+    }
+    unsigned char head[136] = {};
+    bool read = false;
+    // SQLite holds its locks on the index: its descriptor is closed where that drops none of them.
+    RunKeepingLocks([&] {
+        const int fd = ::open((file + "-shm").constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+        read = fd >= 0 && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    constexpr quint32 IndexVersion = 3007000;
+    if (!read || std::memcmp(head, head + 48, 48) != 0 || nativeWord(head) != IndexVersion || head[12] != 1)
+        return index;
+    quint16 pageSize = 0; // 1 stands for 65536
+    std::memcpy(&pageSize, head + 14, sizeof pageSize);
+    index.PageSize = pageSize == 1 ? 65536 : pageSize;
+    index.LastFrame = nativeWord(head + 16);
+    index.Pages = nativeWord(head + 20);
+    index.Salt[0] = nativeWord(head + 32);
+    index.Salt[1] = nativeWord(head + 36);
+    index.Backfilled = nativeWord(head + 96);
+    index.Known = index.Backfilled <= index.LastFrame;
+    return index;
+}
+
+Pinned pinState(const QString &book, QString &why)
 {
     int rc = SQLITE_OK;
-    return readparts::PinFile(nativeName(book).constData(), rc, why);
+    const QByteArray name = nativeName(book);
+    Pinned pinned;
+    pinned.Db = readparts::PinFile(name.constData(), rc, why);
+    struct stat st {};
+    if (pinned.Db && ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        pinned.Device = st.st_dev;
+        pinned.Inode = st.st_ino;
+        pinned.Placed = true;
+        pinned.Log = readLogIndex(name);
+    }
+    return pinned;
 }
 
 void releaseState(sqlite3 *&db)
@@ -108,6 +194,12 @@ void releaseState(sqlite3 *&db)
     readparts::Unpin(db);
     db = nullptr;
 }
+
+// Whether the state pinned on the book File is its file alone: its log holds no page (no more than
+// the log's header). Pages written later go to the log, and no checkpoint writes them into the file
+// while a reader of the file alone is pinned; a log with pages, on the other side, is never emptied
+// under a reader of them: a log that holds nothing once the state is pinned held nothing before.
+bool pinnedStateIsTheFile(const QByteArray &file) { return !logHoldsAFrame(file); }
 
 int shadowCopyStopRequested(void *token) { return static_cast<const std::stop_token *>(token)->stop_requested() ? 1 : 0; }
 
@@ -176,12 +268,12 @@ bool sameAsCheckedCopy(sqlite3 *source, const QString &shadow, const QString &ma
         return false;
     const QByteArray book(file);
     const QByteArray copy = nativeName(shadow);
-    struct stat log {};
-    if (::stat((book + "-wal").constData(), &log) == 0 && log.st_size > 32) // more than the log's header
+    if (!pinnedStateIsTheFile(book))
         return false;
     bool same = false;
     // The book is open here: read through descriptors whose close drops none of SQLite's locks.
     RunKeepingLocks([&] {
+        yieldToTheUser();
         const double from = threadCpuSeconds();
         const int b = ::open(book.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
         const int c = b < 0 ? -1 : ::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
@@ -258,40 +350,170 @@ Outcome shadowCopyCheckCopy(jet::WorkFile &work, const std::stop_token &stop)
     return result;
 }
 
-// Copies the state pinned on Source (closed here) into a work file beside Shadow, checks it and
-// renames it over Shadow. The mark is written first and removed only when the copy is in place.
-Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QString &shadow, const QString &mark,
-                     const std::stop_token &stop, const TShadowCopyStepHook &hook, double &cpu)
+enum class FileCopy {
+    Copied,
+    Cancelled,
+    Failed,  // Errno says why
+    NotHere, // the state pinned cannot be taken from the files as they lie: nothing written
+};
+
+// Copies Size bytes of the file open on In into the empty file open on Out, a step at a time (the
+// hook and a stop before each, every step but the last written back): by the system's own copy
+// where the file system has one (a shared extent where it can, else a copy inside the kernel),
+// else through a buffer of the program's. EndsEarly: a file that ends before Size is copied as far as it goes
+// (the log holds the rest).
+FileCopy copyFileSteps(int in, int out, const QString &outName, off_t size, bool endsEarly, int pageSize,
+                       const std::stop_token &stop, const TShadowCopyStepHook &hook, int &error)
 {
-    Outcome result;
-    // A book opened again unchanged has its copy, checked, in place already: neither is made again.
-    if (sameAsCheckedCopy(source, shadow, mark, stop, cpu)) {
-        releaseState(source);
-        result.state = TShadowCopyState::Done;
-        return result;
+    const off_t stepBytes = off_t(StepPages) * pageSize;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    for (off_t done = 0; done < size;) {
+        if (hook)
+            hook(int(done / pageSize), stop);
+        if (stop.stop_requested())
+            return FileCopy::Cancelled;
+        const size_t want = size_t(std::min(stepBytes, size - done));
+        ssize_t n = -1;
+        if (inKernel) {
+            off_t from = done, to = done;
+            n = ::copy_file_range(in, &from, out, &to, want, 0);
+            if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                inKernel = false; // a system or file system without it
+                continue;
+            }
+        } else {
+            buffer.resize(want);
+            n = ::pread(in, buffer.data(), want, done);
+            // Written on from where the last step ended: the switch is made before the first.
+            if (n > 0 && !WriteDescriptor(out, outName, buffer.data(), n))
+                n = -1;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && endsEarly)
+            break;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO; // a file shorter than its pages: never while its state is pinned
+            return FileCopy::Failed;
+        }
+        done += n;
+        // Each step on the disk before the next (the last goes with the sync of the whole copy).
+        if (done < size && (error = WriteBackRange(out, done - n, n)) != 0)
+            return FileCopy::Failed;
     }
-    writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()), rights);
+    return FileCopy::Copied;
+}
 
-    const QFileInfo target(shadow);
-    // The work file is held while the copy runs: what a killed run leaves nobody holds, and the next
-    // open of the book removes it (a copy another process is still making stays).
-    std::unique_ptr<jet::WorkFile> hold;
-    try {
-        hold = std::make_unique<jet::WorkFile>(shadow, QStringLiteral(".tmp"));
-    } catch (const jet::Error &e) {
-        releaseState(source);
-        result.why = e.message();
-        return result;
+quint32 bigEndianWord(const unsigned char *at)
+{
+    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | quint32(at[3]);
+}
+
+// Writes over the copy on Out the pages of the log's frames 1 to Log.LastFrame, in their order (the
+// last frame of a page holds the page of the state), and cuts the copy to the state's pages. Only
+// frames of the log that Log describes (its page size and salts): Failed (Error EIO) otherwise.
+FileCopy applyLogFrames(int log, int out, const LogIndex &index, int &error)
+{
+    constexpr off_t LogHeader = 32, FrameHeader = 24;
+    unsigned char head[LogHeader];
+    if (::pread(log, head, LogHeader, 0) != LogHeader || bigEndianWord(head + 8) != index.PageSize
+        || nativeWord(head + 16) != index.Salt[0] || nativeWord(head + 20) != index.Salt[1]) {
+        error = EIO;
+        return FileCopy::Failed;
     }
-    const QString work = hold->fileName();
-    // The copy of a family's book is the family's too, so that any member can recover the book from
-    // it; the copy of a book of the user's alone stays the user's alone, whatever its folder.
-    hold->takeRights(rights);
+    std::vector<unsigned char> frame(size_t(FrameHeader + index.PageSize));
+    for (quint32 i = 0; i < index.LastFrame; ++i) {
+        const off_t at = LogHeader + off_t(i) * off_t(frame.size());
+        if (::pread(log, frame.data(), frame.size(), at) != ssize_t(frame.size()) || nativeWord(frame.data() + 8) != index.Salt[0]
+            || nativeWord(frame.data() + 12) != index.Salt[1]) {
+            error = EIO;
+            return FileCopy::Failed;
+        }
+        const quint32 page = bigEndianWord(frame.data());
+        if (page == 0 || page > index.Pages)
+            continue; // a page beyond the state's end (a later commit of this state cut it off)
+        if (::pwrite(out, frame.data() + FrameHeader, index.PageSize, off_t(page - 1) * index.PageSize) != ssize_t(index.PageSize)) {
+            error = errno ? errno : EIO;
+            return FileCopy::Failed;
+        }
+    }
+    if (::ftruncate(out, off_t(index.Pages) * index.PageSize) != 0) {
+        error = errno;
+        return FileCopy::Failed;
+    }
+    return FileCopy::Copied;
+}
 
+// Copies the state pinned into Work from the book's file as it lies, and from the frames of its log
+// that the state reads: none of the file's pages passes through SQLite or the program (the online
+// backup reads and writes every page through both, more than the whole check of the copy costs).
+// Pages a checkpoint writes into the file meanwhile are pages of those frames, written over from
+// the log afterwards. Only while the file under the book's name is the one pinned and the log's
+// index was read whole and agrees with the state; NotHere otherwise, and then nothing is written.
+// The processor time the copy took is added to Cpu.
+FileCopy copyPinnedFile(const Pinned &pinned, jet::WorkFile &work, const std::stop_token &stop,
+                        const TShadowCopyStepHook &hook, double &cpu, int &error)
+{
+    const char *file = sqlite3_db_filename(pinned.Db, "main");
+    if (!pinned.Placed || !pinned.Log.Known || !file || !*file)
+        return FileCopy::NotHere;
+    const QByteArray book(file);
+    QStringList values;
+    int rc = SQLITE_OK;
+    if (!column(pinned.Db, "PRAGMA page_size", values, rc) || values.size() != 1)
+        return FileCopy::NotHere;
+    const int pageSize = values.first().toInt();
+    if (!column(pinned.Db, "PRAGMA page_count", values, rc) || values.size() != 1 || pageSize < 512)
+        return FileCopy::NotHere;
+    const qint64 pages = values.first().toLongLong();
+    const off_t size = off_t(pages) * pageSize;
+    // The file alone: its log held no frame, or a checkpoint had written every frame into it (and
+    // writes no later one while the state is pinned).
+    const bool fileAlone = pinned.Log.LastFrame == 0 || pinned.Log.Backfilled == pinned.Log.LastFrame;
+    if (!fileAlone && (pinned.Log.Pages != quint64(pages) || pinned.Log.PageSize != quint32(pageSize)))
+        return FileCopy::NotHere;
+    dev_t workDevice = 0;
+    ino_t workInode = 0;
+    if (size <= 0 || !work.whereItLies(workDevice, workInode))
+        return FileCopy::NotHere;
+    const QByteArray target = nativeName(work.fileName());
+    FileCopy result = FileCopy::NotHere;
+    // The book is open here: its descriptors are opened and closed where their close drops none of
+    // SQLite's locks, and so is the work file's, opened on its name and taken only when it is the
+    // file made for the copy.
+    RunKeepingLocks([&] {
+        yieldToTheUser();
+        const double from = threadCpuSeconds();
+        constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+        const int in = ::open(book.constData(), O_RDONLY | Flags);
+        const int log = in < 0 || fileAlone ? -1 : ::open((book + "-wal").constData(), O_RDONLY | Flags);
+        const int out = in < 0 || (!fileAlone && log < 0) ? -1 : ::open(target.constData(), O_WRONLY | Flags);
+        struct stat is {}, os {};
+        if (out >= 0 && ::fstat(in, &is) == 0 && ::fstat(out, &os) == 0 && S_ISREG(is.st_mode) && is.st_dev == pinned.Device
+            && is.st_ino == pinned.Inode && (fileAlone ? is.st_size == size : is.st_size > 0) && os.st_dev == workDevice
+            && os.st_ino == workInode && os.st_size == 0) {
+            result = copyFileSteps(in, out, work.fileName(), size, !fileAlone, pageSize, stop, hook, error);
+            if (result == FileCopy::Copied && !fileAlone)
+                result = applyLogFrames(log, out, pinned.Log, error);
+        }
+        for (const int fd : {out, log, in})
+            if (fd >= 0)
+                ::close(fd);
+        cpu += threadCpuSeconds() - from;
+    });
+    return result;
+}
+
+// Copies the state pinned on Source into Work through the online backup, a step at a time (the hook
+// and a stop before each, every step written back). SQLite's code of the copy's end (Result.why its
+// message); Result.state Cancelled when stopped, WriteBackErrno set when a writeback failed.
+int copyByBackup(sqlite3 *source, jet::WorkFile &work, const std::stop_token &stop, const TShadowCopyStepHook &hook,
+                 Outcome &result, int &writeBackErrno)
+{
     // Written only through the file made here: the folder may be one that others write.
     sqlite3 *copy = nullptr;
-    int writeBackErrno = 0;
-    int rc = hold->openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    int rc = work.openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     // The copy is synced once, written back in steps first, before it gets the shadow copy's name:
@@ -318,7 +540,7 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
                     break;
                 // Each step on the disk before the next: the copy's sync at its end then holds the
                 // file system's journal for no time, and a save's sync of its log never waits for it.
-                if ((writeBackErrno = hold->writeBack(writtenBack)) != 0)
+                if ((writeBackErrno = work.writeBack(writtenBack)) != 0)
                     break;
             }
             sqlite3_backup_finish(backup);
@@ -329,9 +551,55 @@ Outcome copyAndCheck(sqlite3 *source, const win::TBookRights &rights, const QStr
     } else {
         result.why = errorOf(copy, rc);
         if (!copy)
-            result.why = QStringLiteral("无法写入 %1：%2").arg(work, result.why);
+            result.why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), result.why);
     }
     sqlite3_close_v2(copy);
+    return rc;
+}
+
+// Copies the state pinned (closed here) into a work file beside Shadow, checks it and renames it
+// over Shadow. The mark is written first and removed only when the copy is in place.
+Outcome copyAndCheck(Pinned pinned, const win::TBookRights &rights, const QString &shadow, const QString &mark,
+                     const std::stop_token &stop, const TShadowCopyStepHook &hook, double &cpu)
+{
+    sqlite3 *&source = pinned.Db;
+    Outcome result;
+    // A book opened again unchanged has its copy, checked, in place already: neither is made again.
+    if (sameAsCheckedCopy(source, shadow, mark, stop, cpu)) {
+        releaseState(source);
+        result.state = TShadowCopyState::Done;
+        return result;
+    }
+    writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()), rights);
+
+    const QFileInfo target(shadow);
+    // The work file is held while the copy runs: what a killed run leaves nobody holds, and the next
+    // open of the book removes it (a copy another process is still making stays).
+    std::unique_ptr<jet::WorkFile> hold;
+    try {
+        hold = std::make_unique<jet::WorkFile>(shadow, QStringLiteral(".tmp"));
+    } catch (const jet::Error &e) {
+        releaseState(source);
+        result.why = e.message();
+        return result;
+    }
+    const QString work = hold->fileName();
+    // The copy of a family's book is the family's too, so that any member can recover the book from
+    // it; the copy of a book of the user's alone stays the user's alone, whatever its folder.
+    hold->takeRights(rights);
+
+    int writeBackErrno = 0;
+    int rc = SQLITE_OK;
+    switch (copyPinnedFile(pinned, *hold, stop, hook, cpu, writeBackErrno)) {
+    case FileCopy::Cancelled:
+        result.state = TShadowCopyState::Cancelled;
+        break;
+    case FileCopy::NotHere:
+        rc = copyByBackup(source, *hold, stop, hook, result, writeBackErrno);
+        break;
+    default:
+        break;
+    }
     // Checkpoints of the book wait for no reader from here on.
     releaseState(source);
 
@@ -404,8 +672,8 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
     Finish(true);
     QString why;
     const win::TBookRights rights = win::TBookRights::OfFile(Book);
-    sqlite3 *source = pinState(Book, why);
-    if (!source) {
+    const Pinned source = pinState(Book, why);
+    if (!source.Db) {
         // No copy and no check this time: the next open checks every page.
         writeMark(Mark, QStringLiteral("copy not begun %1: %2\n").arg(now(), why), rights);
         report({TShadowCopyState::Failed, why}, Book, Shadow);
@@ -429,10 +697,10 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
 TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, const QString &Mark)
 {
     QString why;
-    sqlite3 *source = pinState(Book, why);
+    const Pinned source = pinState(Book, why);
     Outcome outcome{TShadowCopyState::Failed, why};
     double helpers = 0;
-    if (source)
+    if (source.Db)
         outcome = copyAndCheck(source, win::TBookRights::OfFile(Book), Shadow, Mark, std::stop_token(), TShadowCopyStepHook(), helpers);
     followPresentRights(outcome, Book, Shadow);
     report(outcome, Book, Shadow);

@@ -4,9 +4,11 @@
 //
 // Start pins the state that the open has just prepared: a read-only connection of the copy's own
 // begins a read transaction on the book (a few page reads on the calling thread). The worker thread
-// then copies that one state, page for page, into a work file beside the shadow copy, checks the
-// work file (SQLite's quick check of every page, the book's tables and version) and only then
-// renames it over the shadow copy in one step. The previous shadow copy is never touched before
+// then copies that one state into a work file beside the shadow copy (the book's file as it lies
+// and the frames of its log that the state reads, by the system's own copy; page for page through
+// SQLite's online backup where those files cannot give it), checks the work file (SQLite's quick
+// check of every page, the book's tables and version) and only then renames it over the shadow
+// copy in one step. The previous shadow copy is never touched before
 // that rename: a copy that is cancelled, fails or fails its check leaves it as it was. Nothing but
 // the worker uses the copy's connection once it has started.
 //

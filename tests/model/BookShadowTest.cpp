@@ -247,6 +247,62 @@ TEST_F(BookShadowTest, CopyThatCannotBeWrittenKeepsThePreviousCopyAndTheMark)
     EXPECT_TRUE(logText().contains(QStringLiteral("制作影子副本失败：") + home)) << logText().toStdString();
 }
 
+// What the book's log holds when the copy pins its state: nothing (the state is the file alone),
+// frames a checkpoint has written into the file already, or pages that only the log holds.
+enum class LogAtPin { Empty, Checkpointed, HoldingPages };
+
+class ShadowCopyLogTest : public BookShadowTest, public ::testing::WithParamInterface<LogAtPin>
+{
+};
+
+// The copy holds the state pinned, whatever the log holds then: a save after the pin, and a
+// checkpoint that writes into the book's file whatever it may while the copy waits before its first
+// page, reach neither the copy nor its check. Where the state is the file alone, the copy is that
+// file as it lay, but for the mark of the log in its header (nothing of it passed through SQLite).
+TEST_P(ShadowCopyLogTest, CopyHoldsThePinnedStateWhateverTheLogHolds)
+{
+    session(pages({{"TFirstFm", 1}}));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    jet::Connection *db = settings->DBConnect()->GetConnection();
+    db->executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (GetParam() != LogAtPin::Empty) {
+        book->SaveHistory(pages({{"TFirstFm", 1}, {"TPinnedFm", 2}}));
+        if (GetParam() == LogAtPin::Checkpointed)
+            db->executeNative(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    }
+    const QByteArray fileAtPin = testenv::readAll(home);
+    const QString copy = scratch.file(QStringLiteral("Copy")), copyMark = copy + QStringLiteral(".unchecked");
+    gate.install();
+    TShadowCopy shadow;
+    ASSERT_TRUE(shadow.Start(home, copy, copyMark));
+    ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+    book->SaveHistory(pages({{"TFirstFm", 1}, {"TLaterFm", 3}}));
+    db->executeNative(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    gate.released = true;
+    ASSERT_EQ(shadow.Finish(false), TShadowCopyState::Done);
+
+    const QString copied = dumpDatabase(copy, scratch);
+    EXPECT_TRUE(copied.contains(QStringLiteral("TFirstFm|1"))) << copied.toStdString();
+    EXPECT_EQ(copied.contains(QStringLiteral("TPinnedFm|2")), GetParam() != LogAtPin::Empty) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QStringLiteral("TLaterFm"))) << copied.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyMark));
+    if (GetParam() != LogAtPin::HoldingPages) {
+        QByteArray expected = fileAtPin;
+        expected[18] = 1; // the rollback journal's mark in place of the log's
+        expected[19] = 1;
+        EXPECT_TRUE(testenv::readAll(copy) == expected) << "the copy is not the book's file as it lay";
+    }
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, ShadowCopyLogTest, ::testing::Values(LogAtPin::Empty, LogAtPin::Checkpointed, LogAtPin::HoldingPages),
+                         [](const ::testing::TestParamInfo<LogAtPin> &info) {
+                             return std::string(info.param == LogAtPin::Empty          ? "Empty"
+                                                : info.param == LogAtPin::Checkpointed ? "Checkpointed"
+                                                                                       : "HoldingPages");
+                         });
+
 // A book opened again without a change keeps the copy that the last open made and checked: nothing
 // is copied, checked or written. A change of the book, a copy that differs from it, or a mark that
 // says its pages were not checked makes the copy and its check again.

@@ -277,6 +277,18 @@ int WorkFile::writeBack(off_t &offset) const
 
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
 
+bool WorkFile::whereItLies(dev_t &device, ino_t &inode) const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        errno = m_fd < 0 ? EBADF : errno;
+        return false;
+    }
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
 bool WorkFile::takeRights(const win::TBookRights &rights) { return m_fd >= 0 && rights.GiveTo(m_fd); }
 
 bool WorkFile::takeRightsOf(const QString &book) { return takeRights(win::TBookRights::OfFile(book)); }

@@ -113,6 +113,10 @@ public:
     int writeBack(off_t &offset) const;
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
+    // Where the work file lies (device and inode): a descriptor opened on its name in a descriptor
+    // table of another thread's own (KeptLocks.h) is the file made here only when it lies there too.
+    // False (errno set) when it cannot be told.
+    bool whereItLies(dev_t &device, ino_t &inode) const;
     // Off: the sync and the rename of this work file are not counted for a test (the compaction of
     // a book, which a test of the copies made from it leaves alone).
     void countCalls(bool on) { m_counted = on; }
