@@ -40,7 +40,7 @@ public:
     {
         try {
             if (CurrentConnection && CurrentConnection->IsConnected()) {
-                CurrentConnection->BeginTrans();
+                CurrentConnection->BeginReadTrans();
                 m_started = true;
             }
         } catch (const std::exception &e) {

@@ -52,7 +52,9 @@ void sign(const jet::DiskWait &Wait)
         const int total = int(std::max<qint64>(2, (Wait.Total + MiB - 1) / MiB));
         const int done = std::min(total - 1, int(Wait.Done / MiB));
         progressShown = true;
-        ShowProgress(total, done, QStringLiteral("正在将账簿写入磁盘，请稍候……"));
+        ShowProgress(total, done,
+                     Wait.Kind == jet::DiskWaitKind::HeldBook ? QStringLiteral("账簿正在被其他程序或用户使用，正在等待，请稍候……")
+                                                              : QStringLiteral("正在将账簿写入磁盘，请稍候……"));
         return;
     }
     ProcessPendingMessages();

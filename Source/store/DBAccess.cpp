@@ -88,6 +88,7 @@ bool TDBConnect::Compact(const Currency &Version)
 }
 
 void TDBConnect::BeginTrans() { m_connection.beginTransaction(); }
+void TDBConnect::BeginReadTrans() { m_connection.beginTransaction(jet::Connection::UnitKind::Read); }
 void TDBConnect::CommitTrans() { m_connection.commit(); }
 void TDBConnect::RollbackTrans() { m_connection.rollback(); }
 int TDBConnect::TransLevel() const { return m_connection.transactionLevel(); }

@@ -51,6 +51,8 @@ public:
     // Several statements as one change: all of them are stored or none. Units nest (the inner one
     // is a savepoint). Errors pass as jet::EOleException.
     void BeginTrans();
+    // A unit that only reads (one state of the book for all its reads): it holds nobody's writes up.
+    void BeginReadTrans();
     void CommitTrans();
     void RollbackTrans();
     int TransLevel() const;

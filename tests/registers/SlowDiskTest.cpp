@@ -25,7 +25,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -231,8 +233,8 @@ TEST_F(SlowDiskTest, ASaveDuringTheShadowCopysSyncWaitsForItsOwnLogOnly)
     EXPECT_FALSE(QFileInfo::exists(book->GetCheckMarkFileName(home))) << "the shadow copy was not finished";
 }
 
-// A save into a book another program holds waits SQLite's busy time with the hourglass up; it goes
-// once the window's loop runs again after the save.
+// A save into a book another program holds waits for it with the hourglass up, the window taking its
+// messages meanwhile; the hourglass goes with the wait.
 TEST_F(SlowDiskTest, ASaveIntoAHeldBookShowsTheHourglassWhileItWaits)
 {
     ASSERT_EQ(checkAndOpen(home), 0);
@@ -244,14 +246,89 @@ TEST_F(SlowDiskTest, ASaveIntoAHeldBookShowsTheHourglassWhileItWaits)
         std::this_thread::sleep_for(600ms);
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
-    store(QStringLiteral("等候之后"));
-    const QCursor *during = QApplication::overrideCursor();
-    EXPECT_TRUE(during && during->shape() == Qt::WaitCursor) << "no hourglass while the save waited for the book";
+    std::optional<Qt::CursorShape> during;
+    {
+        QObject timers;
+        QTimer::singleShot(300, &timers, [&] {
+            during = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+        });
+        store(QStringLiteral("等候之后"));
+    }
+    EXPECT_EQ(during, std::optional(Qt::WaitCursor)) << "no hourglass while the save waited for the book";
     letGo.join();
     sqlite3_close(other);
-    pump();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(described(QStringLiteral("等候之后")), 1);
 }
+
+// The close writes the log into the book and syncs it (leaving WAL mode); the exit's compaction
+// copies, checks and syncs the whole book. On a slow disk each is many seconds: the window takes its
+// messages meanwhile, with the hourglass and the progress window, and the close ends once the disk
+// is done, with every save in the book.
+struct HeldEnd
+{
+    const char *name;
+    bool compact;
+};
+
+void PrintTo(const HeldEnd &E, std::ostream *Os) { *Os << E.name; }
+
+class SlowDiskEndTest : public SlowDiskTest, public ::testing::WithParamInterface<HeldEnd>
+{
+};
+
+TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    for (const QString &text : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        store(text);
+    book->FinishShadowCopy(false); // its syncs are not the ones held here
+    testenv::PowerCut disk(books);
+    // The book itself, or the compact copy written beside it.
+    disk.hold(GetParam().compact ? books + QStringLiteral("/~$") + QFileInfo(home).fileName() + QStringLiteral(".*") : home);
+    bool firedWhileHeld = false;
+    std::optional<Qt::CursorShape> cursor;
+    bool progress = false;
+    QElapsedTimer since;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!disk.waitForHeld(0) || since.elapsed() < 700)
+            return;
+        firedWhileHeld = true;
+        cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+        progress = ProgressForm && ProgressForm->isVisible();
+        disk.release();
+    });
+    {
+        testenv::DiskWatchdog watchdog(disk, 8s);
+        since.start();
+        tick.start();
+        book->CloseBook();
+        if (GetParam().compact)
+            book->CompactBook(home, QString());
+        tick.stop();
+        EXPECT_FALSE(watchdog.end()) << "the window's loop never ran while the sync waited";
+    }
+    disk.stop();
+    EXPECT_TRUE(firedWhileHeld) << "no sync was held, or the window took no message while it was";
+    EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
+    EXPECT_TRUE(progress) << "no progress window in a wait of the better part of a second";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-wal"))) << "the close left its log beside the book";
+
+    // The book is whole, with every save.
+    ASSERT_EQ(checkAndOpen(home), 0);
+    jet::Statement check = settings->DBConnect()->GetConnection()->prepare(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.columnText(0), QStringLiteral("ok"));
+    for (const QString &text : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        EXPECT_EQ(described(text), 1) << text.toStdString();
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SlowDiskEndTest, ::testing::Values(HeldEnd{"Close", false}, HeldEnd{"Compaction", true}),
+                         [](const ::testing::TestParamInfo<HeldEnd> &I) { return std::string(I.param.name); });
 
 } // namespace slow_disk_test

@@ -171,8 +171,10 @@ void compactFile(const QString &fileName)
     const QMap<QString, qint64> expected = source.contents();
     // Changes still in the write-ahead log (left by a crash) go into the file first, so that no
     // log of the old file is left beside the new one.
-    if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
-        source.fail();
+    RunShowingWait(DiskWaitKind::Flush, [&] {
+        if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+            source.fail();
+    });
 
     // Held until the end, so that another process's clean-up never takes it for a killed one's.
     // Written only through the file made here: the folder may be one that others write.
@@ -180,8 +182,10 @@ void compactFile(const QString &fileName)
     work.countCalls(false);
     const QString copyName = work.fileName();
 
+    // The copy, its check and its syncs write and read the whole book: on a slow disk that is many
+    // seconds, through which the window repaints (RunShowingWait). Nothing else uses their handles.
     try {
-        {
+        RunShowingWait(DiskWaitKind::Flush, [&] {
             sqlite3_stmt *stmt = nullptr;
             if (sqlite3_prepare_v2(source.handle(), "VACUUM main INTO ?1", -1, &stmt, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(stmt);
@@ -193,11 +197,11 @@ void compactFile(const QString &fileName)
             sqlite3_finalize(stmt);
             if (rc != SQLITE_DONE)
                 source.fail();
-        }
+        });
         if (testHook())
             testHook()(CompactStage::Copied, copyName);
 
-        {
+        RunShowingWait(DiskWaitKind::Flush, [&] {
             if (!work.clearWalMark())
                 throw Error(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(copyName)));
             Db copy(work);
@@ -207,19 +211,20 @@ void compactFile(const QString &fileName)
                 throw Error(QStringLiteral("压缩后的账簿未通过完整性检查：%1").arg(check.value(0).value(0)));
             if (copy.contents() != expected)
                 throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
-        }
-        // The copy was made private to this user; the book keeps the rights it had (a family's book
-        // compacted by another member stays open to its owner, and to nobody it was not open to).
-        if (!work.takeRightsOf(target))
-            throw Error(QStringLiteral("无法设置 %1 的访问权限：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
-        if (!work.sync())
-            throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
+            // The copy was made private to this user; the book keeps the rights it had (a family's
+            // book compacted by another member stays open to its owner, and to nobody it was not
+            // open to).
+            if (!work.takeRightsOf(target))
+                throw Error(QStringLiteral("无法设置 %1 的访问权限：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
+            if (!work.sync())
+                throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
+        });
         if (testHook())
             testHook()(CompactStage::Verified, copyName);
 
         // One step: the file is either the original or the checked copy, never anything between.
         work.renameOver(target);
-        syncFolder(folder);
+        RunShowingWait(DiskWaitKind::Flush, [&] { syncFolder(folder); });
     } catch (...) {
         source.close();
         work.remove();

@@ -6,8 +6,10 @@
 #include "KeptLocks.h"
 #include "JetWorkFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -21,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <thread>
 
 namespace jet {
 
@@ -47,6 +51,34 @@ qint64 steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// The pauses between two tries at a lock another program holds, as SQLite's busy timeout makes them:
+// short at first, then WaitSignEveryMs each.
+int busyPause(int count)
+{
+    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    return count < int(std::size(Delays)) ? Delays[count] : WaitSignEveryMs;
+}
+
+// Where a wait may be shown: the thread of the window, with its sign set.
+bool signedThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return diskWaitSign() && app && QThread::currentThread() == app->thread();
+}
+
+// The commit hook of the close's leaving WAL mode, which runs off the window's thread: what the
+// connection's own hook asks of the book, asked before (Refuse) or safe there (the book's sync).
+struct ClosingCommit
+{
+    bool Refuse = false;
+    BookSync *Sync = nullptr;
+    static int check(void *self)
+    {
+        const auto *c = static_cast<const ClosingCommit *>(self);
+        return c->Refuse || (c->Sync && c->Sync->wait() != 0) ? 1 : 0;
+    }
+};
 
 // The most each open book keeps of its pages in memory (and the in-memory budget of its sorts): as
 // much as SQLite's own default. See Connection::open.
@@ -542,6 +574,9 @@ int Connection::onBusy(void *self, int count)
     // The wait is shown from its first tenth of a second on (only the cursor: SQLite's call is under
     // way), and told over when the time is up and the write is refused.
     auto *connection = static_cast<Connection *>(self);
+    // The unit has had its wait (beginWriting): what its write finds held is refused at once.
+    if (connection->m_busyOver)
+        return 0;
     const qint64 now = steadyMs();
     if (count == 0)
         connection->m_busySinceMs = now;
@@ -557,8 +592,7 @@ int Connection::onBusy(void *self, int count)
         }
         return 0;
     }
-    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
-    const qint64 sleep = std::min<qint64>(count < int(std::size(Delays)) ? Delays[count] : WaitSignEveryMs, BusyTimeoutMs - waited);
+    const qint64 sleep = std::min<qint64>(busyPause(count), BusyTimeoutMs - waited);
     ::usleep(useconds_t(sleep * 1000));
     if (sign && waited >= WaitSignEveryMs)
         sign(wait);
@@ -588,25 +622,60 @@ void Connection::close()
     for (auto &cache : m_translations)
         cache.clear();
     m_expressionTypes.clear();
-    // A closed file is one plain file again, in rollback-journal mode: copied, mailed or opened
-    // read-only from a folder its reader cannot write, it needs no write-ahead log beside it. Only
-    // the last connection to the file can leave WAL mode; while another one holds it, it stays.
-    m_checkpointer.reset(); // a checkpoint under way ends first: the last connection leaves WAL mode
-    if (sqlite3_db_readonly(m_db, "main") == 0) {
+    const bool writes = sqlite3_db_readonly(m_db, "main") == 0;
+    // What the commit hook asks before the close's own commit (leaving WAL mode) is asked here, on
+    // the thread the hook belongs to: the commit runs on another one.
+    ClosingCommit closing;
+    if (writes) {
+        closing.Refuse = !m_changedBook.isEmpty();
+        if (!closing.Refuse && m_beforeCommitHook) {
+            try {
+                m_beforeCommitHook();
+            } catch (...) {
+            }
+        }
+        closing.Refuse = closing.Refuse || !followDatabaseRights(QFile::decodeName(sqlite3_db_filename(m_db, "main"))).isEmpty();
+        sqlite3_commit_hook(m_db, &ClosingCommit::check, &closing);
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
         sqlite3_busy_timeout(m_db, 0);
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
-        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     }
+    // The connection is closed from here on for whatever runs while the file is ended (the window
+    // repaints meanwhile): the file, its checkpoints and its sync are the close's alone.
+    sqlite3 *db = std::exchange(m_db, nullptr);
+    std::unique_ptr<Checkpointer> checkpointer = std::move(m_checkpointer);
+    std::unique_ptr<BookSync> bookSync = std::move(m_bookSync);
+    closing.Sync = m_unconfirmed > 0 ? nullptr : bookSync.get();
     m_transactionLevel = 0;
+    m_busyOver = false;
+    m_lockSql.clear();
     ++m_generation; // statements still lent out are finalized when they come back
-    sqlite3_close_v2(m_db); // rolls back an open transaction
-    m_db = nullptr;
     m_openedBytes = -1;
     m_changedBook.clear();
     m_changedCode = 0;
-    m_bookSync.reset();
     m_schema.reset(nullptr);
+    // A closed file is one plain file again, in rollback-journal mode: copied, mailed or opened
+    // read-only from a folder its reader cannot write, it needs no write-ahead log beside it. Only
+    // the last connection to the file can leave WAL mode; while another one holds it, it stays.
+    // Leaving it writes the log into the file and syncs it: on a slow disk that is many seconds.
+    const auto end = [&] {
+        checkpointer.reset(); // a checkpoint under way ends first: the last connection leaves WAL mode
+        if (writes) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
+            sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db); // rolls back an open transaction
+        bookSync.reset();
+    };
+    if (!writes) {
+        end();
+        return;
+    }
+    m_endingElsewhere = true;
+    RunShowingWait(DiskWaitKind::Flush, end);
+    m_endingElsewhere = false;
+    for (sqlite3_stmt *stmt : std::exchange(m_leftovers, {}))
+        sqlite3_finalize(stmt);
 }
 
 Connection *Connection::snapshotReader()
@@ -688,6 +757,7 @@ void Connection::dropStatementCache()
 void Connection::schemaChanged()
 {
     m_schema.invalidate();
+    m_lockSql.clear();
     for (auto &cache : m_translations)
         cache.clear();
     m_expressionTypes.clear();
@@ -772,7 +842,11 @@ Statement Connection::prepare(const QString &sql)
 void Connection::giveBack(Statement &statement)
 {
     if (!m_db || statement.m_generation != m_generation || m_statements.contains(statement.m_key)) {
-        sqlite3_finalize(statement.m_stmt);
+        // A file the close still ends on another thread is not touched from here meanwhile.
+        if (m_endingElsewhere)
+            m_leftovers.push_back(statement.m_stmt);
+        else
+            sqlite3_finalize(statement.m_stmt);
         return;
     }
     sqlite3_reset(statement.m_stmt);
@@ -787,11 +861,27 @@ qint64 Connection::execute(const QString &jetSql)
     const Translation t = translate(jetSql, false);
     if (!t.isSelect)
         awaitBookSync();
+    // A write of its own on the window's thread waits for another program's hold as a unit does, the
+    // window repainting meanwhile (beginWriting), not inside SQLite's call.
+    const bool unit = !t.isSelect && !t.isDdl && m_transactionLevel == 0 && !m_isSnapshot && sqlite3_get_autocommit(m_db)
+                      && sqlite3_db_readonly(m_db, "main") == 0 && signedThread();
+    if (unit)
+        beginTransaction();
     qint64 changed = 0;
-    {
+    try {
         Statement statement = prepare(t.sql);
         changed = statement.run();
+    } catch (...) {
+        if (unit && m_transactionLevel > 0) {
+            try {
+                rollback();
+            } catch (...) {
+            }
+        }
+        throw;
     }
+    if (unit)
+        commit();
     if (t.isDdl || changesSchema(t.sql))
         schemaChanged();
     return changed;
@@ -957,15 +1047,109 @@ void Connection::detach(const QString &alias)
 // ------------------------------------------------------------------------------------------------
 // Transactions
 
-void Connection::beginTransaction()
+void Connection::beginTransaction(UnitKind kind)
 {
     checkOpen();
     finishReaders();
-    if (m_transactionLevel == 0)
+    if (m_transactionLevel == 0) {
         awaitBookSync();
+        m_busyOver = false;
+        if (kind == UnitKind::Write && !m_isSnapshot && sqlite3_db_readonly(m_db, "main") == 0 && sqlite3_get_autocommit(m_db)) {
+            if (beginWriting()) {
+                m_transactionLevel = 1;
+                return;
+            }
+        }
+    }
     Statement s = prepare(QStringLiteral("SAVEPOINT ls_unit_%1").arg(m_transactionLevel + 1));
     s.run();
     ++m_transactionLevel;
+}
+
+bool Connection::beginWriting()
+{
+    // The lock of the book's own file only: BEGIN IMMEDIATE would take those of the attached
+    // databases too, and a commit would then wait for every reader of theirs. A write that changes
+    // nothing takes it (and a commit with nothing written writes and syncs nothing). Its table is
+    // found once per schema.
+    QByteArray &lock = m_lockSql;
+    if (lock.isEmpty()) {
+        sqlite3_stmt *table = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' "
+                               "ORDER BY name <> 'sqlite_sequence', rowid LIMIT 1",
+                               -1, &table, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(table) == SQLITE_ROW)
+            lock = QStringLiteral("DELETE FROM main.%1 WHERE 0")
+                       .arg(quoteIdentifier(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(table, 0)))))
+                       .toUtf8();
+        sqlite3_finalize(table);
+    }
+    if (lock.isEmpty())
+        return false; // no table to write: the unit's first write takes the lock
+    // The wait is the program's own, outside every SQLite call: the window may repaint and take its
+    // queued messages meanwhile, and the progress window says what it waits for.
+    const quint64 generation = m_generation;
+    const qint64 began = steadyMs();
+    DiskWait wait;
+    wait.Kind = DiskWaitKind::HeldBook;
+    wait.MayPump = true;
+    bool shown = false;
+    const auto endSign = [&] {
+        if (!shown)
+            return;
+        shown = false;
+        wait.ElapsedMs = int(steadyMs() - began);
+        wait.Ended = true;
+        if (const DiskWaitSign sign = diskWaitSign())
+            sign(wait);
+    };
+    for (int count = 0;; ++count) {
+        m_busyOver = true; // SQLite waits for nothing here
+        errno = 0;
+        takeLayerRefusal();
+        int rc = sqlite3_exec(m_db, "SAVEPOINT ls_unit_1", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, m_lockSql.constData(), nullptr, nullptr, nullptr);
+        const int afterCall = errno;
+        m_busyOver = false;
+        if (rc == SQLITE_OK) {
+            endSign();
+            return true;
+        }
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString message = lastError(m_db);
+        const int system = failedCallErrno(m_db, true, afterCall);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((code & 0xff) != SQLITE_BUSY) {
+            endSign();
+            throwIfChanged(code, system);
+            throwFailure(message, code, system, m_fileName);
+        }
+        const qint64 waited = steadyMs() - began;
+        if (waited >= BusyTimeoutMs) {
+            endSign();
+            m_busyOver = true; // waited: the unit's write is refused at once
+            return false;
+        }
+        ::usleep(useconds_t(std::min<qint64>(busyPause(count), BusyTimeoutMs - waited) * 1000));
+        if (waited >= WaitSignEveryMs && signedThread()) {
+            wait.ElapsedMs = int(waited);
+            diskWaitSign()(wait);
+            shown = true;
+            // What ran meanwhile closed the file (or opened another), or began a unit of its own.
+            if (m_generation != generation || !m_db) {
+                endSign();
+                throw EOleException(QStringLiteral("The file was closed while a write waited for another program to let it go."));
+            }
+            if (!sqlite3_get_autocommit(m_db)) {
+                endSign();
+                throw EOleException(QStringLiteral("A unit began while a write waited for another program to let the file go."));
+            }
+        }
+    }
 }
 
 void Connection::commit()
@@ -977,11 +1161,13 @@ void Connection::commit()
     if (sqlite3_get_autocommit(m_db)) {
         // The database already rolled everything back (a full disk, an I/O error).
         m_transactionLevel = 0;
+        m_busyOver = false;
         throw EOleException(QStringLiteral("The transaction was rolled back by the database."));
     }
     Statement s = prepare(QStringLiteral("RELEASE ls_unit_%1").arg(m_transactionLevel));
     s.run();
-    --m_transactionLevel;
+    if (--m_transactionLevel == 0)
+        m_busyOver = false;
 }
 
 void Connection::rollback()
@@ -992,6 +1178,7 @@ void Connection::rollback()
         throw EOleException(QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
     if (sqlite3_get_autocommit(m_db)) {
         m_transactionLevel = 0;
+        m_busyOver = false;
         return;
     }
     const QString name = QStringLiteral("ls_unit_%1").arg(m_transactionLevel);
@@ -1001,7 +1188,8 @@ void Connection::rollback()
     }
     Statement release = prepare(QStringLiteral("RELEASE ") + name);
     release.run();
-    --m_transactionLevel;
+    if (--m_transactionLevel == 0)
+        m_busyOver = false;
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection) { m_connection.beginTransaction(); }
@@ -1055,6 +1243,44 @@ QStringList Connection::columnNames(const QString &table)
 }
 
 void SetDiskWaitSign(DiskWaitSign Sign) { diskWaitSign() = std::move(Sign); }
+
+void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work)
+{
+    if (!signedThread()) {
+        Work();
+        return;
+    }
+    std::packaged_task<void()> task([&Work] { Work(); });
+    std::future<void> done = task.get_future();
+    std::thread worker;
+    try {
+        worker = std::thread(std::move(task));
+    } catch (const std::system_error &) {
+        Work(); // no thread to be had: the wait is not shown
+        return;
+    }
+    DiskWait wait;
+    wait.Kind = Kind;
+    wait.MayPump = true;
+    const qint64 began = steadyMs();
+    bool shown = false;
+    while (done.wait_for(std::chrono::milliseconds(WaitSignEveryMs)) != std::future_status::ready) {
+        wait.ElapsedMs = int(steadyMs() - began);
+        // Set again by what ran meanwhile (a test, the window's end): the wait goes on unseen.
+        if (const DiskWaitSign sign = diskWaitSign()) {
+            sign(wait);
+            shown = true;
+        }
+    }
+    worker.join();
+    if (shown) {
+        wait.ElapsedMs = int(steadyMs() - began);
+        wait.Ended = true;
+        if (const DiskWaitSign sign = diskWaitSign())
+            sign(wait);
+    }
+    done.get();
+}
 
 namespace connection_test {
 void BeforeWalMode(std::function<void()> Hook) { beforeWalModeHook() = std::move(Hook); }

@@ -125,7 +125,10 @@ public:
     // the file by checkpoints on a thread of their own (Checkpointer), never by the commit that
     // fills it.
     void open(const QString &fileName, const OpenOptions &options = {});
-    // Closes the file; an open transaction is rolled back. Attachments stay remembered.
+    // Closes the file; an open transaction is rolled back. Attachments stay remembered. A file open
+    // for writing leaves WAL mode (its log written into it and synced) on a thread of its own while
+    // the window's thread shows the wait and repaints (RunShowingWait); the connection is closed
+    // for whatever runs meanwhile.
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_fileName; }
@@ -167,7 +170,16 @@ public:
     // --- Transactions: nested units, each all or nothing ---
     // A unit inside another is a savepoint: its rollback undoes only its own statements, and nothing
     // is stored until the outermost unit commits.
-    void beginTransaction();
+    //
+    // The outermost unit of a save (UnitKind::Write) takes the book's write lock as it begins. A lock
+    // taken only at the unit's first write, after its reads, is refused at once when another program
+    // holds it (SQLite never waits for a lock a read of the unit would then see out of date). While
+    // another program holds the book, the begin waits for it, up to SQLite's busy time, showing the
+    // wait (SetDiskWaitSign); once that time is up the unit begins without the lock, and its first
+    // write is refused as the book in use (SQLITE_BUSY), without waiting again. A read unit
+    // (UnitKind::Read) takes no lock: it holds nobody's writes up.
+    enum class UnitKind { Write, Read };
+    void beginTransaction(UnitKind kind = UnitKind::Write);
     void commit();
     void rollback();
     int transactionLevel() const { return m_transactionLevel; }
@@ -227,6 +239,10 @@ private:
     // for it here, with the wait shown (SetDiskWaitSign).
     void awaitBookSync();
     static int onBusy(void *self, int count);
+    // Begins the outermost unit with the write lock of the book's file, waiting for another
+    // program's hold in the program's own loop with the wait shown. False when the busy time passed
+    // (or the book has no table to lock it by).
+    bool beginWriting();
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int pages);
     // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
     int refusedCommitErrno(int code) const;
@@ -246,6 +262,10 @@ private:
     int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
     std::function<void()> m_beforeCommitHook;
     qint64 m_busySinceMs = 0;             // when SQLite's busy time began (a steady clock's milliseconds)
+    QByteArray m_lockSql;                 // the write that changes nothing and takes the book's write lock
+    bool m_busyOver = false;              // SQLite's busy time is used up for this unit, or waited for by the program
+    bool m_endingElsewhere = false;       // the close ends the file on another thread (RunShowingWait)
+    std::vector<sqlite3_stmt *> m_leftovers; // statements given back meanwhile, finalized after it
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
@@ -350,6 +370,7 @@ private:
 enum class DiskWaitKind {
     BookSync, // the first save into a book just copied in waits for the book to reach the disk
     HeldBook, // another program holds the book: SQLite's busy time
+    Flush,    // the book's writes reach the disk: the close's checkpoint, a compaction's sync
 };
 struct DiskWait
 {
@@ -364,6 +385,12 @@ struct DiskWait
 };
 using DiskWaitSign = std::function<void(const DiskWait &)>;
 void SetDiskWaitSign(DiskWaitSign Sign);
+
+// Runs Work, which waits on the disk: on the window's thread (a sign set there) it runs on a thread of
+// its own while the sign shows the wait as Kind and the window repaints; elsewhere in place. Work
+// must use nothing the window's thread may use meanwhile (no connection of that thread). What it
+// throws is thrown here.
+void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work);
 
 namespace connection_test {
 // Runs Hook in every open for writing after the open's first statement and before the file enters

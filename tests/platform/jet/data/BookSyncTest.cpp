@@ -114,8 +114,8 @@ TEST_F(BookSyncTest, TheFirstSaveShowsItsWaitForTheBook)
     EXPECT_EQ(rows(db), 7);
 }
 
-// A write into a book another program holds waits SQLite's busy time inside SQLite's call: the wait
-// is shown (only the cursor may change then), and the write goes on once the other lets go.
+// A write into a book another program holds waits for it, up to SQLite's busy time, with the wait
+// shown, and goes on once the other lets go.
 TEST_F(BookSyncTest, AWriteIntoAHeldBookShowsTheBusyTime)
 {
     addItems();
@@ -130,11 +130,13 @@ TEST_F(BookSyncTest, AWriteIntoAHeldBookShowsTheBusyTime)
     });
     db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('after the other')"));
     sqlite3_close(other);
-    ASSERT_GE(seen.size(), 3u);
+    // The write waits in the program's own loop, outside SQLite's calls: the window may repaint, and
+    // the wait is told over once the book is had.
+    ASSERT_GE(seen.size(), 4u);
     for (const jet::DiskWait &wait : seen) {
         EXPECT_EQ(wait.Kind, jet::DiskWaitKind::HeldBook);
-        EXPECT_FALSE(wait.MayPump);
-        EXPECT_FALSE(wait.Ended);
+        EXPECT_TRUE(wait.MayPump);
+        EXPECT_EQ(wait.Ended, &wait == &seen.back());
         EXPECT_GE(wait.ElapsedMs, 100);
     }
     EXPECT_EQ(rows(db), 6);

@@ -6,9 +6,14 @@
 
 #include "KeptLocks.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -108,5 +113,82 @@ TEST_P(HeldBookTest, NoOtherProgramTakesTheOpenBook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Beside, HeldBookTest, ::testing::ValuesIn(Cases));
+
+// A unit that reads the book before it writes, while another connection holds a write of its own:
+// the unit waits for it up to the busy time, and stores its row once when the holder lets go
+// meanwhile; when the holder holds on, the unit's write is refused as the book in use after that
+// wait, and nothing of the unit is stored. A unit that only reads waits for nobody.
+struct HeldUnit
+{
+    const char *name;
+    int letGoAfterMs;                        // -1: the holder holds on
+    jet::Connection::UnitKind kind;
+    bool stored;
+    int minMs, maxMs;                        // how long the unit took
+};
+
+void PrintTo(const HeldUnit &U, std::ostream *os) { *os << U.name; }
+
+class HeldUnitTest : public jettest::JetDbTest, public ::testing::WithParamInterface<HeldUnit>
+{
+};
+
+TEST_P(HeldUnitTest, TheUnitWaitsForTheHolder)
+{
+    const HeldUnit &u = GetParam();
+    addItems();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo;
+    if (u.letGoAfterMs >= 0)
+        letGo = std::thread([other, after = u.letGoAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    QElapsedTimer took;
+    took.start();
+    int code = SQLITE_OK;
+    try {
+        db.beginTransaction(u.kind);
+        jet::Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM Items"));
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.columnInt(0), 5);
+        count.reset();
+        if (u.kind == jet::Connection::UnitKind::Write)
+            db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('held')"));
+        db.commit();
+    } catch (const jet::EOleException &e) {
+        code = e.code();
+        db.rollback();
+    }
+    const qint64 ms = took.elapsed();
+    if (letGo.joinable())
+        letGo.join();
+    else
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(db.transactionLevel(), 0);
+    EXPECT_EQ(code & 0xff, u.stored || u.kind == jet::Connection::UnitKind::Read ? SQLITE_OK : SQLITE_BUSY);
+    EXPECT_GE(ms, u.minMs);
+    EXPECT_LE(ms, u.maxMs);
+    jet::Statement held = db.prepare(QStringLiteral("SELECT count(*) FROM Items WHERE Name='held'"));
+    ASSERT_TRUE(held.step());
+    EXPECT_EQ(held.columnInt(0), u.stored ? 1 : 0);
+    held.reset();
+    // The connection writes again once the holder is gone.
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('after')"));
+    db.commit();
+}
+
+const HeldUnit Units[] = {
+    {"LetGoWithinTheBusyTime", 600, jet::Connection::UnitKind::Write, true, 500, 4000},
+    {"HeldOn", -1, jet::Connection::UnitKind::Write, false, 4500, 9000},
+    {"ReadOnly", -1, jet::Connection::UnitKind::Read, false, 0, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Units, HeldUnitTest, ::testing::ValuesIn(Units),
+                         [](const ::testing::TestParamInfo<HeldUnit> &I) { return std::string(I.param.name); });
 
 } // namespace held_book_test
