@@ -168,6 +168,7 @@ TEST_P(ExchangeKillTest, TheOwnersOlderFileLeftByAKillAfterTheExchangeGoesAtTheN
     // The family's folder with the owner's book, the owner's older backup and older export, open to
     // the family's group; the installation readable by all.
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const testenv::PassableFolders passable(folder.path()); // and the folders above it (the test command's own)
     for (QDirIterator it(install, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         ::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0755 : 0644);
