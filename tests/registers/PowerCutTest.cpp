@@ -7,7 +7,8 @@
 // each cut the book opens as the program opens one (no recovery asked, no message), passes its
 // check and holds every save confirmed before the cut. A copy that had not reached the disk when
 // the power went, with nothing yet confirmed into it, is lost with the copying itself: that cut asks
-// nothing.
+// only for the saves confirmed into files of their own (a new book, a backup). A new book is made
+// while the copy is still on its way to the disk.
 #include "../model/BookFixture.h"
 #include "../model/PlanRows.h"
 #include "CashBook.h"
@@ -57,6 +58,9 @@ struct Action
     std::function<void(PowerCutTest &)> prepare;
     // The action, on the book just opened under the layer.
     std::function<void(PowerCutTest &)> run;
+    // On a copied-in book, run with the book's sync held from its open to the action's end, as a
+    // large copy's on a slow disk (for an action that waits for nothing of the book).
+    bool slowCopy = false;
 };
 
 void PrintTo(const Action &a, std::ostream *os) { *os << a.name; }
@@ -125,9 +129,12 @@ public:
     // Check where it replaces them.
     void confirm(const QString &Label, const Check &What, bool Replaces = false)
     {
-        checks.push_back(Replaces ? What : both(checks.back(), What));
-        labels << Label;
-        disk->confirm();
+        record(Label, Replaces ? What : both(checks.back(), What), true, elsewhere.back());
+    }
+    // A save into a file of its own (a new book, a backup), which What looks for under the root.
+    void confirmElsewhere(const QString &Label, const Check &What)
+    {
+        record(Label, both(checks.back(), What), false, both(elsewhere.back(), What));
     }
     // The cash register of the cash account, open on its grid.
     registers::TCashRegisterFm *openCash()
@@ -151,13 +158,26 @@ public:
     }
 
     int cashAcct = 0;
+    // By the number of saves confirmed: what the root holds, what it holds outside the book, and
+    // whether any of them went into the book.
     std::vector<Check> checks;
+    std::vector<Check> elsewhere{[](const QString &) { return QString(); }};
+    std::vector<bool> intoBook{false};
     QStringList labels;
     std::optional<testenv::PowerCut> disk;
     QPointer<entrytest::TCountingPage> page;
     QPointer<registers::TCashRegisterFm> cash;
 
 private:
+    void record(const QString &Label, const Check &All, bool IntoBook, const Check &Elsewhere)
+    {
+        checks.push_back(All);
+        elsewhere.push_back(Elsewhere);
+        intoBook.push_back(intoBook.back() || IntoBook);
+        labels << Label;
+        disk->confirm();
+    }
+
     std::function<void(int)> m_savedSound;
 };
 
@@ -168,6 +188,17 @@ Check both(const Check &A, const Check &B)
         const QString first = A(Root);
         return first.isEmpty() ? B(Root) : first;
     };
+}
+
+// Empty when Checks[Confirmed] holds at Root, or a later one does (what came after the confirmed
+// saves may be there too); else why it does not.
+QString missing(const std::vector<Check> &Checks, int Confirmed, const QString &Root)
+{
+    const QString why = Checks[size_t(Confirmed)](Root);
+    for (size_t next = size_t(Confirmed) + 1; !why.isEmpty() && next < Checks.size(); ++next)
+        if (Checks[next](Root).isEmpty())
+            return QString();
+    return why;
 }
 
 // The document of an import: the cash account and Count incomes described Prefix + number, with
@@ -331,24 +362,25 @@ const Action Actions[] = {
     {"NewBook", {},
      [](PowerCutTest &T) {
          ASSERT_TRUE(T.book->CreateBook(T.books + QStringLiteral("/新账簿.ls4")));
-         T.confirm(QStringLiteral("new book"), [&T](const QString &Root) {
+         T.confirmElsewhere(QStringLiteral("new book"), [&T](const QString &Root) {
              const QString made = Root + QStringLiteral("/新账簿.ls4");
              QString hash;
              return QFileInfo::exists(made) && T.book->CanOpenBook(made, hash) == BookCheck::Accepted ? QString()
                                                                                                      : QStringLiteral("no new book");
          });
-     }},
+     },
+     true},
     {"Backup", {},
      [](PowerCutTest &T) {
          ASSERT_TRUE(T.book->BackupBook(T.home, T.books + QStringLiteral("/备份/Home.ls4k"), true));
-         T.confirm(QStringLiteral("backup"), [](const QString &Root) {
+         T.confirmElsewhere(QStringLiteral("backup"), [](const QString &Root) {
              return backupHolds(Root + QStringLiteral("/备份/Home.ls4k"), QStringLiteral("底稿"));
          });
      }},
     {"BackupIntoNewFolders", {},
      [](PowerCutTest &T) {
          ASSERT_TRUE(T.book->BackupBook(T.home, T.books + QStringLiteral("/新备份/每月/Home.ls4k"), true));
-         T.confirm(QStringLiteral("backup"), [](const QString &Root) {
+         T.confirmElsewhere(QStringLiteral("backup"), [](const QString &Root) {
              return backupHolds(Root + QStringLiteral("/新备份/每月/Home.ls4k"), QStringLiteral("底稿"));
          });
      }},
@@ -374,9 +406,16 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
         ASSERT_TRUE(copyIn(home));
 
     disk.emplace(books, copied ? QStringList{home} : QStringList());
+    const bool slowCopy = copied && action.slowCopy;
+    if (slowCopy)
+        disk->hold(home);
     boxes.clear();
     ASSERT_EQ(checkAndOpen(home), 0);
     action.run(*this);
+    if (slowCopy) {
+        disk->cutNow(QStringLiteral("at the action's end, the copy not yet on the disk"));
+        disk->release();
+    }
     ASSERT_FALSE(HasFatalFailure());
     delete cash.data();
     disk->cutNow(QStringLiteral("before the close"));
@@ -398,10 +437,19 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
                              .arg(confirmed)
                              .arg(labels.mid(0, confirmed).join(QLatin1Char(' ')))
                              .toStdString());
-            if (copied && confirmed == 0 && !disk->onDisk(c, home))
+            // The copied-in book lost with the copy: what was saved elsewhere is there.
+            const bool lost = copied && !intoBook[size_t(confirmed)] && !disk->onDisk(c, home);
+            if (lost && confirmed == 0)
                 continue;
             const QString root = scratch.file(QStringLiteral("cut-%1-%2").arg(c).arg(int(mode)));
             ASSERT_TRUE(disk->restore(c, mode, root));
+            if (lost) {
+                const QString gone = missing(elsewhere, confirmed, root);
+                EXPECT_TRUE(gone.isEmpty()) << gone.toStdString();
+                QDir(root).removeRecursively();
+                ++checked;
+                continue;
+            }
             boxes.clear();
             const int opened = checkAndOpen(root + QStringLiteral("/Home.ls4"));
             EXPECT_EQ(opened, 0);
@@ -409,12 +457,8 @@ TEST_P(PowerCutTest, EveryConfirmedSaveOutlivesTheCut)
                 ADD_FAILURE() << "at the open: " << box.text.toStdString();
             if (opened == 0) {
                 EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")), 0);
-                // What came after the confirmed saves may be there too.
-                const QString missing = checks[size_t(confirmed)](root);
-                bool later = false;
-                for (size_t next = size_t(confirmed) + 1; !later && !missing.isEmpty() && next < checks.size(); ++next)
-                    later = checks[next](root).isEmpty();
-                EXPECT_TRUE(missing.isEmpty() || later) << missing.toStdString();
+                const QString gone = missing(checks, confirmed, root);
+                EXPECT_TRUE(gone.isEmpty()) << gone.toStdString();
                 book->CloseBook();
             }
             QDir(root).removeRecursively();
