@@ -48,13 +48,19 @@ void sign(const jet::DiskWait &Wait)
         return;
     // The progress window of other work that waits here stays that work's.
     if (Wait.ElapsedMs >= ProgressAfterMs && (progressShown || !ProgressForm)) {
+        progressShown = true;
+        const QString text = Wait.Kind == jet::DiskWaitKind::HeldBook ? QStringLiteral("账簿正在被其他程序或用户使用，正在等待，请稍候……")
+                                                                      : QStringLiteral("正在将账簿写入磁盘，请稍候……");
+        // A wait of no known length (a held book, the close's copy, its check and its syncs) moves
+        // the bar as a busy one: a bar standing still for half a minute looks like a frozen program.
+        if (Wait.Total <= 0) {
+            ShowBusyProgress(text);
+            return;
+        }
         constexpr qint64 MiB = 1 << 20;
         const int total = int(std::max<qint64>(2, (Wait.Total + MiB - 1) / MiB));
         const int done = std::min(total - 1, int(Wait.Done / MiB));
-        progressShown = true;
-        ShowProgress(total, done,
-                     Wait.Kind == jet::DiskWaitKind::HeldBook ? QStringLiteral("账簿正在被其他程序或用户使用，正在等待，请稍候……")
-                                                              : QStringLiteral("正在将账簿写入磁盘，请稍候……"));
+        ShowProgress(total, done, text);
         return;
     }
     ProcessPendingMessages();

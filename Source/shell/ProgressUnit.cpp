@@ -120,6 +120,19 @@ void ShowProgress(int Total, int Done, const QString &Text)
     ProcessPendingMessages();
 }
 
+void ShowBusyProgress(const QString &Text)
+{
+    if (!ProgressForm) {
+        ProgressForm = new TProgressForm;
+        ProgressForm->show();
+        ProgressForm->raise();
+    }
+    ProgressForm->RzProgressBar()->setRange(0, 0);
+    if (!Text.isEmpty())
+        ProgressForm->RzPanel1()->setText(QStringLiteral("  ") + Text);
+    ProcessPendingMessages();
+}
+
 void HideProgress()
 {
     delete ProgressForm;

@@ -41,5 +41,7 @@ extern TProgressForm *ProgressForm;
 // when there is none, its bar gets Total parts with Done complete, a non-empty Text becomes its
 // text (after two blanks), and pending messages are processed.
 void ShowProgress(int Total, int Done, const QString &Text);
+// The same for work of no known length: the bar moves as a busy one.
+void ShowBusyProgress(const QString &Text);
 // Frees the progress window when there is one.
 void HideProgress();

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -289,6 +290,7 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
     bool firedWhileHeld = false;
     std::optional<Qt::CursorShape> cursor;
     bool progress = false;
+    bool busyBar = false; // a bar that moves though the wait's length is not known
     QElapsedTimer since;
     QTimer tick;
     tick.setInterval(50);
@@ -298,6 +300,7 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
         firedWhileHeld = true;
         cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
         progress = ProgressForm && ProgressForm->isVisible();
+        busyBar = progress && ProgressForm->RzProgressBar()->maximum() == 0;
         disk.release();
     });
     {
@@ -314,6 +317,8 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
     EXPECT_TRUE(firedWhileHeld) << "no sync was held, or the window took no message while it was";
     EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
     EXPECT_TRUE(progress) << "no progress window in a wait of the better part of a second";
+    if (GetParam().compact)
+        EXPECT_TRUE(busyBar) << "the compaction's wait of no known length shows a bar standing still";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(ProgressForm, nullptr);
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-wal"))) << "the close left its log beside the book";
