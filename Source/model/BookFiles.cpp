@@ -552,6 +552,16 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     return result;
 }
 
+// The reason of a write of the book File that failed as the disk's (Error): the right to write it,
+// when this user has lost it (the engine then fails opening or writing its log and index, which it
+// reports as an I/O error), else the disk's, with its place and what to do.
+QString diskOrRightReason(const std::exception &error, const QString &file)
+{
+    if (QString lost = jet::writeRightTakenUnchanged(file); !lost.isEmpty())
+        return lost;
+    return PlacedDatabaseFailureReason(error, file);
+}
+
 // Keeps the disk's reason of the error being handled, when it has one, with its place (the file the
 // engine names, else File) and what to do; for a book held by others, who holds it.
 void noteDiskFailure(QString &reason, const QString &file)
@@ -562,12 +572,12 @@ void noteDiskFailure(QString &reason, const QString &file)
         reason = e.message();
     } catch (const jet::EOleException &e) {
         if (DiskFailureErrno(e) != 0)
-            reason = PlacedDatabaseFailureReason(e, file);
+            reason = diskOrRightReason(e, file);
         else if (heldByOthers(e))
             reason = BookInUseReason(e.file().isEmpty() ? file : e.file());
     } catch (const std::exception &e) {
         if (DiskFailureErrno(e) != 0)
-            reason = PlacedDatabaseFailureReason(e, file);
+            reason = diskOrRightReason(e, file);
     } catch (...) {
     }
 }

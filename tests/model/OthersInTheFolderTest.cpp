@@ -868,7 +868,10 @@ public:
     static constexpr char Save = 's';
     static inline const QString TheirSave = QStringLiteral("the member's note after the right was taken");
 
-    MembersProgram(const Member &Who, const QString &Book)
+    // What the program does for a command other than Open and Save, and what it says.
+    using Steps = std::function<QByteArray(char Command)>;
+
+    MembersProgram(const Member &Who, const QString &Book, Steps Others = {})
     {
         const struct passwd *pw = ::getpwuid(Who.Uid);
         std::vector<gid_t> groups(64);
@@ -882,7 +885,7 @@ public:
             ::close(m_fromChild[0]);
             if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
                 ::_exit(99);
-            ::_exit(run(Book, m_toChild[0], m_fromChild[1]));
+            ::_exit(run(Book, Others, m_toChild[0], m_fromChild[1]));
         }
         ::close(m_toChild[0]);
         ::close(m_fromChild[1]);
@@ -912,7 +915,7 @@ public:
     }
 
 private:
-    static int run(const QString &Book, int In, int Out)
+    static int run(const QString &Book, const Steps &Others, int In, int Out)
     {
         // The program's own connection: nothing the user's program attached to its book.
         TDBConnect connection;
@@ -921,7 +924,9 @@ private:
         while (::read(In, &command, 1) == 1) {
             QByteArray answer;
             try {
-                if (command == Open) {
+                if (Others && command != Open && command != Save) {
+                    answer = Others(command);
+                } else if (command == Open) {
                     connection.GetConnection()->open(Book);
                     answer = "opened";
                 } else {
@@ -1042,6 +1047,160 @@ TEST_P(RightTakenAwayTest, TheMemberCanWriteNoFileBesideTheBookAndTheUsersSavesS
 
 INSTANTIATE_TEST_SUITE_P(Moments, RightTakenAwayTest, ::testing::Values(Moment::WhileOpen, Moment::AfterKill),
                          [](const auto &info) { return info.param == Moment::WhileOpen ? "WhileOpen" : "AfterKill"; });
+
+// The member whose right the user took away while the book is open writes a change of theirs into
+// the log, which keeps the member's old right until the user's next save, and clears the start of
+// the log's index, so that the user's program reads the log again. Nobody writes the log in earnest
+// then: the user's next save and every later one are refused naming the log, the close writes
+// nothing of it into the book, the book keeps the user's saves of before, and the log, which holds
+// the user's last saves, is kept for the next open, which refuses it saying what it may hold.
+class LogWrittenAfterRightTakenTest : public MemberWritesTheBook
+{
+protected:
+    static inline const QString Forged = QStringLiteral("the member's change written into the log");
+    static inline const QString Earlier = QStringLiteral("a note of the user's saved before the right was taken");
+
+    // The log of the book as it would be with the member's change after the user's saves: made on a
+    // copy of the book and its log (the user's program idle meanwhile).
+    QByteArray forgedLog()
+    {
+        const QString copy = scratch.file(QStringLiteral("forged.db"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+            if (!testenv::copyFile(home + suffix, copy + suffix))
+                return QByteArray();
+        sqlite3 *raw = nullptr;
+        QByteArray log;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(raw, "UPDATE TBDiary SET Content = ?1 WHERE Content = ?2", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text16(st, 1, Forged.utf16(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text16(st, 2, Marker.utf16(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(raw) == 1)
+                log = testenv::readAll(copy + QStringLiteral("-wal"));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return log;
+    }
+    // How many of the diary's notes read Content in the book with the log beside it (read from copies).
+    int inBookAndLog(const QString &Content)
+    {
+        const QString copy = scratch.file(QStringLiteral("kept.db"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(copy + suffix);
+            if (!testenv::copyFile(home + suffix, copy + suffix))
+                return -1;
+        }
+        jet::Connection c;
+        c.open(copy);
+        jet::Statement st = c.prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, Content);
+        return st.step() ? int(st.columnInt(0)) : -1;
+    }
+};
+
+TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChangeNeverReachesTheBook)
+{
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    TDiary earlier;
+    earlier.TheDate = 45001;
+    earlier.Content = Earlier;
+    ASSERT_TRUE(earlier.Save());
+    const QByteArray log = forgedLog();
+    ASSERT_FALSE(log.isEmpty());
+
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
+    ASSERT_EQ(writtenByMember(*member, dir, {{name + "-wal", log, true}, {name + "-shm", QByteArray(136, '\0'), false}}), 1)
+        << "the log kept the member's right until the user's next save";
+    ::close(dir);
+
+    const QString logName = home + QStringLiteral("-wal");
+    for (const int date : {45002, 45003}) {
+        ClearLastDiskFailure();
+        TDiary later;
+        later.TheDate = date;
+        later.Content = QStringLiteral("a note of the user's after the member wrote the log");
+        EXPECT_FALSE(later.Save()) << date << ": a save over the member's writing was confirmed";
+        const QString said = PlacedSaveFailureText(QStringLiteral("保存失败"));
+        EXPECT_TRUE(said.contains(QStringLiteral("账簿旁的日志文件 %1 又被写入过").arg(logName))) << date << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << said.toStdString();
+    }
+    book->FinishShadowCopy();
+    book->CloseBook();
+
+    const QString inBook = dumpDatabase(home, scratch);
+    EXPECT_FALSE(inBook.contains(Forged)) << "the member's change reached the book";
+    EXPECT_TRUE(inBook.contains(Marker)) << "the user's save of before is gone from the book";
+    // The log the close left holds the user's last save; the next open says so, and what to do.
+    EXPECT_EQ(inBookAndLog(Earlier), 1) << "the user's confirmed save is gone from the book and its log";
+    boxes.clear();
+    EXPECT_NE(checkAndOpen(home), 0);
+    EXPECT_TRUE(shown().contains(QStringLiteral("可能保存着您最近的修改"))) << shown().toStdString();
+    EXPECT_FALSE(dumpDatabase(home, scratch).contains(Forged)) << "the member's change reached the book";
+}
+
+// The member's program had the book open when the user took the member's right to write it: the
+// member's compaction and backup of the book, which write it, fail naming the lost right, not the disk.
+struct WholeBookStep
+{
+    const char *Name;
+    char Command;
+    const char *Failed; // the head of the box
+};
+
+const WholeBookStep WholeBookSteps[] = {{"Compaction", 'c', "账簿整理失败"}, {"Backup", 'b', "备份失败"}};
+
+class WholeBookRightTakenTest : public MemberWritesTheBook, public ::testing::WithParamInterface<WholeBookStep>
+{
+};
+
+TEST_P(WholeBookRightTakenTest, TheRefusalNamesTheLostRight)
+{
+    const WholeBookStep &step = GetParam();
+    // The family's folder, which the family's group writes, as does the book until the user takes
+    // that right and the member's entry away.
+    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::rwx,o::---")));
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::rw-,m::rw-,o::---").arg(member->Uid)));
+    // The member's own folder: their program's data, and their backup.
+    const QString theirs = folder.file(QStringLiteral("theirs"));
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), member->Uid, member->Gid), 0);
+    // The member's program reaches the book and the program's own files.
+    const testenv::PassableFolders passable(install + QStringLiteral("/Program"));
+    const testenv::PassableFolders passableData(install + QStringLiteral("/Data"));
+    for (const char *file : {"/Program/ls.mdw", "/Data/blank4", "/Data/lslink.mdb"})
+        ::chmod(QFile::encodeName(install + QLatin1String(file)).constData(), 0644);
+    // The member's program opens the book as the program does ('p'), and runs the step.
+    MembersProgram program(*member, home, [&](char Command) {
+        boxes.clear();
+        if (Command == 'p') {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(theirs));
+            return checkAndOpen(home) == 0 ? QByteArray("opened") : shown().toUtf8();
+        }
+        try {
+            const bool done = Command == 'c' ? book->CompactBook(home, QString())
+                                             : book->BackupBook(home, theirs + QStringLiteral("/Home.ls4k"), true);
+            return QByteArray(done ? "done" : "refused\n") + shown().toUtf8();
+        } catch (const std::exception &e) {
+            return (step.Failed + QStringLiteral("！\n") + book->FailureReason(e)).toUtf8();
+        }
+    });
+    const QString opened = program.ask('p');
+    ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    const QString said = program.ask(step.Command);
+    EXPECT_TRUE(said.contains(QStringLiteral("您已没有写入账簿 %1 的权限").arg(home))) << step.Name << ": " << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << step.Name << ": " << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("这次的修改没有保存"))) << step.Name << ": " << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WholeBookRightTakenTest, ::testing::ValuesIn(WholeBookSteps),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // A member who may write the book cuts the log's index short (to nothing, or to one page) while the
 // user's program has the book open and has just saved: SQLite reads that index through a map, where a

@@ -56,6 +56,11 @@ const QString MsgLastSaves =
                    "打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
 const QString MsgWriteRightTaken =
     QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），这次的修改没有保存");
+const QString MsgWriteRightTakenUnchanged =
+    QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），账簿没有改动");
+const QString MsgLogWrittenSinceNarrowed =
+    QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被写入过，其中可能有已不能写入账簿的用户写入的内容："
+                   "这次的修改没有保存，关闭账簿以前的修改也都不会保存。请关闭账簿，再次打开时会说明如何处理这个文件");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 // What to do where the file system takes no rights and shows files to others the book is closed to.
 const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
@@ -265,6 +270,12 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
 
 bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
 
+// Whether A is at or after B.
+bool notBefore(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
 // Whether the file open as Fd (status St) under Name beside the database file Book, which lets others
 // than the book's writers write it, may take the book's present rights and be used: the user's own
 // log or its index, a regular file of one name that the layer made for this book, and changed
@@ -279,9 +290,7 @@ bool takesPresentRights(const QString &name, int fd, const struct stat &st, cons
         return false;
     if (const win::TWriters writers = win::ReadWriters(fd, st); writers.Unknown)
         return false;
-    const struct timespec &changed = st.st_ctim;
-    const struct timespec &narrowed = book.Status->st_ctim;
-    return changed.tv_sec < narrowed.tv_sec || (changed.tv_sec == narrowed.tv_sec && changed.tv_nsec < narrowed.tv_nsec);
+    return !notBefore(st.st_ctim, book.Status->st_ctim);
 }
 
 // Why the file SQLite holds open as Fd (status St) under Name beside the database file Database is
@@ -817,6 +826,30 @@ QString followDatabaseRights(const QString &fileName)
             return why;
     }
     return QString();
+}
+
+QString logWrittenSinceRightsChanged(const QString &fileName)
+{
+    const QByteArray database = QFile::encodeName(fileName);
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Database != database || !it->Name.endsWith("-wal"))
+            continue;
+        // SQLite's own descriptor: the file it writes and reads, whatever the name leads to now.
+        struct stat st {};
+        if (::fstat(it.key(), &st) != 0)
+            continue;
+        const Database book = databaseAt(database);
+        const QString name = QFile::decodeName(it->Name);
+        if (book.Status && notBefore(st.st_mtim, book.Status->st_ctim) && !descriptorProblem(name, it.key(), st, book).isEmpty())
+            return MsgLogWrittenSinceNarrowed.arg(name);
+    }
+    return QString();
+}
+
+QString writeRightTakenUnchanged(const QString &fileName)
+{
+    return writeRightTaken(fileName).isEmpty() ? QString() : MsgWriteRightTakenUnchanged.arg(fileName);
 }
 
 QString writeRightTaken(const QString &fileName)

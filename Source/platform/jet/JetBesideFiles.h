@@ -27,7 +27,9 @@
 //
 // What SQLite makes beside the database file the layer makes: with the database's rights
 // (BookRights.h) before it has its name, and marked as made for that database file; and while SQLite
-// holds them, the connection gives them the database's present rights before each commit. SQLite's own
+// holds them, the connection gives them the database's present rights before each commit, unless the
+// log was written since those rights changed (then nobody may have written it but someone the
+// database no longer lets write: the commit is refused and the log kept for the next open to refuse). SQLite's own
 // rule (the database's mode bits, which under an ACL are its mask) would let every user and group
 // the ACL names, and the owning group, write them.
 //
@@ -73,11 +75,22 @@ void checkBesideFiles(const QString &fileName);
 // database's writers write it cannot be changed here: the reason is returned (empty when none).
 QString followDatabaseRights(const QString &fileName);
 
+// Why the log SQLite holds beside the database file File (its full name, as SQLite keeps it), which
+// still lets others than the database's writers write it, may hold the writing of someone the
+// database no longer lets write: its content changed at or after the database's rights last changed.
+// Nobody writes it then in earnest, since every program's commit first gives it the database's
+// present rights (followDatabaseRights) or is refused. Nothing is changed here: the log keeps the
+// rights and the time that tell the next open not to read it. Empty when it is not so.
+QString logWrittenSinceRightsChanged(const QString &fileName);
+
 // Why this process may no longer write the database file File (its full name, as SQLite keeps it):
 // its write right was taken away since the file was opened, which the system judges only at an open
 // (the descriptors SQLite holds would still write it). Empty while it may, and for any other reason
 // a write may fail.
 QString writeRightTaken(const QString &fileName);
+// The same for a change of the whole book (its compaction, its backup) that was refused: the book was
+// left as it was.
+QString writeRightTakenUnchanged(const QString &fileName);
 
 // The reason the layer gave for the last open it refused on this thread, taken (empty when none
 // since the last take).

@@ -515,6 +515,8 @@ void Connection::refuseIfChanged() const
     // (or mixed with what the other program wrote) at the next open.
     if (!m_changedBook.isEmpty())
         throw EChangedBook(m_changedBook, m_changedCode, 0, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+    if (!m_logRefusal.isEmpty())
+        throw EBesideFile(m_logRefusal, SQLITE_CANTOPEN, EACCES, m_fileName);
 }
 
 int Connection::beforeCommit(void *self)
@@ -532,8 +534,15 @@ int Connection::beforeCommit(void *self)
     // A right to write the book taken from this user since the open stops this program's writes
     // (SQLite's descriptors would still write). And what is committed goes through the log and its
     // index: nobody the book no longer lets write may write them.
+    // A log written since the book's rights changed, while it still lets others write it, was
+    // written by one of them (every program's commit narrows it first, or is refused): what it
+    // holds is never written into the book, and it is left unchanged for the next open to refuse.
     const QString book = QFile::decodeName(sqlite3_db_filename(connection->m_db, "main"));
     connection->m_besideRefusal = writeRightTaken(book);
+    if (connection->m_besideRefusal.isEmpty() && connection->m_logRefusal.isEmpty())
+        connection->m_logRefusal = logWrittenSinceRightsChanged(book);
+    if (connection->m_besideRefusal.isEmpty())
+        connection->m_besideRefusal = connection->m_logRefusal;
     if (connection->m_besideRefusal.isEmpty())
         connection->m_besideRefusal = followDatabaseRights(book);
     if (!connection->m_besideRefusal.isEmpty())
@@ -626,6 +635,7 @@ void Connection::close()
     // What the commit hook asks before the close's own commit (leaving WAL mode) is asked here, on
     // the thread the hook belongs to: the commit runs on another one.
     ClosingCommit closing;
+    bool keepLog = false; // a log that may hold another's writing stays as it is, unread
     if (writes) {
         closing.Refuse = !m_changedBook.isEmpty();
         if (!closing.Refuse && m_beforeCommitHook) {
@@ -634,7 +644,11 @@ void Connection::close()
             } catch (...) {
             }
         }
-        closing.Refuse = closing.Refuse || !followDatabaseRights(QFile::decodeName(sqlite3_db_filename(m_db, "main"))).isEmpty();
+        const QString file = QFile::decodeName(sqlite3_db_filename(m_db, "main"));
+        if (m_logRefusal.isEmpty())
+            m_logRefusal = logWrittenSinceRightsChanged(file);
+        keepLog = !m_logRefusal.isEmpty();
+        closing.Refuse = closing.Refuse || keepLog || !followDatabaseRights(file).isEmpty();
         sqlite3_commit_hook(m_db, &ClosingCommit::check, &closing);
         sqlite3_wal_hook(m_db, nullptr, nullptr);
         sqlite3_busy_timeout(m_db, 0);
@@ -652,6 +666,7 @@ void Connection::close()
     m_openedBytes = -1;
     m_changedBook.clear();
     m_changedCode = 0;
+    m_logRefusal.clear();
     m_schema.reset(nullptr);
     // A closed file is one plain file again, in rollback-journal mode: copied, mailed or opened
     // read-only from a folder its reader cannot write, it needs no write-ahead log beside it. Only
@@ -662,7 +677,11 @@ void Connection::close()
         if (writes) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
-            sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            // Leaving WAL mode, and the last close, write the log into the book first.
+            if (keepLog)
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            else
+                sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         }
         sqlite3_close_v2(db); // rolls back an open transaction
         bookSync.reset();

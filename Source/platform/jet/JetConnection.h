@@ -113,7 +113,11 @@ public:
     // Before each commit the files beside the book that the program made get the book's present
     // rights (followDatabaseRights); one that lets others than the book's writers write it refuses
     // the commit with EBesideFile, and so does a book this user may no longer write
-    // (writeRightTaken).
+    // (writeRightTaken). A log that still lets others write it and was written at or after the
+    // book's rights last changed may hold the writing of someone the book no longer lets write
+    // (logWrittenSinceRightsChanged): that commit and every later write until the book is opened
+    // again are refused, and the close leaves the log as it is, unread, for the next open to refuse
+    // with what to do.
     //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
     // The file itself and its folder are synced from the open on (from the end of the
@@ -251,7 +255,8 @@ private:
     // Throws EChangedBook when the failure Code was the book's files changed under the connection
     // (or a commit refused for that), and remembers it.
     void throwIfChanged(int code, int system);
-    // Throws EChangedBook once the connection has found its book changed under it.
+    // Throws EChangedBook once the connection has found its book changed under it, and EBesideFile
+    // once it has found its log written by someone else since the book's rights changed.
     void refuseIfChanged() const;
     // Throws EBesideFile when Code is a commit the hook refused for a file beside the book.
     void throwIfBesideRefused(int code);
@@ -271,6 +276,7 @@ private:
     QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
     int m_changedCode = 0;     // SQLite's code of the failure that found it
     mutable QString m_besideRefusal; // why the last commit was refused for a file beside the book
+    mutable QString m_logRefusal;    // why the log is never written into the book while it is open; empty: none
     quint64 m_generation = 0;
     int m_transactionLevel = 0;
     Schema m_schema;
