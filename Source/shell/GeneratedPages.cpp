@@ -48,7 +48,12 @@ QString SubFolder(const QString &Name)
 bool Write(const QString &File, const QByteArray &Bytes)
 {
     // Owner-only from its creation, whatever an old file's mode was: the pages hold the book's figures.
-    return WriteWholeFile(File, Bytes, TWholeFile::Private);
+    // Written whole (a reader never sees half a page) but not synced: a page is made again from the
+    // book whenever it is shown, and its sync on the window's thread would wait for everything else
+    // the disk is writing (a book just copied in).
+    TWholeFile file(File, TWholeFile::Private);
+    file.setUnsynced();
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.commit();
 }
 
 } // namespace genpages

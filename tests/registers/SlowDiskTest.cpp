@@ -14,7 +14,9 @@
 #include "ProgressUnit.h"
 #include "ThemeUI.h"
 
+#include "GeneratedPages.h"
 #include "IniUnt.h"
+#include "Leftovers.h"
 #include "SettingUT.h"
 #include "SettingsWriter.h"
 
@@ -166,6 +168,36 @@ TEST_F(SlowDiskTest, TheOpenAndTheHomePageWriteTheSettingsWhileTheirSyncWaits)
     const QByteArray written = testenv::readAll(ini);
     EXPECT_TRUE(written.contains("SlowDisk=1\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("FirstNewAcct=0\r\n")) << written.toStdString();
+}
+
+// The open of a book copied in, and its home page, while the disk holds the syncs of what they
+// write into the program's data folder: the generated pages of the navigation (written whole and
+// not synced) and the ledger of work files (synced off the window's thread). Neither waits.
+TEST_F(SlowDiskTest, TheOpenAndTheHomePageWriteTheirPagesWhileTheDataFoldersSyncsWait)
+{
+    // The home page's list of accounts is a page generated from the installed template.
+    const QString templates = Settings->GetHtmlPath() + QStringLiteral("NavPanel/");
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::copy(testenv::programDir() + QStringLiteral("/../Html/NavPanel/HomeList.dat"), templates + QStringLiteral("HomeList.dat"));
+    ASSERT_FALSE(genpages::SubFolder(QStringLiteral("NavPanel")).isEmpty()); // made by an earlier run
+    ASSERT_TRUE(copyIn(home));
+    const QString data = TSettings::UserDataFolder();
+    testenv::PowerCut disk(folder.path(), {home});
+    disk.hold(data + QStringLiteral("/*"));
+    testenv::DiskWatchdog watchdog(disk, 8s);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    showHomePage();
+    // The ledger's sync, at least, is asked for (the home page's list records its page's work file).
+    const bool held = disk.waitForHeld(2000);
+    EXPECT_FALSE(watchdog.end()) << "the open or the home page waited for a sync in the data folder";
+    EXPECT_TRUE(held) << "nothing in the data folder was synced";
+    disk.release();
+    center.reset();
+    book->CloseBook();
+    WaitForWorkFileLedger();
+    disk.stop();
+    EXPECT_TRUE(QFileInfo::exists(genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm")))
+        << "the home page wrote no page";
 }
 
 // The first save into a book whose sync waits for the disk shows the hourglass at once and the

@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 
@@ -267,6 +272,91 @@ int openPrivateFolder(const QString &folder, bool create)
     return fd;
 }
 
+// The syncs of the ledger, on a thread of their own: a sync of a line waits for whatever else the
+// file system is writing (a book just copied in, on ext4 for every block of it), and the thread
+// that records a work file (the window's, for a generated page) must not wait through that. A line
+// is written into the ledger before the file it records is made, so a kill always leaves it
+// recorded; only a power cut could take an unsynced line, and with it at most the record of a work
+// file whose name the same cut is likely to take too (the book's own open clears its work files).
+// Syncs asked for while one runs are made as one: one sync of the file covers every line in it, and
+// a rewrite of the ledger syncs the new file, lines and all, before it has the name.
+class LedgerSyncs
+{
+public:
+    static LedgerSyncs &instance()
+    {
+        static LedgerSyncs syncs;
+        return syncs;
+    }
+    // Syncs the ledger's file (or its folder) open on Fd (which it closes) soon; -1: nothing.
+    void ask(int fd)
+    {
+        if (fd < 0)
+            return;
+        FileId id;
+        {
+            std::lock_guard lock(m_mutex);
+            // A sync of that file already waiting covers this line too.
+            const bool known = idOfFd(fd, id);
+            for (const auto &[waiting, file] : m_pending)
+                if (known && sameInode(file, id)) {
+                    ::close(fd);
+                    return;
+                }
+            m_pending.emplace_back(fd, id);
+            if (!m_thread.joinable())
+                m_thread = std::thread(&LedgerSyncs::run, this);
+        }
+        m_wake.notify_all();
+    }
+    // Waits until every sync asked for before has returned.
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending.empty() && !m_syncing; });
+    }
+    // At the end of the program the lines asked for reach the disk first.
+    ~LedgerSyncs()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    LedgerSyncs() = default;
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_pending.empty() || m_stop; });
+            if (m_pending.empty())
+                return;
+            const auto [fd, file] = m_pending.front();
+            m_pending.erase(m_pending.begin());
+            m_syncing = true;
+            lock.unlock();
+            ::fdatasync(fd);
+            ::close(fd);
+            lock.lock();
+            m_syncing = false;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::pair<int, FileId>> m_pending; // descriptors of ledgers' files to sync
+    bool m_syncing = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // The ledger, held with an exclusive lock for the life of the object.
 class Ledger
 {
@@ -281,7 +371,7 @@ public:
             if (fd < 0 && errno == ENOENT && create) {
                 fd = ::openat(m_dirFd, LedgerName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                 if (fd >= 0)
-                    ::fsync(m_dirFd);
+                    LedgerSyncs::instance().ask(::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0));
                 else if (errno == EEXIST)
                     continue;
             }
@@ -348,18 +438,20 @@ public:
     int duplicate() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
     // Replaces the ledger with Records in one rename; the new file is held from before it has the name.
+    // It is whole under the name for any reader and after a kill; the new file and the folder are
+    // synced afterwards off this thread, as a line is (LedgerSyncs).
     bool rewrite(const QList<LedgerEntry> &records)
     {
         const QByteArray data = compactText(records);
         const int fd = ::openat(m_dirFd, RewriteName, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        if (::flock(fd, LOCK_EX) != 0 || !writeAllAt(fd, data, 0) || ::fsync(fd) != 0
-            || ::renameat(m_dirFd, RewriteName, m_dirFd, LedgerName) != 0) {
+        if (::flock(fd, LOCK_EX) != 0 || !writeAllAt(fd, data, 0) || ::renameat(m_dirFd, RewriteName, m_dirFd, LedgerName) != 0) {
             ::close(fd);
             return false;
         }
-        ::fsync(m_dirFd);
+        LedgerSyncs::instance().ask(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        LedgerSyncs::instance().ask(::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0));
         ::close(m_fd);
         m_fd = fd;
         return true;
@@ -371,11 +463,9 @@ private:
 };
 
 // Appends Lines to the ledger in Folder (made when Create and missing) under its lock, and when Sync
-// puts them on the disk after the lock is let go: the sync of a line waits for whatever else the file
-// system is writing (a book just copied in), and the window's thread, recording a work file of its
-// own meanwhile, must not wait for the lock through that. A rewrite of the ledger by another writer
-// in between takes the line along and is synced before it gets the name; this sync then covers the
-// file the line went into. False when there is no ledger or the line did not reach it.
+// has them synced after the lock is let go, off this thread (LedgerSyncs). A rewrite of the ledger
+// by another writer in between takes the line along and is synced before it gets the name. False
+// when there is no ledger or the line did not reach it.
 bool appendToLedger(const QString &folder, bool create, const QByteArray &lines, bool sync)
 {
     int synced = -1;
@@ -386,11 +476,9 @@ bool appendToLedger(const QString &folder, bool create, const QByteArray &lines,
         if (sync && (synced = ledger.duplicate()) < 0)
             return false;
     }
-    if (synced < 0)
-        return true;
-    const bool ok = ::fdatasync(synced) == 0;
-    ::close(synced);
-    return ok;
+    if (synced >= 0)
+        LedgerSyncs::instance().ask(synced);
+    return true;
 }
 
 // Whether the file under a record's name is the one recorded: this user's regular file with the
@@ -769,6 +857,8 @@ QStringList RemoveRecordedLeftovers(const QStringList &Folders)
     }
     return removed + RemoveExchangedOut(looked);
 }
+
+void WaitForWorkFileLedger() { LedgerSyncs::instance().wait(); }
 
 QStringList RecordedWorkFiles()
 {

@@ -50,10 +50,12 @@ public:
 
     // Records Path (absolute, in the file system's encoding) before that name exists, as the file
     // open on Fd (an unnamed file about to be linked under it) or, with Fd -1, as a name about to be
-    // made (Made tells the file). On the disk when it returns (unless not Synced: a record whose loss
-    // in a power cut leaves at most a copy of an older file); false when there is no ledger.
+    // made (Made tells the file). In the ledger's file when it returns, so that a kill leaves it
+    // recorded; synced soon after on a thread of the ledger's own, never waited for here (unless not
+    // Synced: a record whose loss in a power cut leaves at most a copy of an older file, not synced
+    // at all); false when there is no ledger.
     bool Add(const QByteArray &Path, int Fd = -1, bool Synced = true);
-    // The file made under a name recorded without one: its identity, on the disk when it returns.
+    // The file made under a name recorded without one: its identity, written and synced as Add's.
     void Made(int Fd);
     // The name is gone: the file was renamed into place or removed, or the name leads elsewhere.
     void Drop();
@@ -105,6 +107,9 @@ QStringList RemoveExchangedOut(const QStringList &Folders);
 // that cannot be reached now are kept. The older files killed writers left under exchange marks go
 // too, in Folders (or the folders of the records looked at). Returns the paths of the files removed.
 QStringList RemoveRecordedLeftovers(const QStringList &Folders = {});
+
+// Waits until the ledger's syncs asked for so far have returned (TWorkFileRecord::Add).
+void WaitForWorkFileLedger();
 
 // The paths the ledger records now, of every process (for the log and for tests).
 QStringList RecordedWorkFiles();

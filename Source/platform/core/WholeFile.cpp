@@ -360,7 +360,7 @@ bool TWholeFile::commit()
         return m_errno == 0 ? fail(EBADF) : false;
     }
     bool ok = m_errno == 0 && flushBuffer();
-    if (ok && (injected(m_watched) != 0 || ::fsync(m_fd) != 0))
+    if (ok && m_synced && (injected(m_watched) != 0 || ::fsync(m_fd) != 0))
         ok = fail(errno);
     if (ok && m_tempName.isEmpty()) {
         // The unnamed file gets a name of its own first (a link cannot replace a name), recorded
@@ -377,7 +377,8 @@ bool TWholeFile::commit()
         ok = fail(ESTALE);
     if (ok) {
         const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(m_fileName).absolutePath()));
-        if (const int why = RenameIntoPlace(m_dirFd, folder, m_tempName, m_dirFd, m_baseName, m_fd, m_watched ? m_fileName : QString()))
+        if (const int why = RenameIntoPlace(m_dirFd, folder, m_tempName, m_dirFd, m_baseName, m_fd, m_watched ? m_fileName : QString(),
+                                        m_synced))
             ok = fail(why);
     }
     if (ok) {
@@ -455,7 +456,7 @@ void NoNameExchange(bool On) { noNameExchange = On; }
 } // namespace wholefile_test
 
 int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray &From, int ToDir, const QByteArray &To, int Fd,
-                    const QString &CountedAs)
+                    const QString &CountedAs, bool SyncFolder)
 {
     const bool counted = !CountedAs.isEmpty() && watched(CountedAs);
     const char *from = From.constData();
@@ -553,7 +554,7 @@ int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray 
         closeOld();
         return ESTALE;
     }
-    if (const int why = syncFolder(ToDir, counted); why != 0) {
+    if (const int why = SyncFolder ? syncFolder(ToDir, counted) : 0; why != 0) {
         if (exchangeBack())
             ::fsync(ToDir);
         else if (oldFd < 0)

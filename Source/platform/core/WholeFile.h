@@ -51,6 +51,11 @@ public:
     // it is made (0600 then) and before it has the target's name, in place of the sharing's mode: a
     // file made for a book takes the book's (BookRights.h). A false from Give fails the open with errno.
     void setRights(std::function<bool(int Fd)> Give) { m_giveRights = std::move(Give); }
+    // Set before commit(): the file still takes the target's name whole, in one rename, but neither
+    // it nor its folder is synced. For a file the program makes again whenever it is needed (a page
+    // generated from the book): a reader never sees it half written, and a power cut may only lose
+    // it (or leave it empty), where a sync would wait for whatever else the disk is writing.
+    void setUnsynced() { m_synced = false; }
     // Only WriteOnly (with or without Truncate, Text ignored) is taken.
     bool open(OpenMode Mode) override;
     // Writes what is buffered, syncs, renames into place. False (and the temporary file gone) when
@@ -87,6 +92,7 @@ private:
     std::function<bool(int Fd)> m_giveRights;
     int m_errno = 0;
     bool m_watched = true; // its calls count for a test's failures
+    bool m_synced = true;  // the file and its folder are synced before the write is done
 };
 
 // Writes Data as the whole of FileName. False when it failed; Why (when given) gets the reason.
@@ -140,9 +146,10 @@ QString WithReason(const QString &Message, const QString &Reason);
 // A folder whose file system does no syncs of folders at all (EINVAL) fails nothing. 0 when the file
 // holds the name To for good, else the errno of the call that failed (ESTALE: To would not be the
 // file open on Fd; EISDIR: To is a folder). The rename and the folder's sync are counted for a test as
-// calls on the file CountedAs (none when empty).
+// calls on the file CountedAs (none when empty). SyncFolder false: the folder is not synced (the
+// rename may not outlast a power cut), the older file goes at once.
 int RenameIntoPlace(int FromDir, const QByteArray &FromFolder, const QByteArray &From, int ToDir, const QByteArray &To, int Fd,
-                    const QString &CountedAs);
+                    const QString &CountedAs, bool SyncFolder = true);
 
 // Puts the data of the file (or folder) Path on the disk, as the writer does before its rename; a
 // copy made by another means (SQLite's) is synced through it before it replaces anything. False,
