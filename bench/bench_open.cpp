@@ -19,7 +19,9 @@
 //   fresh_to_synced the open of the fresh copy over that of the synced one, settings_write_ms a
 //   write of the settings right after the open of the fresh copy (as the home page makes one: it
 //   must not wait for the copy to reach the disk), synced_settings_write_ms the same after the
-//   synced open.
+//   synced open;
+// - BM_OpenBook_FreshlyCopiedPlanDue: the same, of a book whose open enters an expense plan that fell
+//   due (a write of the open's own into the new log of the book just copied in).
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000). The book of each size is
 // generated once into the build tree (bench/books/, shared with the other benchmarks of large
@@ -31,11 +33,15 @@
 #include "IniUnt.h"
 #include "SettingsWriter.h"
 #include "SettingUT.h"
+#include "JetDate.h"
+#include "Schedule.h"
 
 #include "BenchBook.h"
 #include "JetConnection.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -156,20 +162,61 @@ struct TrueScan
     }
 };
 
-enum class Mode { Open, PagesCheckedFirst, ThenCopyOnThisThread, FreshlyCopied };
+enum class Mode { Open, PagesCheckedFirst, ThenCopyOnThisThread, FreshlyCopied, FreshlyCopiedPlanDue };
 
 // The generated book copied anew over File as a plain copy makes it, left to the system to write
-// back (QFile::copy would sync it).
-void copyAfresh(benchmark::State &state, const QString &File)
+// back (QFile::copy would sync it); or Source in its place.
+void copyAfresh(benchmark::State &state, const QString &File, const QString &Source = QString())
 {
     QFile::remove(File);
     std::error_code error;
     const std::filesystem::path target(QFile::encodeName(File).toStdString());
-    std::filesystem::copy_file(QFile::encodeName(LargeBookFile(Transactions())).toStdString(), target, error);
+    std::filesystem::copy_file(QFile::encodeName(Source.isEmpty() ? LargeBookFile(Transactions()) : Source).toStdString(), target, error);
     if (!error)
         std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     if (error)
         state.SkipWithError("cannot copy the generated book");
+}
+
+// What the open of a copy of the book made here enters of its own accord: an expense plan that fell
+// due twice. The copy is made beside File from the generated book; empty when it could not be made.
+const QString DuePlanEntry = QStringLiteral("到期计划计划自动入账");
+
+QString bookWithDuePlan(TBook &Object, const QString &File)
+{
+    const QString made = QFileInfo(File).path() + QStringLiteral("/DuePlan.ls4");
+    QFile::remove(made);
+    if (!QFile::copy(LargeBookFile(Transactions()), made) || !QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner)
+        || Object.OpenBook(made, QString()) != 0)
+        return QString();
+    TPlanTrans plan;
+    plan.Describe = QStringLiteral("到期计划");
+    plan.SetCyc(TSchedule::CycMonth);
+    plan.Frequency = 1;
+    plan.RepeatTimes = 2;
+    plan.BeginDate = jetdate::fromDate(QDate::currentDate().addMonths(-1));
+    plan.AutoExecute = true;
+    auto *t = dynamic_cast<TIncExp *>(plan.NewTransaction(TTT_Exp));
+    bool saved = false;
+    if (t) {
+        t->SetCategory(111);
+        t->SetAcctID(1);
+        t->CurrType = 1;
+        t->SetSum(Currency::fromUnits(30));
+        t->SetTransDate(plan.BeginDate);
+        saved = plan.Save();
+    }
+    Object.FinishShadowCopy();
+    Object.CloseBook();
+    return saved ? made : QString();
+}
+
+// How many entries of the due plan the open book holds.
+qint64 duePlanEntries()
+{
+    jet::Statement st = Settings->DBConnect()->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE Description = ?1"));
+    st.bindText(1, DuePlanEntry);
+    return st.step() ? st.columnInt(0) : -1;
 }
 
 // The seconds the first save of an expense into the open book took.
@@ -200,10 +247,16 @@ void runOpen(benchmark::State &state, Mode mode)
     Installation install;
     TrueScan scan(install.book);
     std::vector<double> floor, open, copy, copyCpu, openCpu, syncedOpen, firstSaves, syncedFirstSaves, settingsWrites, syncedSettingsWrites;
+    const bool fresh = mode == Mode::FreshlyCopied || mode == Mode::FreshlyCopiedPlanDue;
+    QString source;
+    if (mode == Mode::FreshlyCopiedPlanDue && (source = bookWithDuePlan(*install.object, install.book)).isEmpty()) {
+        state.SkipWithError("cannot make the book with a plan that falls due");
+        return;
+    }
     for (auto _ : state) {
-        if (mode == Mode::FreshlyCopied) {
+        if (fresh) {
             state.PauseTiming();
-            copyAfresh(state, install.book);
+            copyAfresh(state, install.book, source);
             ::sync();
             auto start = std::chrono::steady_clock::now();
             if (install.object->OpenBook(install.book, QString()) != 0)
@@ -213,7 +266,7 @@ void runOpen(benchmark::State &state, Mode mode)
             syncedFirstSaves.push_back(firstSave());
             install.object->FinishShadowCopy();
             install.object->CloseBook();
-            copyAfresh(state, install.book);
+            copyAfresh(state, install.book, source);
             state.ResumeTiming();
         }
         auto start = std::chrono::steady_clock::now();
@@ -237,8 +290,10 @@ void runOpen(benchmark::State &state, Mode mode)
         openCpu.push_back(threadSeconds() - cpuStart);
         state.SetIterationTime(open.back());
 
-        if (mode == Mode::FreshlyCopied) {
+        if (fresh) {
             state.PauseTiming();
+            if (mode == Mode::FreshlyCopiedPlanDue && duePlanEntries() != 2)
+                state.SkipWithError("the open did not enter the plan that fell due");
             settingsWrites.push_back(settingsWrite());
             firstSaves.push_back(firstSave());
             state.ResumeTiming();
@@ -283,5 +338,8 @@ BENCHMARK(BM_OpenBook_ThenCopyOnThisThread)->Unit(benchmark::kMillisecond)->UseM
 
 void BM_OpenBook_FreshlyCopied(benchmark::State &state) { runOpen(state, Mode::FreshlyCopied); }
 BENCHMARK(BM_OpenBook_FreshlyCopied)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_OpenBook_FreshlyCopiedPlanDue(benchmark::State &state) { runOpen(state, Mode::FreshlyCopiedPlanDue); }
+BENCHMARK(BM_OpenBook_FreshlyCopiedPlanDue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -308,6 +308,20 @@ const Action Actions[] = {
                                                                                                               : QStringLiteral("no plan");
          });
      }},
+    // What the open writes of its own accord (a plan that fell due, entered at the open), then a save.
+    {"PlanFellDue",
+     [](PowerCutTest &T) {
+         ASSERT_GT(plantest::storeExpensePlan(QStringLiteral("到期计划"), TSchedule::CycMonth, 1,
+                                              jetdate::fromDate(QDate::currentDate().addMonths(-1)), 2, 30),
+                   0);
+         // Entered by the open, or by the next one when a cut took it: never lost, never twice.
+         T.checks.back() = both(T.checks.back(), T.holds(QStringLiteral("到期计划计划自动入账"), 2));
+     },
+     [](PowerCutTest &T) {
+         ASSERT_EQ(T.described(QStringLiteral("到期计划计划自动入账")), 2);
+         T.store(QStringLiteral("到期之后"));
+         T.confirm(QStringLiteral("after the plan"), T.holds(QStringLiteral("到期之后")));
+     }},
     {"Setting", {},
      [](PowerCutTest &T) {
          ASSERT_TRUE(TheBusiSetting->SetHomePage(QStringLiteral("TCashRegisterFm"), T.cashAcct, true));

@@ -6,6 +6,7 @@
 // power-cut layer's held syncs (PowerCut::hold, with the file system's journal shared) stand in for
 // the slow disk.
 #include "../model/BookFixture.h"
+#include "../model/PlanRows.h"
 #include "CashBook.h"
 #include "EntryFixture.h"
 
@@ -26,6 +27,7 @@
 #include "PowerCut.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,6 +136,48 @@ TEST_F(SlowDiskTest, TheOpenOfABookCopiedInReachesTheHomePageWhileItsSyncWaits)
     EXPECT_TRUE(stillHeld) << "the book's sync was not under way";
     EXPECT_EQ(Settings->IniFile()->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1), 0);
     disk.release();
+    center.reset();
+    book->CloseBook();
+    disk.stop();
+}
+
+// The open of a book copied in that writes into it of its own accord (a plan that fell due) reaches
+// the home page while the disk holds the syncs of the book and of its log (on ext4 the log's sync
+// waits for the journal, which the copy's data holds). The first save then waits for both with the
+// hourglass, and the book holds the plan's entries and the save once the disk takes them.
+TEST_F(SlowDiskTest, TheOpenThatWritesIntoABookCopiedInReachesTheHomePageWhileItsLogsSyncWaits)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_GT(plantest::storeExpensePlan(QStringLiteral("到期计划"), TSchedule::CycMonth, 1, jetdate::fromDate(QDate::currentDate().addMonths(-1)),
+                                         2, 30),
+              0);
+    book->CloseBook();
+    ASSERT_TRUE(copyIn(home));
+    testenv::PowerCut disk(folder.path(), {home});
+    disk.hold(home + QStringLiteral("*"), Journal::Shared);
+    {
+        testenv::DiskWatchdog watchdog(disk, 8s);
+        ASSERT_EQ(checkAndOpen(home), 0);
+        showHomePage();
+        EXPECT_FALSE(watchdog.end()) << "the open or its home page waited for a sync of the book or of its log";
+    }
+    EXPECT_EQ(described(QStringLiteral("到期计划计划自动入账")), 2) << "the open entered no plan that fell due";
+    std::optional<Qt::CursorShape> cursor;
+    bool released = false;
+    {
+        QObject timers;
+        QTimer::singleShot(300, &timers, [&] {
+            cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+            released = true;
+            disk.release();
+        });
+        testenv::DiskWatchdog watchdog(disk, 6s);
+        store(QStringLiteral("到期之后"));
+        EXPECT_FALSE(watchdog.end()) << "the first save waited without the window taking its messages";
+    }
+    EXPECT_TRUE(released) << "the first save was confirmed before the book and its log were on the disk";
+    EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
+    EXPECT_EQ(described(QStringLiteral("到期之后")), 1);
     center.reset();
     book->CloseBook();
     disk.stop();

@@ -471,7 +471,27 @@ int Connection::setCommitSync()
     // Every commit syncs the log before it returns: a change the program confirmed outlasts a power
     // cut. NORMAL leaves the log to the next checkpoint or sync, but never tears a commit. (Setting
     // it touches no file, and leaves the readers of the connection where they are.)
-    return sqlite3_exec(m_db, m_unconfirmed > 0 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    //
+    // Even at NORMAL SQLite syncs the header of a log when it writes its first frame, and the log is
+    // new at every open (the close leaves WAL mode): on a book just copied in, that sync waits until
+    // the whole copy has reached the disk (ext4's journal). So the writes that confirm nothing start
+    // a log that holds no frame yet without any sync (OFF): no older frame is there that a header
+    // lost in a power cut could bring back, and the log is not begun again meanwhile, since its
+    // checkpoints wait for the end of those writes (onLogCommit). The next confirmed commit syncs the
+    // log whole, header and all.
+    m_logUnsynced = m_unconfirmed > 0 && logIsEmpty();
+    const char *level = m_unconfirmed == 0 ? "PRAGMA synchronous=FULL" : m_logUnsynced ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    return sqlite3_exec(m_db, level, nullptr, nullptr, nullptr);
+}
+
+bool Connection::logIsEmpty() const
+{
+    const char *file = sqlite3_db_filename(m_db, "main");
+    const char *log = file && *file ? sqlite3_filename_wal(file) : nullptr;
+    struct stat info {};
+    if (!log || !*log)
+        return false;
+    return ::stat(log, &info) == 0 ? info.st_size == 0 : errno == ENOENT;
 }
 
 void Connection::beginUnconfirmedWrites()
@@ -485,6 +505,8 @@ void Connection::endUnconfirmedWrites()
     if (--m_unconfirmed > 0 || !m_db || sqlite3_db_readonly(m_db, "main") != 0)
         return;
     setCommitSync();
+    if (m_checkpointer && m_deferredLogPages > 0)
+        m_checkpointer->logGrew(std::exchange(m_deferredLogPages, 0));
     if (m_bookSync)
         m_bookSync->start();
 }
@@ -610,8 +632,13 @@ int Connection::onBusy(void *self, int count)
 
 int Connection::onLogCommit(void *self, sqlite3 *, const char *, int pages)
 {
-    // In place of SQLite's checkpoint at the commit that fills the log.
-    static_cast<Connection *>(self)->m_checkpointer->logGrew(pages);
+    // In place of SQLite's checkpoint at the commit that fills the log; a log begun without a sync
+    // of its header waits for it until the writes that confirm nothing are done (setCommitSync).
+    auto *connection = static_cast<Connection *>(self);
+    if (connection->m_logUnsynced)
+        connection->m_deferredLogPages = pages;
+    else
+        connection->m_checkpointer->logGrew(pages);
     return SQLITE_OK;
 }
 
@@ -662,6 +689,8 @@ void Connection::close()
     m_transactionLevel = 0;
     m_busyOver = false;
     m_lockSql.clear();
+    m_logUnsynced = false;
+    m_deferredLogPages = 0;
     ++m_generation; // statements still lent out are finalized when they come back
     m_openedBytes = -1;
     m_changedBook.clear();
@@ -677,6 +706,8 @@ void Connection::close()
         if (writes) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
+            // The log goes into the file with its syncs, whatever writes of an open it holds.
+            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
             // Leaving WAL mode, and the last close, write the log into the book first.
             if (keepLog)
                 sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

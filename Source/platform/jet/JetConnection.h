@@ -238,6 +238,8 @@ private:
     void enterWalMode();
     // The log's sync at a commit: at every one, or (while writes confirm nothing) left to the next.
     int setCommitSync();
+    // Whether the log beside the file is missing or holds nothing.
+    bool logIsEmpty() const;
     static int beforeCommit(void *self);
     // A write outside SQLite's calls that would wait in the first commit for the book's sync waits
     // for it here, with the wait shown (SetDiskWaitSign).
@@ -265,6 +267,8 @@ private:
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
     std::unique_ptr<Checkpointer> m_checkpointer; // the log's checkpoints, off the thread that commits
     int m_unconfirmed = 0;                // UnconfirmedWrites alive: commits wait for no sync of the file
+    bool m_logUnsynced = false;           // meanwhile a log begun empty is written without syncs (setCommitSync)
+    int m_deferredLogPages = 0;           // the log's pages that ask for a checkpoint once they are done
     std::function<void()> m_beforeCommitHook;
     qint64 m_busySinceMs = 0;             // when SQLite's busy time began (a steady clock's milliseconds)
     QByteArray m_lockSql;                 // the write that changes nothing and takes the book's write lock
@@ -336,10 +340,11 @@ void settleJournals(const QString &fileName);
 // open nor sync the log themselves: for what the open of a book writes of its own accord (a
 // checkpoint of its sums, a default budget, the plans that fell due), which confirms nothing to the
 // user. A book just copied in would otherwise hold up its open until the whole copy had reached the
-// disk (on ext4 a sync of the log waits for the copy's blocks too). Such a commit reaches the disk
-// with the next confirmed one, whose sync of the log covers it; a power cut before that loses it
-// whole (a log never holds half a commit), as an open that never ran, and a cut before the copy
-// itself is on the disk takes the copy and it together, as it would have taken the copy alone.
+// disk (on ext4 a sync of the log waits for the copy's blocks too); a log begun empty is not even
+// synced for its header then. Such a commit reaches the disk with the next confirmed one, whose
+// sync of the log covers it; a power cut before that loses it whole (a log never holds half a
+// commit), as an open that never ran, and a cut before the copy itself is on the disk takes the
+// copy and it together, as it would have taken the copy alone.
 class UnconfirmedWrites
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "JetDataSet.h"
 
+#include "DiskWatchdog.h"
 #include "FailingVfs.h"
 #include "PowerCut.h"
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -22,6 +24,8 @@
 #include <unistd.h>
 
 namespace connection_test {
+
+using namespace std::chrono_literals;
 
 using jettest::JetDbTest;
 
@@ -38,6 +42,21 @@ qint64 count(jet::Connection &db, const QString &table)
     jet::Statement s = db.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
     s.step();
     return s.columnInt(0);
+}
+
+// Whether Write waited for the held Disk: it is released a while after Write began.
+bool waitsForTheDisk(testenv::PowerCut &Disk, const std::function<void()> &Write)
+{
+    std::atomic<bool> released{false};
+    std::thread slowDisk([&] {
+        std::this_thread::sleep_for(300ms);
+        released = true;
+        Disk.release();
+    });
+    Write();
+    const bool waited = released;
+    slowDisk.join();
+    return waited;
 }
 
 } // namespace
@@ -244,24 +263,62 @@ TEST_F(JetDbTest, WhatTheOpenWritesOfItsOwnWaitsForNoSync)
     db.close();
     testenv::PowerCut disk(folder.path());
     disk.hold(fileName);
-    std::atomic<bool> released{false};
     {
         const jet::UnconfirmedWrites own(db);
         db.open(fileName);
         db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the open''s own')"));
-        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("0")); // the log is new: see below
     }
     EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
-    std::thread slowDisk([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        released = true;
-        disk.release();
-    });
-    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the user''s')"));
-    EXPECT_TRUE(released) << "a save was confirmed before the book was on the disk";
-    slowDisk.join();
+    EXPECT_TRUE(waitsForTheDisk(disk, [&] { db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the user''s')")); }))
+        << "a save was confirmed before the book was on the disk";
     disk.stop();
     EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
+}
+
+// The log is new at every open: what the open writes of its own accord begins it without a sync,
+// not even of its header (on ext4 that sync waits for the whole of a book just copied in), and the
+// log's checkpoints wait until those writes end. The first confirmed commit syncs the log. A log
+// that already holds frames (left by a killed run) keeps its header's sync.
+TEST_F(JetDbTest, WhatTheOpenWritesOfItsOwnBeginsTheLogWithoutASync)
+{
+    addItems();
+    db.close();
+    const QString log = fileName + QStringLiteral("-wal");
+    ASSERT_FALSE(QFileInfo::exists(log));
+    testenv::PowerCut disk(folder.path());
+    disk.hold(log);
+    {
+        const jet::UnconfirmedWrites own(db);
+        testenv::DiskWatchdog watchdog(disk, 5s);
+        db.open(fileName);
+        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("0"));
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the open''s own')"));
+        // A checkpoint's worth of pages: a checkpoint would sync the log first.
+        db.executeNative(QStringLiteral("UPDATE Items SET Note = hex(randomblob(3000000)) WHERE ID = 1"));
+        EXPECT_FALSE(disk.waitForHeld(300)) << "the log was synced, or checkpointed, before a write confirmed anything";
+        EXPECT_FALSE(watchdog.end()) << "a write that confirms nothing waited for a sync of the log";
+    }
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("2"));
+    EXPECT_TRUE(waitsForTheDisk(disk, [&] { db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('the user''s')")); }))
+        << "a save was confirmed before its log was on the disk";
+    disk.stop();
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 7);
+    db.close();
+
+    // A log left with frames by a killed run is not begun anew: its header is synced as ever.
+    const QString kept = folder.file(QStringLiteral("kept.db"));
+    ASSERT_TRUE(QFile::copy(fileName, kept));
+    sqlite3 *killed = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(kept).constData(), &killed), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA journal_mode=WAL; INSERT INTO Items (Name) VALUES ('left')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(killed);
+    ASSERT_GT(QFileInfo(kept + QStringLiteral("-wal")).size(), 0);
+    const jet::UnconfirmedWrites own(db);
+    db.open(kept);
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
+    db.close();
 }
 
 // A book whose sync at the open failed (a broken disk) may not be on the disk as it was copied in:
@@ -300,11 +357,14 @@ TEST_F(JetDbTest, ABookWhoseSyncFailedConfirmsNoCommit)
 // and on one copied in with a plain copy just before its open, whose own pages and name are on the
 // disk only once the open's sync of it is done. After each cut the book opens, passes its check and
 // holds every row confirmed before the cut. A copy not yet on the disk holds nothing confirmed: a
-// cut there leaves the copy as its own copying left it, and asks nothing.
+// cut there leaves the copy as its own copying left it, and asks nothing. What the open writes of
+// its own accord (UnconfirmedWrites, its log begun without a sync) may be lost with a cut before the
+// first confirmed commit, never after it.
 struct CommitCut
 {
     const char *name;
     bool copied;
+    bool openWrites = false;
 };
 
 void PrintTo(const CommitCut &c, std::ostream *os) { *os << c.name; }
@@ -335,7 +395,15 @@ TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
     const QString stateSql = QStringLiteral("SELECT (SELECT Name FROM Items WHERE ID = 1), (SELECT Qty FROM Items WHERE ID = 1), "
                                             "(SELECT count(*) FROM Items), (SELECT count(*) FROM Owners)");
     testenv::PowerCut disk(books, GetParam().copied ? QStringList{book} : QStringList());
-    db.open(book);
+    if (GetParam().openWrites) {
+        const jet::UnconfirmedWrites own(db);
+        db.open(book);
+        db.executeNative(QStringLiteral("UPDATE Items SET Note = 'opened' WHERE ID = 2"));
+        // A checkpoint's worth of pages, which waits for the first confirmed commit.
+        db.executeNative(QStringLiteral("UPDATE Items SET Note = hex(randomblob(3000000)) WHERE ID = 3"));
+    } else {
+        db.open(book);
+    }
     for (const QString &sql : commits) {
         db.executeNative(sql);
         disk.confirm();
@@ -365,6 +433,10 @@ TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
                 // What came after the confirmed commits may be there too.
                 EXPECT_TRUE(states.indexOf(held) >= disk.confirmedAt(c))
                     << held.toStdString() << " after " << disk.confirmedAt(c) << " confirmed commits";
+                jet::Statement opened = cut.prepare(QStringLiteral("SELECT Note FROM Items WHERE ID = 2"));
+                ASSERT_TRUE(opened.step());
+                if (GetParam().openWrites && disk.confirmedAt(c) > 0)
+                    EXPECT_EQ(opened.columnText(0), QStringLiteral("opened")) << "the open's own writes were lost after a confirmed commit";
             } catch (const jet::Error &e) {
                 ADD_FAILURE() << "the book does not open: " << e.message().toStdString();
             }
@@ -376,7 +448,8 @@ TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CommitCutTest,
-                         ::testing::Values(CommitCut{"LongOnTheDisk", false}, CommitCut{"JustCopiedIn", true}),
+                         ::testing::Values(CommitCut{"LongOnTheDisk", false}, CommitCut{"JustCopiedIn", true},
+                                           CommitCut{"OpenWritesLongOnTheDisk", false, true}, CommitCut{"OpenWritesJustCopiedIn", true, true}),
                          [](const ::testing::TestParamInfo<CommitCut> &info) { return std::string(info.param.name); });
 
 // A writer in rollback mode (another program) that dies after the open's first statement leaves a
