@@ -1313,7 +1313,7 @@ TEST_P(SavesBeforeTheRightWasTakenTest, TheBookFileIsUntouchedAndTheMembersSaveI
     const QByteArray before = testenv::readAll(home);
     const QString said = program->ask(step.Command);
     if (step.Command == 'x')
-        EXPECT_TRUE(said.startsWith(QStringLiteral("closed"))) << said.toStdString();
+        EXPECT_EQ(said.trimmed(), QStringLiteral("closed")) << "the close said: " << said.toStdString();
     else
         EXPECT_TRUE(said.contains(QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），账簿没有改动").arg(home)))
             << step.Name << ": " << said.toStdString();
