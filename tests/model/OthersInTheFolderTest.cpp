@@ -689,14 +689,33 @@ int writtenByMember(const Member &Who, int Dir, const std::vector<Write> &Writes
     });
 }
 
-// The user's program killed while it has Book open: with a change in its log, or (Journal) in the
-// middle of a change in rollback mode. False when it could not get that far.
-bool killedWhileOpen(const QString &Book, bool Journal)
+// The user's program in a child process (holdingOpen), until it is killed (killHeld).
+struct HeldOpen
+{
+    pid_t Pid = -1;
+    int Hold = -1; // the end of the pipe it waits on
+};
+
+// Kills the program holdingOpen started.
+void killHeld(HeldOpen &Held)
+{
+    if (Held.Pid > 0) {
+        ::kill(Held.Pid, SIGKILL);
+        ::waitpid(Held.Pid, nullptr, 0);
+    }
+    if (Held.Hold >= 0)
+        ::close(Held.Hold);
+    Held = {};
+}
+
+// The user's program holding Book open: with a change in its log, or (Journal) in the middle of a
+// change in rollback mode. Pid -1 when it could not get that far.
+HeldOpen holdingOpen(const QString &Book, bool Journal)
 {
     int ready[2];
     int hold[2];
     if (::pipe(ready) != 0 || ::pipe(hold) != 0)
-        return false;
+        return {};
     const QByteArray name = QFile::encodeName(Book);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -726,13 +745,23 @@ bool killedWhileOpen(const QString &Book, bool Journal)
     ::close(hold[0]);
     char c = '0';
     const bool held = child > 0 && ::read(ready[0], &c, 1) == 1 && c == '1';
-    if (child > 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
     ::close(ready[0]);
-    ::close(hold[1]);
-    return held;
+    HeldOpen result{child, hold[1]};
+    if (!held) {
+        killHeld(result);
+        result.Pid = -1;
+    }
+    return result;
+}
+
+// The user's program killed while it has Book open, as holdingOpen holds it. False when it could not
+// get that far.
+bool killedWhileOpen(const QString &Book, bool Journal)
+{
+    HeldOpen held = holdingOpen(Book, Journal);
+    const bool done = held.Pid > 0;
+    killHeld(held);
+    return done;
 }
 
 class FamilyReaderTest : public OthersFixture, public ::testing::WithParamInterface<ReaderCase>
@@ -973,6 +1002,22 @@ protected:
         ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::---").arg(member->Uid)));
     }
 
+    // How many of the diary's notes read Content in the book with the log beside it (read from copies).
+    int inBookAndLog(const QString &Content)
+    {
+        const QString copy = scratch.file(QStringLiteral("kept.db"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(copy + suffix);
+            if (!testenv::copyFile(home + suffix, copy + suffix))
+                return -1;
+        }
+        jet::Connection c;
+        c.open(copy);
+        jet::Statement st = c.prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, Content);
+        return st.step() ? int(st.columnInt(0)) : -1;
+    }
+
     std::optional<Member> member;
 };
 
@@ -1083,21 +1128,6 @@ protected:
         sqlite3_close(raw);
         return log;
     }
-    // How many of the diary's notes read Content in the book with the log beside it (read from copies).
-    int inBookAndLog(const QString &Content)
-    {
-        const QString copy = scratch.file(QStringLiteral("kept.db"));
-        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-            QFile::remove(copy + suffix);
-            if (!testenv::copyFile(home + suffix, copy + suffix))
-                return -1;
-        }
-        jet::Connection c;
-        c.open(copy);
-        jet::Statement st = c.prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
-        st.bindText(1, Content);
-        return st.step() ? int(st.columnInt(0)) : -1;
-    }
 };
 
 TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChangeNeverReachesTheBook)
@@ -1144,6 +1174,56 @@ TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChange
     EXPECT_FALSE(dumpDatabase(home, scratch).contains(Forged)) << "the member's change reached the book";
 }
 
+// The member's program, which opens the book as the program does ('p') in the family's folder (which
+// the family's group writes, as does the book until the user takes that right and the member's entry
+// away), and compacts ('c'), backs up ('b') or closes ('x') it, saying what the program would say.
+class MembersProgramOnTheBook : public MemberWritesTheBook
+{
+protected:
+    // The book's rights while the member may write it, and once the user took that right.
+    static inline const QString MemberWrites = QStringLiteral("u::rw-,u:%1:rw-,g::rw-,m::rw-,o::---");
+    static inline const QString MemberReads = QStringLiteral("u::rw-,g::r--,o::---");
+
+    // Starts it; Failed heads the box of a step that raised an error.
+    std::unique_ptr<MembersProgram> membersProgram(const char *Failed)
+    {
+        if (!testenv::setAcl(books, QStringLiteral("u::rwx,g::rwx,o::---")) || !testenv::setAcl(home, MemberWrites.arg(member->Uid)))
+            return nullptr;
+        // The member's own folder: their program's data, and their backup.
+        const QString theirs = folder.file(QStringLiteral("theirs"));
+        if (!QDir().mkpath(theirs) || ::chown(QFile::encodeName(theirs).constData(), member->Uid, member->Gid) != 0)
+            return nullptr;
+        // The member's program reaches the book and the program's own files.
+        if (!passable) {
+            passable = std::make_unique<testenv::PassableFolders>(install + QStringLiteral("/Program"));
+            passableData = std::make_unique<testenv::PassableFolders>(install + QStringLiteral("/Data"));
+        }
+        for (const char *file : {"/Program/ls.mdw", "/Data/blank4", "/Data/lslink.mdb"})
+            ::chmod(QFile::encodeName(install + QLatin1String(file)).constData(), 0644);
+        return std::make_unique<MembersProgram>(*member, home, [this, theirs, Failed](char Command) {
+            boxes.clear();
+            if (Command == 'p') {
+                qputenv("XDG_DATA_HOME", QFile::encodeName(theirs));
+                return checkAndOpen(home) == 0 ? QByteArray("opened") : shown().toUtf8();
+            }
+            try {
+                if (Command == 'x') {
+                    book->CloseBook();
+                    return QByteArray("closed\n") + shown().toUtf8();
+                }
+                const bool done = Command == 'c' ? book->CompactBook(home, QString())
+                                                 : book->BackupBook(home, theirs + QStringLiteral("/Home.ls4k"), true);
+                return QByteArray(done ? "done" : "refused\n") + shown().toUtf8();
+            } catch (const std::exception &e) {
+                return (Failed + QStringLiteral("！\n") + book->FailureReason(e)).toUtf8();
+            }
+        });
+    }
+
+    std::unique_ptr<testenv::PassableFolders> passable;
+    std::unique_ptr<testenv::PassableFolders> passableData;
+};
+
 // The member's program had the book open when the user took the member's right to write it: the
 // member's compaction and backup of the book, which write it, fail naming the lost right, not the disk.
 struct WholeBookStep
@@ -1155,51 +1235,165 @@ struct WholeBookStep
 
 const WholeBookStep WholeBookSteps[] = {{"Compaction", 'c', "账簿整理失败"}, {"Backup", 'b', "备份失败"}};
 
-class WholeBookRightTakenTest : public MemberWritesTheBook, public ::testing::WithParamInterface<WholeBookStep>
+class WholeBookRightTakenTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<WholeBookStep>
 {
 };
 
 TEST_P(WholeBookRightTakenTest, TheRefusalNamesTheLostRight)
 {
     const WholeBookStep &step = GetParam();
-    // The family's folder, which the family's group writes, as does the book until the user takes
-    // that right and the member's entry away.
-    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::rwx,o::---")));
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:rw-,g::rw-,m::rw-,o::---").arg(member->Uid)));
-    // The member's own folder: their program's data, and their backup.
-    const QString theirs = folder.file(QStringLiteral("theirs"));
-    ASSERT_TRUE(QDir().mkpath(theirs));
-    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), member->Uid, member->Gid), 0);
-    // The member's program reaches the book and the program's own files.
-    const testenv::PassableFolders passable(install + QStringLiteral("/Program"));
-    const testenv::PassableFolders passableData(install + QStringLiteral("/Data"));
-    for (const char *file : {"/Program/ls.mdw", "/Data/blank4", "/Data/lslink.mdb"})
-        ::chmod(QFile::encodeName(install + QLatin1String(file)).constData(), 0644);
-    // The member's program opens the book as the program does ('p'), and runs the step.
-    MembersProgram program(*member, home, [&](char Command) {
-        boxes.clear();
-        if (Command == 'p') {
-            qputenv("XDG_DATA_HOME", QFile::encodeName(theirs));
-            return checkAndOpen(home) == 0 ? QByteArray("opened") : shown().toUtf8();
-        }
-        try {
-            const bool done = Command == 'c' ? book->CompactBook(home, QString())
-                                             : book->BackupBook(home, theirs + QStringLiteral("/Home.ls4k"), true);
-            return QByteArray(done ? "done" : "refused\n") + shown().toUtf8();
-        } catch (const std::exception &e) {
-            return (step.Failed + QStringLiteral("！\n") + book->FailureReason(e)).toUtf8();
-        }
-    });
-    const QString opened = program.ask('p');
+    const std::unique_ptr<MembersProgram> program = membersProgram(step.Failed);
+    ASSERT_TRUE(program);
+    const QString opened = program->ask('p');
     ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
-    const QString said = program.ask(step.Command);
+    ASSERT_TRUE(testenv::setAcl(home, MemberReads));
+    const QString said = program->ask(step.Command);
     EXPECT_TRUE(said.contains(QStringLiteral("您已没有写入账簿 %1 的权限").arg(home))) << step.Name << ": " << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << step.Name << ": " << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("这次的修改没有保存"))) << step.Name << ": " << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, WholeBookRightTakenTest, ::testing::ValuesIn(WholeBookSteps),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+// The member saved while they could write the book (the save is in the log), then the user took
+// that right while the member's program had the book open. Its compaction, backup and close, the
+// last program on the book, write nothing into the book file: the member's confirmed save stays in
+// the log. Where their program made that log, it is theirs: the user's next open says whose log it
+// is and how to keep their save, and doing so keeps it. Where it is the log the user's program,
+// killed, left, the user's next open reads it.
+struct LostRightCase
+{
+    WholeBookStep Step;
+    bool TheirLog;
+};
+
+const LostRightCase LostRightCases[] = {
+    {{"Compaction", 'c', "账簿整理失败"}, true}, {{"Backup", 'b', "备份失败"}, true}, {{"Close", 'x', "关闭账簿失败"}, true},
+    {{"Compaction", 'c', "账簿整理失败"}, false}, {{"Backup", 'b', "备份失败"}, false}, {{"Close", 'x', "关闭账簿失败"}, false},
+};
+
+class SavesBeforeTheRightWasTakenTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<LostRightCase>
+{
+protected:
+    int theirSaves()
+    {
+        jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, MembersProgram::TheirSave);
+        return st.step() ? int(st.columnInt(0)) : -1;
+    }
+    // The member may then write neither the book nor its folder.
+    bool takeTheRight()
+    {
+        return testenv::setAcl(home, MemberReads) && testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---"));
+    }
+};
+
+TEST_P(SavesBeforeTheRightWasTakenTest, TheBookFileIsUntouchedAndTheMembersSaveIsKept)
+{
+    const WholeBookStep &step = GetParam().Step;
+    const bool theirLog = GetParam().TheirLog;
+    std::unique_ptr<MembersProgram> program = membersProgram(step.Failed);
+    ASSERT_TRUE(program);
+    // The user's program holds the book from before the member's opens it (its log is the user's)
+    // until it is killed after the member's save.
+    HeldOpen users;
+    if (!theirLog) {
+        users = holdingOpen(home, false);
+        ASSERT_GT(users.Pid, 0);
+    }
+    const QString opened = program->ask('p');
+    ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+    const QString saved = program->ask(MembersProgram::Save); // their note, while they may write
+    killHeld(users);
+    ASSERT_EQ(saved, QStringLiteral("saved")) << saved.toStdString();
+    testenv::waitPastLastChange({home, home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
+    ASSERT_TRUE(takeTheRight());
+
+    const QByteArray before = testenv::readAll(home);
+    const QString said = program->ask(step.Command);
+    if (step.Command == 'x')
+        EXPECT_EQ(said.trimmed(), QStringLiteral("closed")) << "the close said: " << said.toStdString();
+    else
+        EXPECT_TRUE(said.contains(QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），账簿没有改动").arg(home)))
+            << step.Name << ": " << said.toStdString();
+    EXPECT_TRUE(testenv::readAll(home) == before) << step.Name << ": the member's program wrote the book after losing the right";
+    EXPECT_EQ(inBookAndLog(MembersProgram::TheirSave), 1) << step.Name << ": the member's confirmed save is gone from the book and its log";
+    program.reset();
+
+    boxes.clear();
+    if (theirLog) {
+        // Their log, which the book no longer lets them write: the user's open is refused, saying
+        // whose saves it may hold and how to keep them.
+        EXPECT_NE(checkAndOpen(home), 0);
+        EXPECT_TRUE(shown().contains(QStringLiteral("可能保存着该用户最近的修改：如果要保留这些修改，请把写入账簿的权限暂时还给该用户")))
+            << step.Name << ": " << shown().toStdString();
+        EXPECT_TRUE(testenv::readAll(home) == before) << step.Name << ": the refused open wrote the book";
+        // As the box says: the right given back for a while, the member's program opens and closes
+        // the book, and the right is taken again.
+        ASSERT_TRUE(testenv::setAcl(home, MemberWrites.arg(member->Uid)));
+        program = membersProgram(step.Failed);
+        ASSERT_TRUE(program);
+        const QString again = program->ask('p');
+        ASSERT_EQ(again, QStringLiteral("opened")) << again.toStdString();
+        EXPECT_TRUE(program->ask('x').startsWith(QStringLiteral("closed")));
+        program.reset();
+        ASSERT_TRUE(takeTheRight());
+        boxes.clear();
+    } else if (step.Command != 'x') {
+        // The member's program opened the book again to read it, and SQLite, its first opener, made
+        // the log's index anew: the next open judges that index on its own.
+        return;
+    }
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    EXPECT_EQ(theirSaves(), 1) << step.Name << ": the member's confirmed save is lost";
+    book->FinishShadowCopy();
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SavesBeforeTheRightWasTakenTest, ::testing::ValuesIn(LostRightCases),
+                         [](const auto &info) { return std::string(info.param.Step.Name) + (info.param.TheirLog ? "TheirLog" : "UsersLog"); });
+
+// The member's program holds the book, whose right the user takes from them, and the book's name is
+// then made to lead to a file the member may write (a copy put in its place, a link to one): the
+// member's save is judged on the file their program writes, which they may no longer write, and
+// is refused.
+struct NameElsewhere
+{
+    const char *Name;
+    bool Link; // a link under the book's name, else a copy in its place
+};
+
+const NameElsewhere NamesElsewhere[] = {{"ReplacedByACopy", false}, {"MadeALink", true}};
+
+class NameLeadsElsewhereTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<NameElsewhere>
+{
+};
+
+TEST_P(NameLeadsElsewhereTest, TheMembersSaveIsRefused)
+{
+    const NameElsewhere &how = GetParam();
+    const std::unique_ptr<MembersProgram> program = membersProgram("保存失败");
+    ASSERT_TRUE(program);
+    const QString opened = program->ask('p');
+    ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+    ASSERT_TRUE(testenv::setAcl(home, MemberReads));
+
+    // The file their program holds goes under another name; the book's name leads to one they may write.
+    const QString held = home + QStringLiteral(".held");
+    ASSERT_EQ(::rename(QFile::encodeName(home).constData(), QFile::encodeName(held).constData()), 0);
+    const QString writable = how.Link ? books + QStringLiteral("/Writable.ls4") : home;
+    ASSERT_TRUE(testenv::copyFile(held, writable));
+    ASSERT_EQ(::chown(QFile::encodeName(writable).constData(), 0, member->Gid), 0);
+    ASSERT_TRUE(testenv::setAcl(writable, MemberWrites.arg(member->Uid)));
+    if (how.Link)
+        ASSERT_EQ(::symlink(QFile::encodeName(writable).constData(), QFile::encodeName(home).constData()), 0);
+
+    const QString said = program->ask(MembersProgram::Save);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("保存失败\n您已没有写入账簿 %1 的权限").arg(home))) << how.Name << ": " << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameLeadsElsewhereTest, ::testing::ValuesIn(NamesElsewhere),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 // A member who may write the book cuts the log's index short (to nothing, or to one page) while the

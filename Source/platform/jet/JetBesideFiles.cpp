@@ -54,6 +54,9 @@ const QString MsgOwnSecondName =
 const QString MsgLastSaves =
     QStringLiteral("。它是本程序为这个账簿建立的日志，可能保存着您最近的修改：如果这是您刚从账簿上收回的权限，请把权限暂时还给账簿，"
                    "打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
+const QString MsgTheirLastSaves =
+    QStringLiteral("。它是用户 %1 的程序为这个账簿建立的日志，在账簿的访问权限被改变以前写入，可能保存着该用户最近的修改："
+                   "如果要保留这些修改，请把写入账簿的权限暂时还给该用户，让该用户打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
 const QString MsgWriteRightTaken =
     QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），这次的修改没有保存");
 const QString MsgWriteRightTakenUnchanged =
@@ -340,6 +343,12 @@ QString problemOf(const QString &name, const QByteArray &database)
     if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid == ::geteuid() && held.st_nlink == 1
         && madeBeside(fd, book) && why.endsWith(MsgOthersWrite.section(QLatin1Char('%'), -1).mid(1)))
         why += MsgLastSaves;
+    // The log of a member's program that could not write it into the book, their right being taken
+    // while it had the book open: unchanged since, it holds what they saved while they could.
+    else if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid != ::geteuid() && held.st_nlink == 1
+             && why == MsgOwner.arg(name, ownerName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
+             && madeBeside(fd, book))
+        why += MsgTheirLastSaves.arg(ownerName(held.st_uid));
     ::close(fd);
     return why;
 }
@@ -448,6 +457,14 @@ std::mutex &heldBesideMutex()
 QHash<int, HeldBeside> &heldBeside()
 {
     static QHash<int, HeldBeside> files;
+    return files;
+}
+
+// The database files SQLite holds open for writing, by its descriptors: their names as SQLite keeps
+// them. The same mutex as the files beside them.
+QHash<int, QByteArray> &heldBooks()
+{
+    static QHash<int, QByteArray> files;
     return files;
 }
 
@@ -588,6 +605,10 @@ int besideSystemOpen(const char *path, int flags, int mode)
             openFailure = errno;
         return fd;
     }
+    if (database.isEmpty() && (flags & O_ACCMODE) != O_RDONLY && isOpenedDatabase(name)) {
+        std::lock_guard lock(heldBesideMutex());
+        heldBooks().insert(fd, name);
+    }
     struct stat st {};
     if (fd < 0 || database.isEmpty() || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return fd;
@@ -617,6 +638,7 @@ int besideSystemClose(int fd)
 {
     std::lock_guard lock(heldBesideMutex());
     heldBeside().remove(fd);
+    heldBooks().remove(fd);
     return systemClose()(fd);
 }
 
@@ -854,10 +876,21 @@ QString writeRightTakenUnchanged(const QString &fileName)
 
 QString writeRightTaken(const QString &fileName)
 {
-    // The process's own rights as the system judges them now (its effective IDs, the file's ACL).
-    if (::faccessat(AT_FDCWD, QFile::encodeName(fileName).constData(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM))
-        return QString();
-    return MsgWriteRightTaken.arg(fileName);
+    // The process's own rights as the system judges them now (its effective IDs, the file's ACL):
+    // those to the file under the name, and to the very file SQLite writes through each descriptor
+    // it holds for writing, whatever the name leads to now ("/proc/thread-self/fd/N" is the open
+    // file itself). Either refusal refuses; no answer (no such table of descriptors) refuses nothing.
+    const auto refused = [](const char *path) {
+        return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+    };
+    const QByteArray name = QFile::encodeName(fileName);
+    if (refused(name.constData()))
+        return MsgWriteRightTaken.arg(fileName);
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBooks().cbegin(); it != heldBooks().cend(); ++it)
+        if (it.value() == name && refused(("/proc/thread-self/fd/" + QByteArray::number(it.key())).constData()))
+            return MsgWriteRightTaken.arg(fileName);
+    return QString();
 }
 
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }

@@ -85,8 +85,9 @@ QString logWrittenSinceRightsChanged(const QString &fileName);
 
 // Why this process may no longer write the database file File (its full name, as SQLite keeps it):
 // its write right was taken away since the file was opened, which the system judges only at an open
-// (the descriptors SQLite holds would still write it). Empty while it may, and for any other reason
-// a write may fail.
+// (the descriptors SQLite holds would still write it). Judged both for the file under the name and
+// for the very file each descriptor SQLite holds for writing leads to, whatever the name leads to
+// now. Empty while it may, and for any other reason a write may fail.
 QString writeRightTaken(const QString &fileName);
 // The same for a change of the whole book (its compaction, its backup) that was refused: the book was
 // left as it was.

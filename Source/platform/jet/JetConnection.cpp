@@ -662,7 +662,9 @@ void Connection::close()
     // What the commit hook asks before the close's own commit (leaving WAL mode) is asked here, on
     // the thread the hook belongs to: the commit runs on another one.
     ClosingCommit closing;
-    bool keepLog = false; // a log that may hold another's writing stays as it is, unread
+    // A log that may hold another's writing stays as it is, unread; so does one this program may no
+    // longer write into the book: its confirmed saves wait there for the next open.
+    bool keepLog = false;
     if (writes) {
         closing.Refuse = !m_changedBook.isEmpty();
         if (!closing.Refuse && m_beforeCommitHook) {
@@ -674,7 +676,7 @@ void Connection::close()
         const QString file = QFile::decodeName(sqlite3_db_filename(m_db, "main"));
         if (m_logRefusal.isEmpty())
             m_logRefusal = logWrittenSinceRightsChanged(file);
-        keepLog = !m_logRefusal.isEmpty();
+        keepLog = !m_logRefusal.isEmpty() || !writeRightTaken(file).isEmpty();
         closing.Refuse = closing.Refuse || keepLog || !followDatabaseRights(file).isEmpty();
         sqlite3_commit_hook(m_db, &ClosingCommit::check, &closing);
         sqlite3_wal_hook(m_db, nullptr, nullptr);

@@ -117,7 +117,8 @@ public:
     // book's rights last changed may hold the writing of someone the book no longer lets write
     // (logWrittenSinceRightsChanged): that commit and every later write until the book is opened
     // again are refused, and the close leaves the log as it is, unread, for the next open to refuse
-    // with what to do.
+    // with what to do. The close of a book this user may no longer write writes nothing into it
+    // either: the log keeps the saves confirmed while they could, for the next open.
     //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
     // The file itself and its folder are synced from the open on (from the end of the
