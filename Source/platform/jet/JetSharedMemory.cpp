@@ -19,8 +19,10 @@ namespace jet {
 
 namespace {
 
-// The file control that asks the guard whether the index was cut (a number no SQLite op takes).
+// The file controls that ask the guard whether the index was cut, and whether it refused the log
+// (numbers no SQLite op takes).
 constexpr int FcntlIndexCut = 0x4c530001;
+constexpr int FcntlLogRefused = 0x4c530002;
 
 struct Guard
 {
@@ -29,6 +31,9 @@ struct Guard
     std::atomic<bool> cut;
     QByteArray index;       // the index's name
     sqlite3_int64 mapped;   // the end of the farthest region mapped
+    QByteArray database;    // the database file's name
+    LogRefusedFn logRefused;
+    std::atomic<bool> refused; // the log was refused
 };
 
 // The maps of the index that SQLite made for a connection: where, how long, whose.
@@ -144,7 +149,10 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
     struct stat st {};
     if (guard->mapped > 0 && ::stat(guard->index.constData(), &st) == 0 && st.st_size < guard->mapped)
         guard->cut.store(true);
-    if (guard->cut.load())
+    // What the log holds is read only after a lock: asked here, before it is.
+    if (!guard->cut.load() && !guard->refused.load() && guard->logRefused && guard->logRefused(guard->database))
+        guard->refused.store(true);
+    if (guard->cut.load() || guard->refused.load())
         return SQLITE_IOERR_SHMLOCK;
     return guard->inner->xShmLock(file, offset, n, flags);
 }
@@ -153,15 +161,16 @@ int shmUnmap(sqlite3_file *file, int deleteFlag)
 {
     Guard *guard = guardOf(file);
     dropRegions(guard);
-    // A cut index is never removed: another program may still have it in use.
-    return guard->inner->xShmUnmap(file, guard->cut.load() ? 0 : deleteFlag);
+    // A cut index is never removed: another program may still have it in use. Nor is the index of a
+    // refused log, which stays as it is for the next open to judge.
+    return guard->inner->xShmUnmap(file, guard->cut.load() || guard->refused.load() ? 0 : deleteFlag);
 }
 
 int fileControl(sqlite3_file *file, int op, void *arg)
 {
     Guard *guard = guardOf(file);
-    if (op == FcntlIndexCut) {
-        *static_cast<int *>(arg) = guard->cut.load() ? 1 : 0;
+    if (op == FcntlIndexCut || op == FcntlLogRefused) {
+        *static_cast<int *>(arg) = (op == FcntlIndexCut ? guard->cut.load() : guard->refused.load()) ? 1 : 0;
         return SQLITE_OK;
     }
     return guard->inner->xFileControl(file, op, arg);
@@ -288,13 +297,13 @@ void ForgetLogCut(const char *database)
     cutLogs().remove(QByteArray(database));
 }
 
-void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
+void GuardSharedMemory(sqlite3_file *file, void *space, const char *database, LogRefusedFn logRefused)
 {
     const sqlite3_io_methods *inner = file->pMethods;
     if (!inner || inner->iVersion < 2 || !inner->xShmMap || !database)
         return;
     installHandler();
-    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0};
+    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database), logRefused, {false}};
     static_assert(offsetof(Guard, methods) == 0);
     guard->methods.xRead = &readFile;
     guard->methods.xShmMap = &shmMap;
@@ -309,6 +318,12 @@ bool IndexCut(sqlite3 *db)
 {
     int cut = 0;
     return db && sqlite3_file_control(db, "main", FcntlIndexCut, &cut) == SQLITE_OK && cut != 0;
+}
+
+bool LogRefused(sqlite3 *db)
+{
+    int refused = 0;
+    return db && sqlite3_file_control(db, "main", FcntlLogRefused, &refused) == SQLITE_OK && refused != 0;
 }
 
 } // namespace jet

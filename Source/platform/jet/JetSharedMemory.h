@@ -13,6 +13,8 @@
 //
 // The guards also keep a read the disk failed (EIO) SQLite's I/O error, of the book and of its log:
 // SQLite's own layer reports it as a corrupt file system, which SQLite says as a damaged database.
+#include <QByteArray>
+
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -24,14 +26,24 @@ namespace jet {
 // The bytes the guard needs after SQLite's own file object (within szOsFile).
 std::size_t SharedMemoryGuardBytes();
 
+// Whether the log beside the database file Database may hold the writing of someone who may not
+// write the database (then nothing may read it). Asked before every lock of the index: cheap while
+// the log is as it was when last asked.
+using LogRefusedFn = bool (*)(const QByteArray &Database);
+
 // Puts the guard over the shared-memory methods of the database file File (named Database), opened
 // by SQLite's own layer; Space is SharedMemoryGuardBytes() of the file object's memory that SQLite's
 // layer leaves alone (aligned for any type). Before each lock it takes, the guard also looks whether
-// the index is shorter than what SQLite mapped of it: that too is a cut index.
-void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database);
+// the index is shorter than what SQLite mapped of it: that too is a cut index. And it asks LogRefused
+// (when given) about the log: every read, write, recovery or checkpoint that would use it takes a
+// lock first, so from a refused log on the guard refuses every lock, as for a cut index, and the
+// connection asks (LogRefused) whether that was the reason.
+void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database, LogRefusedFn LogRefused = nullptr);
 
 // Whether the shared-memory index of the main database of Db was found cut short under the program.
 bool IndexCut(sqlite3 *Db);
+// Whether the guard of the main database of Db refused its log (GuardSharedMemory).
+bool LogRefused(sqlite3 *Db);
 
 // The log ("-wal") a guard watches the same way: a write of SQLite's that finds it shorter than what
 // SQLite has written there (someone cut it short meanwhile) is refused as an I/O error, since what
