@@ -495,9 +495,9 @@ bool sameStatus(const struct stat &a, const struct stat &b)
            && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// The guard's question before each lock of the index of the database file Database: whether its log
-// was written since the database's rights changed, by someone the database may no longer let write
-// it. One look at the log's status while it is as it was when last judged; judged again when it
+// The guard's question before each read of the log of the database file Database: whether it was
+// written since the database's rights changed, by someone the database may no longer let write it.
+// One look at the log's status while it is as it was when last judged; judged again when it
 // changed. A change within the clock's present tick may be followed by another with the same stamps:
 // such a look is not kept.
 bool logRefusedForReading(const QByteArray &database)
@@ -770,9 +770,9 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
     const int rc = base->xOpen(base, zName, file, flags, outFlags);
     // The map of the book's index never ends the program (JetSharedMemory.h).
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
-        GuardSharedMemory(file, guardSpace(file), zName, &logRefusedForReading);
+        GuardSharedMemory(file, guardSpace(file), zName);
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && zName)
-        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName));
+        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName), &logRefusedForReading);
     return rc;
 }
 

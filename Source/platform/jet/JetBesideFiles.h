@@ -31,9 +31,9 @@
 // holds them, the connection gives them the database's present rights before each commit, unless the
 // log was written since those rights changed (then nobody may have written it but someone the
 // database no longer lets write: the commit is refused and the log kept for the next open to refuse).
-// Nothing reads such a log either: before each lock of the index (which every read, write, recovery
-// and checkpoint of the log takes first) the log is judged again when it changed, and from a refused
-// one on every lock is refused. SQLite's own rule (the database's mode bits, which under an ACL are
+// Nothing reads such a log either: before each read of it (a page, the recovery of its index, a
+// checkpoint) the log is judged again when it changed, and from a refused one on nothing of the
+// database is read (JetSharedMemory.h). SQLite's own rule (the database's mode bits, which under an ACL are
 // its mask) would let every user and group the ACL names, and the owning group, write them.
 //
 // The layer "larkspend-beside" over SQLite's own file layer holds to this at every open SQLite makes:

@@ -19,10 +19,8 @@ namespace jet {
 
 namespace {
 
-// The file controls that ask the guard whether the index was cut, and whether it refused the log
-// (numbers no SQLite op takes).
+// The file control that asks the guard whether the index was cut (a number no SQLite op takes).
 constexpr int FcntlIndexCut = 0x4c530001;
-constexpr int FcntlLogRefused = 0x4c530002;
 
 struct Guard
 {
@@ -32,8 +30,6 @@ struct Guard
     QByteArray index;       // the index's name
     sqlite3_int64 mapped;   // the end of the farthest region mapped
     QByteArray database;    // the database file's name
-    LogRefusedFn logRefused;
-    std::atomic<bool> refused; // the log was refused
 };
 
 // The maps of the index that SQLite made for a connection: where, how long, whose.
@@ -47,6 +43,36 @@ constexpr int RegionSlots = 1024;
 Region regions[RegionSlots];
 
 struct sigaction previousAction {};
+
+// The databases whose logs were refused (GuardLog), and how many: none, the usual case, is one load.
+std::atomic<int> refusedLogCount{0};
+
+std::mutex &refusedLogsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QSet<QByteArray> &refusedLogs()
+{
+    static QSet<QByteArray> names;
+    return names;
+}
+
+bool logRefused(const QByteArray &database)
+{
+    if (refusedLogCount.load() == 0)
+        return false;
+    std::lock_guard lock(refusedLogsMutex());
+    return refusedLogs().contains(database);
+}
+
+void refuseLog(const QByteArray &database)
+{
+    std::lock_guard lock(refusedLogsMutex());
+    refusedLogs().insert(database);
+    refusedLogCount.store(int(refusedLogs().size()));
+}
 
 Guard *guardOf(sqlite3_file *file)
 {
@@ -149,10 +175,7 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
     struct stat st {};
     if (guard->mapped > 0 && ::stat(guard->index.constData(), &st) == 0 && st.st_size < guard->mapped)
         guard->cut.store(true);
-    // What the log holds is read only after a lock: asked here, before it is.
-    if (!guard->cut.load() && !guard->refused.load() && guard->logRefused && guard->logRefused(guard->database))
-        guard->refused.store(true);
-    if (guard->cut.load() || guard->refused.load())
+    if (guard->cut.load() || logRefused(guard->database))
         return SQLITE_IOERR_SHMLOCK;
     return guard->inner->xShmLock(file, offset, n, flags);
 }
@@ -163,14 +186,14 @@ int shmUnmap(sqlite3_file *file, int deleteFlag)
     dropRegions(guard);
     // A cut index is never removed: another program may still have it in use. Nor is the index of a
     // refused log, which stays as it is for the next open to judge.
-    return guard->inner->xShmUnmap(file, guard->cut.load() || guard->refused.load() ? 0 : deleteFlag);
+    return guard->inner->xShmUnmap(file, guard->cut.load() || logRefused(guard->database) ? 0 : deleteFlag);
 }
 
 int fileControl(sqlite3_file *file, int op, void *arg)
 {
     Guard *guard = guardOf(file);
-    if (op == FcntlIndexCut || op == FcntlLogRefused) {
-        *static_cast<int *>(arg) = (op == FcntlIndexCut ? guard->cut.load() : guard->refused.load()) ? 1 : 0;
+    if (op == FcntlIndexCut) {
+        *static_cast<int *>(arg) = guard->cut.load() ? 1 : 0;
         return SQLITE_OK;
     }
     return guard->inner->xFileControl(file, op, arg);
@@ -222,6 +245,7 @@ struct LogGuard
     const sqlite3_io_methods *inner;
     const char *database; // SQLite keeps the name while the file is open
     sqlite3_int64 written; // what SQLite put in the file that it reads as the log
+    LogRefusedFn refused;
 };
 
 LogGuard *logGuardOf(sqlite3_file *file)
@@ -256,7 +280,17 @@ int logTruncate(sqlite3_file *file, sqlite3_int64 size)
 
 int logRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 {
-    return diskRead(logGuardOf(file)->inner, file, data, amount, offset);
+    LogGuard *guard = logGuardOf(file);
+    if (guard->refused) {
+        const QByteArray database(guard->database);
+        if (logRefused(database))
+            return SQLITE_IOERR_READ;
+        if (guard->refused(database)) {
+            refuseLog(database);
+            return SQLITE_IOERR_READ;
+        }
+    }
+    return diskRead(guard->inner, file, data, amount, offset);
 }
 
 int logClose(sqlite3_file *file)
@@ -270,12 +304,12 @@ int logClose(sqlite3_file *file)
 
 std::size_t SharedMemoryGuardBytes() { return std::max(sizeof(Guard), sizeof(LogGuard)); }
 
-void GuardLog(sqlite3_file *file, void *space, const char *database)
+void GuardLog(sqlite3_file *file, void *space, const char *database, LogRefusedFn refused)
 {
     const sqlite3_io_methods *inner = file->pMethods;
     if (!inner || !database)
         return;
-    auto *guard = new (space) LogGuard{*inner, inner, database, 0};
+    auto *guard = new (space) LogGuard{*inner, inner, database, 0, refused};
     static_assert(offsetof(LogGuard, methods) == 0);
     guard->methods.xRead = &logRead;
     guard->methods.xWrite = &logWrite;
@@ -291,19 +325,30 @@ bool LogCut(sqlite3 *db)
     return name && cutLogs().contains(QByteArray(name));
 }
 
-void ForgetLogCut(const char *database)
+bool LogRefused(sqlite3 *db)
 {
-    std::lock_guard lock(cutLogsMutex());
-    cutLogs().remove(QByteArray(database));
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && logRefused(QByteArray(name));
 }
 
-void GuardSharedMemory(sqlite3_file *file, void *space, const char *database, LogRefusedFn logRefused)
+void ForgetLogCut(const char *database)
+{
+    {
+        std::lock_guard lock(cutLogsMutex());
+        cutLogs().remove(QByteArray(database));
+    }
+    std::lock_guard lock(refusedLogsMutex());
+    refusedLogs().remove(QByteArray(database));
+    refusedLogCount.store(int(refusedLogs().size()));
+}
+
+void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
 {
     const sqlite3_io_methods *inner = file->pMethods;
     if (!inner || inner->iVersion < 2 || !inner->xShmMap || !database)
         return;
     installHandler();
-    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database), logRefused, {false}};
+    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database)};
     static_assert(offsetof(Guard, methods) == 0);
     guard->methods.xRead = &readFile;
     guard->methods.xShmMap = &shmMap;
@@ -320,10 +365,6 @@ bool IndexCut(sqlite3 *db)
     return db && sqlite3_file_control(db, "main", FcntlIndexCut, &cut) == SQLITE_OK && cut != 0;
 }
 
-bool LogRefused(sqlite3 *db)
-{
-    int refused = 0;
-    return db && sqlite3_file_control(db, "main", FcntlLogRefused, &refused) == SQLITE_OK && refused != 0;
-}
+
 
 } // namespace jet
