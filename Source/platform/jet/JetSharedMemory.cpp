@@ -44,34 +44,37 @@ Region regions[RegionSlots];
 
 struct sigaction previousAction {};
 
-// The databases whose logs were refused (GuardLog), and how many: none, the usual case, is one load.
-std::atomic<int> refusedLogCount{0};
-
-std::mutex &refusedLogsMutex()
+// The databases whose logs were found cut, and those whose logs were refused (GuardLog), under one
+// mutex; how many were refused: none, the usual case, is one load.
+struct MarkedLogs
 {
-    static std::mutex mutex;
-    return mutex;
-}
+    std::mutex mutex;
+    QSet<QByteArray> cut;
+    QSet<QByteArray> refused;
+    std::atomic<int> refusedCount{0};
+};
 
-QSet<QByteArray> &refusedLogs()
+MarkedLogs &markedLogs()
 {
-    static QSet<QByteArray> names;
-    return names;
+    static MarkedLogs logs;
+    return logs;
 }
 
 bool logRefused(const QByteArray &database)
 {
-    if (refusedLogCount.load() == 0)
+    MarkedLogs &logs = markedLogs();
+    if (logs.refusedCount.load() == 0)
         return false;
-    std::lock_guard lock(refusedLogsMutex());
-    return refusedLogs().contains(database);
+    std::lock_guard lock(logs.mutex);
+    return logs.refused.contains(database);
 }
 
 void refuseLog(const QByteArray &database)
 {
-    std::lock_guard lock(refusedLogsMutex());
-    refusedLogs().insert(database);
-    refusedLogCount.store(int(refusedLogs().size()));
+    MarkedLogs &logs = markedLogs();
+    std::lock_guard lock(logs.mutex);
+    logs.refused.insert(database);
+    logs.refusedCount.store(int(logs.refused.size()));
 }
 
 Guard *guardOf(sqlite3_file *file)
@@ -227,18 +230,6 @@ int closeFile(sqlite3_file *file)
     return rc;
 }
 
-std::mutex &cutLogsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QSet<QByteArray> &cutLogs()
-{
-    static QSet<QByteArray> names;
-    return names;
-}
-
 struct LogGuard
 {
     sqlite3_io_methods methods;
@@ -259,8 +250,8 @@ int logWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 off
     sqlite3_int64 size = 0;
     // A write at the start begins a new log.
     if (offset > 0 && guard->written > 0 && guard->inner->xFileSize(file, &size) == SQLITE_OK && size < guard->written) {
-        std::lock_guard lock(cutLogsMutex());
-        cutLogs().insert(QByteArray(guard->database));
+        std::lock_guard lock(markedLogs().mutex);
+        markedLogs().cut.insert(QByteArray(guard->database));
         return SQLITE_IOERR_WRITE;
     }
     const int rc = guard->inner->xWrite(file, data, amount, offset);
@@ -321,8 +312,8 @@ void GuardLog(sqlite3_file *file, void *space, const char *database, LogRefusedF
 bool LogCut(sqlite3 *db)
 {
     const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
-    std::lock_guard lock(cutLogsMutex());
-    return name && cutLogs().contains(QByteArray(name));
+    std::lock_guard lock(markedLogs().mutex);
+    return name && markedLogs().cut.contains(QByteArray(name));
 }
 
 bool LogRefused(sqlite3 *db)
@@ -333,13 +324,11 @@ bool LogRefused(sqlite3 *db)
 
 void ForgetLogCut(const char *database)
 {
-    {
-        std::lock_guard lock(cutLogsMutex());
-        cutLogs().remove(QByteArray(database));
-    }
-    std::lock_guard lock(refusedLogsMutex());
-    refusedLogs().remove(QByteArray(database));
-    refusedLogCount.store(int(refusedLogs().size()));
+    MarkedLogs &logs = markedLogs();
+    std::lock_guard lock(logs.mutex);
+    logs.cut.remove(QByteArray(database));
+    logs.refused.remove(QByteArray(database));
+    logs.refusedCount.store(int(logs.refused.size()));
 }
 
 void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
