@@ -33,8 +33,8 @@
 // database no longer lets write: the commit is refused and the log kept for the next open to refuse).
 // Nothing reads such a log either: before each read of it (a page, the recovery of its index, a
 // checkpoint) the log is judged again when it changed, and from a refused one on nothing of the
-// database is read (JetSharedMemory.h). SQLite's own rule (the database's mode bits, which under an ACL are
-// its mask) would let every user and group the ACL names, and the owning group, write them.
+// database is read (JetSharedMemory.h). SQLite's own rule (the database's mode bits, which under an
+// ACL are its mask) would let every user and group the ACL names, and the owning group, write them.
 //
 // The layer "larkspend-beside" over SQLite's own file layer holds to this at every open SQLite makes:
 // the database file's folder at its open, every journal and log by the descriptor SQLite opened it

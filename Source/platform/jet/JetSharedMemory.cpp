@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -73,7 +74,7 @@ void refuseLog(const QByteArray &database)
 {
     MarkedLogs &logs = markedLogs();
     std::lock_guard lock(logs.mutex);
-    logs.refused.insert(database);
+    logs.refused.insert(QByteArray(database.constData(), database.size())); // a copy of its own
     logs.refusedCount.store(int(logs.refused.size()));
 }
 
@@ -273,7 +274,7 @@ int logRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 {
     LogGuard *guard = logGuardOf(file);
     if (guard->refused) {
-        const QByteArray database(guard->database);
+        const QByteArray database = QByteArray::fromRawData(guard->database, qsizetype(std::strlen(guard->database)));
         if (logRefused(database))
             return SQLITE_IOERR_READ;
         if (guard->refused(database)) {
