@@ -754,12 +754,14 @@ HeldOpen holdingOpen(const QString &Book, bool Journal)
     return result;
 }
 
-// The user's program killed while it has Book open, as holdingOpen holds it. False when it could not
-// get that far.
-bool killedWhileOpen(const QString &Book, bool Journal)
+// The user's program killed while it has Book open, as holdingOpen holds it; WhileHeld runs (here)
+// while it holds the book, before the kill. False when it could not get that far.
+bool killedWhileOpen(const QString &Book, bool Journal, const std::function<void()> &WhileHeld = {})
 {
     HeldOpen held = holdingOpen(Book, Journal);
     const bool done = held.Pid > 0;
+    if (done && WhileHeld)
+        WhileHeld();
     killHeld(held);
     return done;
 }
@@ -1096,9 +1098,11 @@ INSTANTIATE_TEST_SUITE_P(Moments, RightTakenAwayTest, ::testing::Values(Moment::
 // The member whose right the user took away while the book is open writes a change of theirs into
 // the log, which keeps the member's old right until the user's next save, and clears the start of
 // the log's index, so that the user's program reads the log again. Nobody writes the log in earnest
-// then: the user's next save and every later one are refused naming the log, the close writes
-// nothing of it into the book, the book keeps the user's saves of before, and the log, which holds
-// the user's last saves, is kept for the next open, which refuses it saying what it may hold.
+// then: the user's next reads show nothing of it (they are refused, said once), the next save and
+// every later one are refused naming the log, the close writes nothing of it into the book, the book
+// keeps the user's saves of before, and the log, which holds the user's last saves, is kept for the
+// next open, which refuses it saying what it may hold and what removing it costs, and never asks for
+// the right back (which would have the log read into the book).
 class LogWrittenAfterRightTakenTest : public MemberWritesTheBook
 {
 protected:
@@ -1150,6 +1154,20 @@ TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChange
     ::close(dir);
 
     const QString logName = home + QStringLiteral("-wal");
+    const QString refused = QStringLiteral("账簿旁的日志文件 %1 又被写入过").arg(logName);
+    boxes.clear();
+    for (int read = 0; read < 2; ++read) {
+        TLsQuery query;
+        const bool answered = query.OpenSQL(QStringLiteral("select Content from TBDiary"));
+        int forged = 0;
+        for (; answered && !query.Eof(); query.Next())
+            forged += query.FieldByName(u"Content")->AsString() == Forged ? 1 : 0;
+        EXPECT_EQ(forged, 0) << "read " << read << ": the user's page showed the member's change";
+        EXPECT_FALSE(answered) << "read " << read << ": a read of the log the member wrote was answered";
+    }
+    QCoreApplication::processEvents();
+    const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text.contains(refused); });
+    EXPECT_EQ(told, 1) << shown().toStdString();
     for (const int date : {45002, 45003}) {
         ClearLastDiskFailure();
         TDiary later;
@@ -1157,7 +1175,7 @@ TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChange
         later.Content = QStringLiteral("a note of the user's after the member wrote the log");
         EXPECT_FALSE(later.Save()) << date << ": a save over the member's writing was confirmed";
         const QString said = PlacedSaveFailureText(QStringLiteral("保存失败"));
-        EXPECT_TRUE(said.contains(QStringLiteral("账簿旁的日志文件 %1 又被写入过").arg(logName))) << date << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(refused)) << date << ": " << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << said.toStdString();
     }
     book->FinishShadowCopy();
@@ -1170,8 +1188,24 @@ TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChange
     EXPECT_EQ(inBookAndLog(Earlier), 1) << "the user's confirmed save is gone from the book and its log";
     boxes.clear();
     EXPECT_NE(checkAndOpen(home), 0);
-    EXPECT_TRUE(shown().contains(QStringLiteral("可能保存着您最近的修改"))) << shown().toStdString();
+    const QString saidAtOpen = shown();
+    for (const QString &part : {QStringLiteral("可能保存着您最近的修改"), QStringLiteral("访问权限被改变以后它又被改动过"),
+                                QStringLiteral("可能有已不能写入账簿的用户写入的内容"), QStringLiteral("不会把它读入账簿"),
+                                QStringLiteral("您上次关闭账簿以后只保存在其中的修改会随之丢失")})
+        EXPECT_TRUE(saidAtOpen.contains(part)) << part.toStdString() << " not in: " << saidAtOpen.toStdString();
+    EXPECT_FALSE(saidAtOpen.contains(QStringLiteral("权限暂时还给账簿"))) << "the right given back has the log read: " << saidAtOpen.toStdString();
     EXPECT_FALSE(dumpDatabase(home, scratch).contains(Forged)) << "the member's change reached the book";
+    // What the texts leave: the log removed, then its index the member wrote, which holds nothing;
+    // the book opens with what it holds.
+    ASSERT_TRUE(QFile::remove(logName));
+    boxes.clear();
+    EXPECT_NE(checkAndOpen(home), 0);
+    EXPECT_TRUE(shown().contains(QStringLiteral("删除这个文件不会丢失任何修改"))) << shown().toStdString();
+    ASSERT_TRUE(QFile::remove(home + QStringLiteral("-shm")));
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    EXPECT_TRUE(dumpDatabase(home, scratch).contains(Marker)) << "the book lost what it held";
 }
 
 // The member's program, which opens the book as the program does ('p') in the family's folder (which
@@ -1223,6 +1257,52 @@ protected:
     std::unique_ptr<testenv::PassableFolders> passable;
     std::unique_ptr<testenv::PassableFolders> passableData;
 };
+
+// The user's program, killed with a save in its log, left the log and its index; the user took the
+// member's right to write the book before or after the kill, and the member, whom the index still
+// let write it, wrote its start. The next open refuses the index, saying that it holds no saves and
+// that removing it loses none (the log beside it keeps them); removed, the book opens with the save
+// in the log.
+class IndexWrittenAfterRightTakenTest : public MemberWritesTheBook, public ::testing::WithParamInterface<Moment>
+{
+};
+
+TEST_P(IndexWrittenAfterRightTakenTest, TheOpenSaysRemovingTheIndexLosesNothing)
+{
+    const bool whileOpen = GetParam() == Moment::WhileOpen;
+    const QString index = home + QStringLiteral("-shm");
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    int written = -1;
+    const auto narrowedAndWritten = [&] {
+        testenv::waitPastLastChange({home + QStringLiteral("-wal"), index});
+        if (!testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")))
+            return;
+        written = writtenByMember(*member, dir, {{QFile::encodeName(QFileInfo(index).fileName()), QByteArray(136, '\0'), false}});
+    };
+    ASSERT_TRUE(killedWhileOpen(home, false, whileOpen ? narrowedAndWritten : std::function<void()>()));
+    if (!whileOpen)
+        narrowedAndWritten();
+    ::close(dir);
+    ASSERT_EQ(written, 1) << "the member could not write the index";
+
+    EXPECT_NE(checkAndOpen(home), 0) << "opened beside an index the member wrote";
+    const QString said = shown();
+    for (const QString &part : {QStringLiteral("账簿旁的文件 %1").arg(index), QStringLiteral("访问权限被改变以后它又被改动过"),
+                                QStringLiteral("删除这个文件不会丢失任何修改"), QStringLiteral("%1-wal").arg(home)})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " not in: " << said.toStdString();
+    ASSERT_TRUE(QFile::remove(index));
+    boxes.clear();
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT TheDate FROM TBDiary WHERE Content = ?1"));
+    st.bindText(1, Marker);
+    EXPECT_TRUE(st.step() && st.columnInt(0) == 45001) << "the save in the log is gone";
+    book->FinishShadowCopy();
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, IndexWrittenAfterRightTakenTest, ::testing::Values(Moment::WhileOpen, Moment::AfterKill),
+                         [](const auto &info) { return info.param == Moment::WhileOpen ? "WhileOpen" : "AfterKill"; });
 
 // The member's program had the book open when the user took the member's right to write it: the
 // member's compaction and backup of the book, which write it, fail naming the lost right, not the disk.

@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,9 +52,18 @@ const QString MsgUnknownWriters = QStringLiteral("账簿旁的文件 %1 的访�
 const QString MsgTheirSecondName = QStringLiteral("账簿旁的文件 %1 属于用户 %2，还有别的名字（硬链接），写入它会同时改动别处的文件");
 const QString MsgOwnSecondName =
     QStringLiteral("账簿旁的文件 %1 还有别的名字（硬链接），不是本程序为这个账簿建立的文件，写入它可能改动您别处的文件");
+// The user's own log, made for the book, changed since the book's rights were narrowed: whoever lost
+// the right may have written it, and a right given back would have it read into the book.
 const QString MsgLastSaves =
-    QStringLiteral("。它是本程序为这个账簿建立的日志，可能保存着您最近的修改：如果这是您刚从账簿上收回的权限，请把权限暂时还给账簿，"
-                   "打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
+    QStringLiteral("。它是本程序为这个账簿建立的日志，可能保存着您最近的修改；但账簿的访问权限被改变以后它又被改动过，"
+                   "其中可能有已不能写入账簿的用户写入的内容，所以不会把它读入账簿。删除这个文件才能打开账簿，"
+                   "而您上次关闭账簿以后只保存在其中的修改会随之丢失");
+// The same for the log's index, which holds no saves of its own (what it lists of the log is read
+// from the log again).
+const QString MsgIndexNoSaves =
+    QStringLiteral("。它是本程序为这个账簿建立的日志索引，账簿的访问权限被改变以后它又被改动过，不会使用它。"
+                   "索引中不保存修改：删除这个文件不会丢失任何修改");
+const QString MsgSavesInLog = QStringLiteral("（修改保存在旁边的日志文件 %1 中，打开账簿时会从中重建索引）");
 const QString MsgTheirLastSaves =
     QStringLiteral("。它是用户 %1 的程序为这个账簿建立的日志，在账簿的访问权限被改变以前写入，可能保存着该用户最近的修改："
                    "如果要保留这些修改，请把写入账簿的权限暂时还给该用户，让该用户打开并关闭账簿一次，再收回；删除这个文件会丢失其中的修改");
@@ -62,8 +72,8 @@ const QString MsgWriteRightTaken =
 const QString MsgWriteRightTakenUnchanged =
     QStringLiteral("您已没有写入账簿 %1 的权限（账簿打开以后，它的访问权限被改变了），账簿没有改动");
 const QString MsgLogWrittenSinceNarrowed =
-    QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被写入过，其中可能有已不能写入账簿的用户写入的内容："
-                   "这次的修改没有保存，关闭账簿以前的修改也都不会保存。请关闭账簿，再次打开时会说明如何处理这个文件");
+    QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被写入过，其中可能有已不能写入账簿的用户写入的内容，"
+                   "所以不会读取它：关闭账簿以前，账簿中的内容都不能读取，修改也都不会保存。请关闭账簿，再次打开时会说明如何处理这个文件");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 // What to do where the file system takes no rights and shows files to others the book is closed to.
 const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
@@ -296,6 +306,17 @@ bool takesPresentRights(const QString &name, int fd, const struct stat &st, cons
     return !notBefore(st.st_ctim, book.Status->st_ctim);
 }
 
+// What removing the log's index Name costs: nothing, and where a log beside it holds frames (more
+// than its header), those stay in it and the index is made from it again.
+QString indexAdvice(const QString &name)
+{
+    constexpr off_t LogHeaderBytes = 32;
+    const QString log = name.chopped(4) + QLatin1String("-wal");
+    struct stat st {};
+    const bool saves = ::lstat(QFile::encodeName(log).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > LogHeaderBytes;
+    return MsgIndexNoSaves + (saves ? MsgSavesInLog.arg(log) : QString());
+}
+
 // Why the file SQLite holds open as Fd (status St) under Name beside the database file Database is
 // no file of the user's, after the user's own file was given the database's present rights (a right
 // taken away from the database while SQLite holds the file goes from it too).
@@ -337,17 +358,21 @@ QString problemOf(const QString &name, const QByteArray &database)
     // Given the book's present rights when SQLite opens it (besideSystemOpen).
     if (!why.isEmpty() && takesPresentRights(name, fd, held, book))
         why.clear();
-    // The user's own log, made for this book, that others than the book's writers may write: the
-    // book's rights were narrowed since it was made (or it was opened up), and what the others may
-    // have written into it is not read; but it may hold the user's last saves.
-    if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid == ::geteuid() && held.st_nlink == 1
-        && madeBeside(fd, book) && why.endsWith(MsgOthersWrite.section(QLatin1Char('%'), -1).mid(1)))
-        why += MsgLastSaves;
+    // The user's own log or index, made for this book, that others than the book's writers may
+    // write: changed since the book's rights were narrowed (or opened up), what the others may have
+    // written into it is not read; but the log may hold the user's last saves. The index holds none.
+    if (!why.isEmpty() && held.st_uid == ::geteuid() && held.st_nlink == 1 && madeBeside(fd, book)
+        && why.endsWith(MsgOthersWrite.section(QLatin1Char('%'), -1).mid(1))) {
+        if (name.endsWith(QLatin1String("-wal")))
+            why += MsgLastSaves;
+        else if (name.endsWith(QLatin1String("-shm")))
+            why += indexAdvice(name);
+    }
     // The log of a member's program that could not write it into the book, their right being taken
     // while it had the book open: unchanged since, it holds what they saved while they could.
-    else if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid != ::geteuid() && held.st_nlink == 1
-             && why == MsgOwner.arg(name, ownerName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
-             && madeBeside(fd, book))
+    if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid != ::geteuid() && held.st_nlink == 1
+        && why == MsgOwner.arg(name, ownerName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
+        && madeBeside(fd, book))
         why += MsgTheirLastSaves.arg(ownerName(held.st_uid));
     ::close(fd);
     return why;
@@ -446,6 +471,10 @@ struct HeldBeside
 {
     QByteArray Name;
     QByteArray Database;
+    // For a log: its status when it was last judged for reading (logRefusedForReading), none while
+    // it was not, or changed within the clock's tick of that look; and what was found.
+    std::optional<struct stat> Judged;
+    bool Refused = false;
 };
 
 std::mutex &heldBesideMutex()
@@ -466,6 +495,49 @@ QHash<int, QByteArray> &heldBooks()
 {
     static QHash<int, QByteArray> files;
     return files;
+}
+
+// Whether the log Held, open as Fd (status St), was written at or after the database's rights last
+// changed while it still lets others than the database's writers write it.
+bool writtenSinceRightsChanged(const HeldBeside &held, int fd, const struct stat &st)
+{
+    const Database book = databaseAt(held.Database);
+    return book.Status && notBefore(st.st_mtim, book.Status->st_ctim)
+           && !descriptorProblem(QFile::decodeName(held.Name), fd, st, book).isEmpty();
+}
+
+bool sameStatus(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The guard's question before each read of the log of the database file Database: whether it was
+// written since the database's rights changed, by someone the database may no longer let write it.
+// One look at the log's status while it is as it was when last judged; judged again when it
+// changed. A change within the clock's present tick may be followed by another with the same stamps:
+// such a look is not kept.
+bool logRefusedForReading(const QByteArray &database)
+{
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
+        if (it->Database != database || !it->Name.endsWith("-wal"))
+            continue;
+        struct stat st {};
+        if (::fstat(it.key(), &st) != 0)
+            continue;
+        if (it->Judged && sameStatus(*it->Judged, st))
+            return it->Refused;
+        it->Refused = writtenSinceRightsChanged(*it, it.key(), st);
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (!notBefore(st.st_mtim, now) && !notBefore(st.st_ctim, now))
+            it->Judged = st;
+        else
+            it->Judged.reset();
+        return it->Refused;
+    }
+    return false;
 }
 
 // The file beside a database that SQLite's open(2) last gave it on this thread, for the change of
@@ -624,7 +696,7 @@ int besideSystemOpen(const char *path, int flags, int mode)
         lastBesideMade = made;
         lastBesideDatabase = database;
         std::lock_guard lock(heldBesideMutex());
-        heldBeside().insert(fd, HeldBeside{name, database});
+        heldBeside().insert(fd, HeldBeside{name, database, std::nullopt, false});
         return fd;
     }
     ::close(fd);
@@ -722,7 +794,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
         GuardSharedMemory(file, guardSpace(file), zName);
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && zName)
-        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName));
+        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName), &logRefusedForReading);
     return rc;
 }
 
@@ -859,15 +931,13 @@ QString logWrittenSinceRightsChanged(const QString &fileName)
             continue;
         // SQLite's own descriptor: the file it writes and reads, whatever the name leads to now.
         struct stat st {};
-        if (::fstat(it.key(), &st) != 0)
-            continue;
-        const Database book = databaseAt(database);
-        const QString name = QFile::decodeName(it->Name);
-        if (book.Status && notBefore(st.st_mtim, book.Status->st_ctim) && !descriptorProblem(name, it.key(), st, book).isEmpty())
-            return MsgLogWrittenSinceNarrowed.arg(name);
+        if (::fstat(it.key(), &st) == 0 && writtenSinceRightsChanged(*it, it.key(), st))
+            return MsgLogWrittenSinceNarrowed.arg(QFile::decodeName(it->Name));
     }
     return QString();
 }
+
+QString logWrittenReason(const QString &fileName) { return MsgLogWrittenSinceNarrowed.arg(fileName + QLatin1String("-wal")); }
 
 QString writeRightTakenUnchanged(const QString &fileName)
 {

@@ -23,15 +23,18 @@
 // last changed (the log of a program killed before they were narrowed), takes the database's present
 // rights and is used: it holds the user's last saves. One changed since is refused, since nothing
 // tells whether someone who may no longer write the database wrote into it; the reason then says
-// that it may hold the user's last saves and how to keep them.
+// that it may hold the user's last saves, that it is not read and what removing it costs (for the
+// index: nothing).
 //
 // What SQLite makes beside the database file the layer makes: with the database's rights
 // (BookRights.h) before it has its name, and marked as made for that database file; and while SQLite
 // holds them, the connection gives them the database's present rights before each commit, unless the
 // log was written since those rights changed (then nobody may have written it but someone the
-// database no longer lets write: the commit is refused and the log kept for the next open to refuse). SQLite's own
-// rule (the database's mode bits, which under an ACL are its mask) would let every user and group
-// the ACL names, and the owning group, write them.
+// database no longer lets write: the commit is refused and the log kept for the next open to refuse).
+// Nothing reads such a log either: before each read of it (a page, the recovery of its index, a
+// checkpoint) the log is judged again when it changed, and from a refused one on nothing of the
+// database is read (JetSharedMemory.h). SQLite's own rule (the database's mode bits, which under an
+// ACL are its mask) would let every user and group the ACL names, and the owning group, write them.
 //
 // The layer "larkspend-beside" over SQLite's own file layer holds to this at every open SQLite makes:
 // the database file's folder at its open, every journal and log by the descriptor SQLite opened it
@@ -82,6 +85,9 @@ QString followDatabaseRights(const QString &fileName);
 // present rights (followDatabaseRights) or is refused. Nothing is changed here: the log keeps the
 // rights and the time that tell the next open not to read it. Empty when it is not so.
 QString logWrittenSinceRightsChanged(const QString &fileName);
+// Those words for the log beside the database file File, whose reads the file layer refused for that
+// reason (LogRefused, JetSharedMemory.h).
+QString logWrittenReason(const QString &fileName);
 
 // Why this process may no longer write the database file File (its full name, as SQLite keeps it):
 // its write right was taken away since the file was opened, which the system judges only at an open

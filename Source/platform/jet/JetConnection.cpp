@@ -170,7 +170,8 @@ bool cutShort(const char *file, qint64 opened)
 // Why a call on the open book Db (Opened: its size then; -1 while it opens) failed as a damaged file
 // or an I/O error because another user or program changed the book's files in place meanwhile: cut
 // the book short or wrote over it, cut its log short (the only short read SQLite reports: one of the
-// book's own is read as zeros), or its index. Empty when that was not the reason.
+// book's own is read as zeros), or its index; or the file layer refused to read its log, which someone
+// who may no longer write the book may have written. Empty when that was not the reason.
 QString changedBookReason(sqlite3 *db, qint64 opened, int code)
 {
     const int primary = code & 0xff;
@@ -184,6 +185,9 @@ QString changedBookReason(sqlite3 *db, qint64 opened, int code)
     // while it opens (a look at a book a member has open): nothing else makes them short.
     if (IndexCut(db))
         return MsgChangedBesideFile.arg(book, book + QStringLiteral("-shm"));
+    // A log someone who may no longer write the book may have written: nothing of the book is read.
+    if (LogRefused(db))
+        return logWrittenReason(book);
     if (code == SQLITE_IOERR_SHORT_READ || LogCut(db))
         return MsgChangedBesideFile.arg(book, book + QStringLiteral("-wal"));
     if (opened < 0)
@@ -676,7 +680,7 @@ void Connection::close()
         const QString file = QFile::decodeName(sqlite3_db_filename(m_db, "main"));
         if (m_logRefusal.isEmpty())
             m_logRefusal = logWrittenSinceRightsChanged(file);
-        keepLog = !m_logRefusal.isEmpty() || !writeRightTaken(file).isEmpty();
+        keepLog = !m_logRefusal.isEmpty() || LogRefused(m_db) || !writeRightTaken(file).isEmpty();
         closing.Refuse = closing.Refuse || keepLog || !followDatabaseRights(file).isEmpty();
         sqlite3_commit_hook(m_db, &ClosingCommit::check, &closing);
         sqlite3_wal_hook(m_db, nullptr, nullptr);

@@ -117,8 +117,10 @@ public:
     // book's rights last changed may hold the writing of someone the book no longer lets write
     // (logWrittenSinceRightsChanged): that commit and every later write until the book is opened
     // again are refused, and the close leaves the log as it is, unread, for the next open to refuse
-    // with what to do. The close of a book this user may no longer write writes nothing into it
-    // either: the log keeps the saves confirmed while they could, for the next open.
+    // with what to do. Reads never show what such a log holds: the file layer refuses them once it
+    // finds the log so (before SQLite reads it), and they fail as EChangedBook in those words. The
+    // close of a book this user may no longer write writes nothing into it either: the log keeps the
+    // saves confirmed while they could, for the next open.
     //
     // A file open for writing keeps every commit that returned: the log is synced at each commit.
     // The file itself and its folder are synced from the open on (from the end of the
@@ -316,8 +318,10 @@ private:
 // The book's file was cut short, or another file was written over it, while a connection had it open
 // (another user or program did it in place): the pages the connection still needs are gone. Its log
 // or its shared-memory index cut short is the same case. The message says so in the user's words,
-// with the file and what to do; the code is SQLite's (a damaged file, an I/O error). Once a
-// connection has found it, every later write and commit of it fails so, until it is opened again.
+// with the file and what to do; the code is SQLite's (a damaged file, an I/O error). A log the file
+// layer refuses to read, since someone who may no longer write the book may have written it, is
+// said the same way, in its own words. Once a connection has found it, every later write and commit
+// of it fails so, until it is opened again.
 class EChangedBook : public EOleException
 {
 public:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -29,6 +30,7 @@ struct Guard
     std::atomic<bool> cut;
     QByteArray index;       // the index's name
     sqlite3_int64 mapped;   // the end of the farthest region mapped
+    QByteArray database;    // the database file's name
 };
 
 // The maps of the index that SQLite made for a connection: where, how long, whose.
@@ -42,6 +44,39 @@ constexpr int RegionSlots = 1024;
 Region regions[RegionSlots];
 
 struct sigaction previousAction {};
+
+// The databases whose logs were found cut, and those whose logs were refused (GuardLog), under one
+// mutex; how many were refused: none, the usual case, is one load.
+struct MarkedLogs
+{
+    std::mutex mutex;
+    QSet<QByteArray> cut;
+    QSet<QByteArray> refused;
+    std::atomic<int> refusedCount{0};
+};
+
+MarkedLogs &markedLogs()
+{
+    static MarkedLogs logs;
+    return logs;
+}
+
+bool logRefused(const QByteArray &database)
+{
+    MarkedLogs &logs = markedLogs();
+    if (logs.refusedCount.load() == 0)
+        return false;
+    std::lock_guard lock(logs.mutex);
+    return logs.refused.contains(database);
+}
+
+void refuseLog(const QByteArray &database)
+{
+    MarkedLogs &logs = markedLogs();
+    std::lock_guard lock(logs.mutex);
+    logs.refused.insert(QByteArray(database.constData(), database.size())); // a copy of its own
+    logs.refusedCount.store(int(logs.refused.size()));
+}
 
 Guard *guardOf(sqlite3_file *file)
 {
@@ -144,7 +179,7 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
     struct stat st {};
     if (guard->mapped > 0 && ::stat(guard->index.constData(), &st) == 0 && st.st_size < guard->mapped)
         guard->cut.store(true);
-    if (guard->cut.load())
+    if (guard->cut.load() || logRefused(guard->database))
         return SQLITE_IOERR_SHMLOCK;
     return guard->inner->xShmLock(file, offset, n, flags);
 }
@@ -153,8 +188,9 @@ int shmUnmap(sqlite3_file *file, int deleteFlag)
 {
     Guard *guard = guardOf(file);
     dropRegions(guard);
-    // A cut index is never removed: another program may still have it in use.
-    return guard->inner->xShmUnmap(file, guard->cut.load() ? 0 : deleteFlag);
+    // A cut index is never removed: another program may still have it in use. Nor is the index of a
+    // refused log, which stays as it is for the next open to judge.
+    return guard->inner->xShmUnmap(file, guard->cut.load() || logRefused(guard->database) ? 0 : deleteFlag);
 }
 
 int fileControl(sqlite3_file *file, int op, void *arg)
@@ -195,24 +231,13 @@ int closeFile(sqlite3_file *file)
     return rc;
 }
 
-std::mutex &cutLogsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QSet<QByteArray> &cutLogs()
-{
-    static QSet<QByteArray> names;
-    return names;
-}
-
 struct LogGuard
 {
     sqlite3_io_methods methods;
     const sqlite3_io_methods *inner;
     const char *database; // SQLite keeps the name while the file is open
     sqlite3_int64 written; // what SQLite put in the file that it reads as the log
+    LogRefusedFn refused;
 };
 
 LogGuard *logGuardOf(sqlite3_file *file)
@@ -226,8 +251,8 @@ int logWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 off
     sqlite3_int64 size = 0;
     // A write at the start begins a new log.
     if (offset > 0 && guard->written > 0 && guard->inner->xFileSize(file, &size) == SQLITE_OK && size < guard->written) {
-        std::lock_guard lock(cutLogsMutex());
-        cutLogs().insert(QByteArray(guard->database));
+        std::lock_guard lock(markedLogs().mutex);
+        markedLogs().cut.insert(QByteArray(guard->database));
         return SQLITE_IOERR_WRITE;
     }
     const int rc = guard->inner->xWrite(file, data, amount, offset);
@@ -247,7 +272,17 @@ int logTruncate(sqlite3_file *file, sqlite3_int64 size)
 
 int logRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 {
-    return diskRead(logGuardOf(file)->inner, file, data, amount, offset);
+    LogGuard *guard = logGuardOf(file);
+    if (guard->refused) {
+        const QByteArray database = QByteArray::fromRawData(guard->database, qsizetype(std::strlen(guard->database)));
+        if (logRefused(database))
+            return SQLITE_IOERR_READ;
+        if (guard->refused(database)) {
+            refuseLog(database);
+            return SQLITE_IOERR_READ;
+        }
+    }
+    return diskRead(guard->inner, file, data, amount, offset);
 }
 
 int logClose(sqlite3_file *file)
@@ -261,12 +296,12 @@ int logClose(sqlite3_file *file)
 
 std::size_t SharedMemoryGuardBytes() { return std::max(sizeof(Guard), sizeof(LogGuard)); }
 
-void GuardLog(sqlite3_file *file, void *space, const char *database)
+void GuardLog(sqlite3_file *file, void *space, const char *database, LogRefusedFn refused)
 {
     const sqlite3_io_methods *inner = file->pMethods;
     if (!inner || !database)
         return;
-    auto *guard = new (space) LogGuard{*inner, inner, database, 0};
+    auto *guard = new (space) LogGuard{*inner, inner, database, 0, refused};
     static_assert(offsetof(LogGuard, methods) == 0);
     guard->methods.xRead = &logRead;
     guard->methods.xWrite = &logWrite;
@@ -278,14 +313,23 @@ void GuardLog(sqlite3_file *file, void *space, const char *database)
 bool LogCut(sqlite3 *db)
 {
     const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
-    std::lock_guard lock(cutLogsMutex());
-    return name && cutLogs().contains(QByteArray(name));
+    std::lock_guard lock(markedLogs().mutex);
+    return name && markedLogs().cut.contains(QByteArray(name));
+}
+
+bool LogRefused(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && logRefused(QByteArray(name));
 }
 
 void ForgetLogCut(const char *database)
 {
-    std::lock_guard lock(cutLogsMutex());
-    cutLogs().remove(QByteArray(database));
+    MarkedLogs &logs = markedLogs();
+    std::lock_guard lock(logs.mutex);
+    logs.cut.remove(QByteArray(database));
+    logs.refused.remove(QByteArray(database));
+    logs.refusedCount.store(int(logs.refused.size()));
 }
 
 void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
@@ -294,7 +338,7 @@ void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
     if (!inner || inner->iVersion < 2 || !inner->xShmMap || !database)
         return;
     installHandler();
-    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0};
+    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database)};
     static_assert(offsetof(Guard, methods) == 0);
     guard->methods.xRead = &readFile;
     guard->methods.xShmMap = &shmMap;
@@ -310,5 +354,7 @@ bool IndexCut(sqlite3 *db)
     int cut = 0;
     return db && sqlite3_file_control(db, "main", FcntlIndexCut, &cut) == SQLITE_OK && cut != 0;
 }
+
+
 
 } // namespace jet

@@ -13,6 +13,8 @@
 //
 // The guards also keep a read the disk failed (EIO) SQLite's I/O error, of the book and of its log:
 // SQLite's own layer reports it as a corrupt file system, which SQLite says as a damaged database.
+#include <QByteArray>
+
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -27,20 +29,34 @@ std::size_t SharedMemoryGuardBytes();
 // Puts the guard over the shared-memory methods of the database file File (named Database), opened
 // by SQLite's own layer; Space is SharedMemoryGuardBytes() of the file object's memory that SQLite's
 // layer leaves alone (aligned for any type). Before each lock it takes, the guard also looks whether
-// the index is shorter than what SQLite mapped of it: that too is a cut index.
+// the index is shorter than what SQLite mapped of it: that too is a cut index. And once the log of
+// Database was refused (GuardLog), it refuses every lock the same way: nothing more of the database
+// is read or written.
 void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database);
 
 // Whether the shared-memory index of the main database of Db was found cut short under the program.
 bool IndexCut(sqlite3 *Db);
 
+// Whether the log beside the database file Database may hold the writing of someone who may not
+// write the database (then nothing may read it). Asked before each read of the log: cheap while the
+// log is as it was when last asked.
+using LogRefusedFn = bool (*)(const QByteArray &Database);
+
 // The log ("-wal") a guard watches the same way: a write of SQLite's that finds it shorter than what
 // SQLite has written there (someone cut it short meanwhile) is refused as an I/O error, since what
 // follows would sit behind a hole that no reader takes for a log, and the log of the database file
-// Database is marked cut. Space as above.
-void GuardLog(sqlite3_file *File, void *Space, const char *Database);
+// Database is marked cut. Space as above. What the log holds reaches SQLite only through its reads
+// (a page, the recovery of the index, a checkpoint): before each one the guard asks LogRefused (when
+// given), and a refused log is read no more in this process, nor is anything else of the database
+// (GuardSharedMemory), until it is opened again (ForgetLogCut). The read fails as an I/O error, and
+// the connection asks (LogRefused) whether that was the reason.
+void GuardLog(sqlite3_file *File, void *Space, const char *Database, LogRefusedFn LogRefused = nullptr);
 // Whether the log of the main database of Db was found cut short since that database was last
 // opened (ForgetLogCut).
 bool LogCut(sqlite3 *Db);
+// Whether the log of the main database of Db was refused since that database was last opened.
+bool LogRefused(sqlite3 *Db);
+// A database opened again: its log was neither cut nor refused.
 void ForgetLogCut(const char *Database);
 
 } // namespace jet
