@@ -5,6 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 started=$(date +%s)
 scratch="$(mktemp -d /tmp/larkspend-tests-XXXXXX)"
+# Tests that play a second account run that account's programs on files below this folder: it may be
+# searched (not listed) by all from the start, so that no test changes a folder the tests beside it share.
+chmod 711 "$scratch"
 
 finish() {
   local rc=$?

@@ -68,9 +68,10 @@ int runAsMember(const FamilyMember &Who, const Body &body)
     return WEXITSTATUS(status);
 }
 
-// While it lives, the member's program passes through Folder and every folder above it (a private
-// scratch folder under the test command) to reach a book below: those that others could not search
-// may be searched, and get their modes back at its end.
+// While it lives, the member's program passes through Folder and every folder above it to reach a
+// book below: those that others could not search may be searched, and get their modes back at its
+// end. A folder that tests running side by side share must be searchable before they start (the test
+// command makes its scratch folder so): one test's end would take the passage from under another's.
 class PassableFolders
 {
 public:

@@ -258,17 +258,19 @@ TEST_F(LeftoverLedgerTest, AWorkFileReplacedUnderItsNameStaysAtTheNextOpen)
     const QString target = out + QStringLiteral("/新账簿.ls4");
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed" : "named");
-        // Killed right before its rename: the whole copy under its work name.
+        // Killed right before its rename: the whole copy under its work name. Renames and removals
+        // are counted alone: the ledger's syncs run on a thread of their own, and a count of them
+        // would fall anywhere among the copy's steps.
         bool killedBeforeRename = false;
         for (int at = 1; at < 400 && !killedBeforeRename; ++at) {
-            const Run run = runChild(QStringLiteral("newbook"), target, at, unnamed);
+            const Run run = runChild(QStringLiteral("newbook"), target, at, unnamed, QStringLiteral("-"));
             ASSERT_TRUE(run.killed) << run.err.toStdString();
             const QString last = run.err.trimmed().section(QLatin1Char('\n'), -1);
             killedBeforeRename = last.contains(QStringLiteral(": rename")) && last.endsWith(QStringLiteral(" -> ") + target);
         }
         ASSERT_TRUE(killedBeforeRename);
         QStringList left = testenv::FolderEntries(out);
-        ASSERT_EQ(left.size(), 1);
+        ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
         ASSERT_EQ(RecordedWorkFiles(), QStringList{out + QLatin1Char('/') + left[0]});
         const QString name = out + QLatin1Char('/') + left[0];
         ASSERT_TRUE(QFile::remove(name));
