@@ -222,7 +222,7 @@ void compactFile(const QString &fileName, const CheckedCopyUse &useChecked)
         if (testHook())
             testHook()(CompactStage::Verified, copyName);
         if (useChecked)
-            useChecked(work);
+            RunShowingWait(DiskWaitKind::Flush, [&] { useChecked(work); });
 
         // One step: the file is either the original or the checked copy, never anything between.
         work.renameOver(target);
