@@ -25,6 +25,10 @@
 // among them) is copied from the build's installation (the targets larkspend_pages and
 // larkspend_homelist, built by default).
 //
+// AfterExit: each start follows a session in which the user saved an expense and then closed the
+// window, the exit compacting the book, as every exit does (BM_Start_AfterExit); the other cases start after a
+// session that was ended from outside, the book as that session's open left it.
+//
 // LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown, watched by
 // the parent until it and the processes below it (the web engine's helpers) come to rest (a second
 // under 20 ms of CPU time); idle_ms is the time to the beginning of that second, rss_MiB the
@@ -82,6 +86,10 @@
 #include "ShellDialogs.h"
 #include "Startup.h"
 #include "TransDlg.h"
+#include "IncExpDlg.h"
+#include "LsCalcuEdit.h"
+#include "LsDropDownEdit.h"
+#include "TransType.h"
 #include "UAcctGuideMain.h"
 #include "WasteBook.h"
 
@@ -105,6 +113,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -474,6 +483,31 @@ int startChild(int argc, char **argv, const QString &install)
             if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_WALK")) {
                 listWatch.stop();
                 QTimer::singleShot(0, &window, [&window] { walkAfterStart(window); });
+                return;
+            }
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_EXIT")) {
+                // The session ends as the user ends it: once its shadow copy is made, an expense
+                // typed into the entry dialog and saved, then the window closed, the exit doing
+                // with the book what the settings say.
+                listWatch.stop();
+                QTimer::singleShot(0, &window, [&window] {
+                    window.Ctrl()->Book()->FinishShadowCopy(false);
+                    QTimer::singleShot(0, [] {
+                        auto *dialog = qobject_cast<TIncExpDlgFm *>(QApplication::activeModalWidget());
+                        if (!dialog)
+                            return;
+                        dialog->SelCategory()->SetKey(111); // an expense category of the template
+                        dialog->edAmount()->setText(QStringLiteral("20"));
+                        dialog->findChild<QPushButton *>(QStringLiteral("btnSaveExit"))->click();
+                        if (dialog->isVisible())
+                            dialog->reject();
+                    });
+                    TTransDlgFm::NewTransaction(TTT_Exp, 1, 0, 0); // the cash account
+                    std::printf("closing %lld\n", static_cast<long long>(nowNs()));
+                    std::fflush(stdout);
+                    if (window.close())
+                        QCoreApplication::quit();
+                });
                 return;
             }
             if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE"))
@@ -945,6 +979,36 @@ void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state, StartBook Book
     measureStarts(state, in, [&] { in.useBook(QStringLiteral("First%1").arg(++copies % 2)); });
 }
 
+// The start after the session before it ended as a user ends it: an expense saved, the window closed, the exit
+// compacting the book ("ExitKind" 1; a backup at the exit compacts it first too), each iteration
+// after a session of its own (not measured). Measured to the rest (LARKSPEND_BENCH_START_IDLE);
+// exit_ms: from the close of that session's window to the end of its process.
+void BM_Start_AfterExit(benchmark::State &state, StartBook Book)
+{
+    Installation in(Book);
+    {
+        TSettings settings(false, in.install);
+        settings.SetExitKind(1);
+    }
+    std::vector<double> exits;
+    measureStarts(
+        state, in,
+        [&] {
+            qputenv("LARKSPEND_BENCH_START_EXIT", "1");
+            QByteArray out;
+            const double ended = runChild("--start-child", in, nullptr, nullptr, nullptr, &out);
+            const qint64 end = nowNs();
+            qunsetenv("LARKSPEND_BENCH_START_EXIT");
+            const qsizetype at = out.lastIndexOf("closing ");
+            if (ended < 0 || at < 0)
+                throw std::runtime_error("the session before the start did not end");
+            exits.push_back(double(end - out.mid(at + 8, out.indexOf('\n', at) - at - 8).trimmed().toLongLong()) * 1e-6);
+        },
+        true);
+    if (!exits.empty())
+        state.counters["exit_ms"] = median(exits);
+}
+
 // The start on a desktop of its own, to its rest, the blinking buttons clicked; the book opened
 // before in this installation.
 void BM_Start_RestOnDesktop(benchmark::State &state, StartBook Book)
@@ -1040,6 +1104,7 @@ START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Holdings, StartBook::Holdings
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdings)
 START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Invest, StartBook::Invest)
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Invest, StartBook::Invest)
+START_BENCHMARK(BM_Start_AfterExit, Large, StartBook::Large)
 START_BENCHMARK(BM_Start_RestOnDesktop, Large, StartBook::Large)
 START_BENCHMARK(BM_Start_StartRegisterReportMemory, Large, StartBook::Large)
 

@@ -25,6 +25,7 @@
 #include "BookRights.h"
 #include "JetBesideFiles.h"
 #include "KeptLocks.h"
+#include "JetCompact.h"
 #include "JetConnection.h"
 #include "JetWorkFile.h"
 #include "Leftovers.h"
@@ -990,22 +991,19 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
         CloseConnection();
     bool result = false;
     try {
-        TDBConnect temp;
-        TBaseQuery query;
-        query.SetConnection(&temp);
-        temp.SetDatabase(file);
-        temp.Open();
-        // An early 4.x book keeps its version in NameValue of row 0.
-        const QString versionSql = SqlFormat("select * from TBSystem where ID=%d", 0);
-        QString version;
-        query.GetSQLValue(versionSql, QStringLiteral("NameValue"), version);
-        if (!version.contains(QLatin1String("4.")))
-            query.GetSQLValue(versionSql, QStringLiteral("SysValue"), version);
-        query.SetConnection(nullptr);
-        Currency number;
-        Currency::parse(version.trimmed(), number);
-        result = temp.Compact(number);
-        if (result && !copyTo.isEmpty())
+        {
+            // Opened as the program opens a book: a missing file or installation says so as it does.
+            TDBConnect temp;
+            temp.SetDatabase(file);
+            temp.Open();
+        }
+        // The compact copy has passed the full check of a book and becomes the book byte for byte:
+        // the shadow copy is taken from it, and the next open finds the book as its copy holds it
+        // instead of copying and checking it again.
+        const QString shadow = GetShadowFileName(file), mark = GetCheckMarkFileName(file);
+        jet::compactFile(file, [&](const jet::WorkFile &Checked) { TShadowCopy::FromChecked(Checked, file, shadow, mark); });
+        result = true;
+        if (!copyTo.isEmpty())
             result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿"), m_lastFileFailure) == Replaced::Done;
     } catch (...) {
         noteDiskFailure(m_lastFileFailure, file);

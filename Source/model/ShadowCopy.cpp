@@ -707,6 +707,63 @@ TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, c
     return outcome.state;
 }
 
+TShadowCopyState TShadowCopy::FromChecked(const jet::WorkFile &Checked, const QString &Book, const QString &Shadow,
+                                          const QString &Mark)
+{
+    // A book never opened here has no copy yet and gets none: its first open makes it.
+    if (QFileInfo::exists(Mark) || !QFileInfo::exists(Shadow))
+        return TShadowCopyState::None;
+    Outcome outcome;
+    try {
+        jet::WorkFile hold(Shadow, QStringLiteral(".tmp"));
+        hold.takeRights(win::TBookRights::OfFile(Book));
+        dev_t fromDevice = 0, toDevice = 0;
+        ino_t fromInode = 0, toInode = 0;
+        int error = 0;
+        FileCopy copied = FileCopy::NotHere;
+        if (Checked.whereItLies(fromDevice, fromInode) && hold.whereItLies(toDevice, toInode)) {
+            // Each file is taken only when it is the one its work file made.
+            constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+            const int in = ::open(nativeName(Checked.fileName()).constData(), O_RDONLY | Flags);
+            const int out = in < 0 ? -1 : ::open(nativeName(hold.fileName()).constData(), O_WRONLY | Flags);
+            struct stat is {}, os {};
+            unsigned char head[18] = {};
+            if (out >= 0 && ::fstat(in, &is) == 0 && ::fstat(out, &os) == 0 && is.st_dev == fromDevice
+                && is.st_ino == fromInode && os.st_dev == toDevice && os.st_ino == toInode && os.st_size == 0
+                && is.st_size > 0 && ::pread(in, head, sizeof head, 0) == ssize_t(sizeof head)) {
+                const int pageSize = (head[16] << 8 | head[17]) == 1 ? 65536 : (head[16] << 8 | head[17]);
+                copied = copyFileSteps(in, out, hold.fileName(), is.st_size, false, std::max(pageSize, 512),
+                                       std::stop_token(), currentStepHook(), error);
+            } else {
+                error = errno ? errno : EIO;
+                copied = FileCopy::Failed;
+            }
+            for (const int fd : {out, in})
+                if (fd >= 0)
+                    ::close(fd);
+        }
+        off_t whole = 0;
+        if (copied == FileCopy::Copied && (error = hold.writeBack(whole)) == 0 && hold.sync()) {
+            try {
+                hold.renameOver(Shadow);
+                SyncPath(QFileInfo(Shadow).absolutePath());
+                outcome.state = TShadowCopyState::Done;
+            } catch (const jet::Error &e) {
+                outcome.why = e.message();
+            }
+        } else {
+            outcome.why = QStringLiteral("无法写入 %1：%2").arg(hold.fileName(), FileErrorReason(error ? error : errno));
+        }
+        if (outcome.state != TShadowCopyState::Done)
+            hold.remove();
+    } catch (const jet::Error &e) {
+        outcome = {TShadowCopyState::Failed, e.message()};
+    }
+    followPresentRights(outcome, Book, Shadow);
+    report(outcome, Book, Shadow);
+    return outcome.state;
+}
+
 TShadowCopyState TShadowCopy::Finish(bool Cancel)
 {
     if (m_worker.joinable()) {

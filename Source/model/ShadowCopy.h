@@ -14,6 +14,9 @@
 //
 // A book opened again without a change (its file is, page for page, the shadow copy that the last
 // copy made and checked, and its log holds nothing) keeps that copy: nothing is copied or checked.
+// A book compacted in place (as the program's exit compacts it) gets that copy from the compaction:
+// the compact copy has passed the full check of a book and becomes the book's file byte for byte, so
+// its bytes are taken as they are (FromChecked), and the next open finds the book unchanged.
 //
 // The check mark (the shadow copy's name + ".unchecked", beside the book) says that the book's
 // pages have not passed a check since its last open. The worker writes it before it copies and
@@ -28,6 +31,10 @@
 #include <functional>
 #include <stop_token>
 #include <thread>
+
+namespace jet {
+class WorkFile;
+}
 
 enum class TShadowCopyState {
     None,      // no copy was started since the book opened
@@ -58,6 +65,14 @@ public:
     bool Start(const QString &Book, const QString &Shadow, const QString &Mark);
     // The same copy and check on this thread, from a connection opened here.
     static TShadowCopyState Make(const QString &Book, const QString &Shadow, const QString &Mark);
+    // Makes Shadow, the shadow copy of Book, a byte copy of Checked: a closed file whose every page
+    // has just passed the full check of a book and that becomes Book's file as it is, held so
+    // while this runs (the compaction's copy before its rename). Nothing is checked again. Only
+    // in place of a shadow copy that is there, and while no mark (Mark) says that Book's pages
+    // wait for a check: None otherwise, and nothing is touched. Done once the copy is synced under Shadow's name; Failed (logged) when it could not
+    // be made, and the previous shadow copy stays.
+    static TShadowCopyState FromChecked(const jet::WorkFile &Checked, const QString &Book, const QString &Shadow,
+                                        const QString &Mark);
     // Waits for the worker to end (asking it to stop first when Cancel); the outcome of the last
     // copy. Returns at once when none runs.
     TShadowCopyState Finish(bool Cancel);

@@ -2,6 +2,9 @@
 // leaves, and the recovery of a book damaged right after an open.
 #include "BookFixture.h"
 
+#include "JetCompact.h"
+#include "JetError.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -9,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace booktest {
@@ -23,6 +27,12 @@ QList<THistoryItem> pages(std::initializer_list<std::pair<const char *, int>> it
     for (const auto &[name, number] : items)
         list.append({QString::fromUtf8(name), number});
     return list;
+}
+
+qint64 inodeOf(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
 }
 
 template <class Done> bool waitFor(Done done)
@@ -310,10 +320,6 @@ TEST_F(BookShadowTest, ABookOpenedAgainUnchangedKeepsItsCheckedCopy)
 {
     std::atomic<int> steps{0};
     const auto countSteps = [&] { SetShadowCopyStepHook([&](int, const std::stop_token &) { ++steps; }); };
-    const auto inodeOf = [](const QString &file) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
-    };
     const auto reopen = [&] {
         steps = 0;
         countSteps();
@@ -379,6 +385,61 @@ TEST_F(BookShadowTest, ABookOpenedAgainUnchangedKeepsItsCheckedCopy)
     reopen();
     EXPECT_GT(steps.load(), 0);
     EXPECT_TRUE(dumpDatabase(shadowOf(home), scratch).contains(QStringLiteral("TThirdFm|3")));
+}
+
+
+// The exit compacts the book (and its backup compacts it first): the compact copy has passed the
+// full check of a book, and the shadow copy is taken from it byte for byte, so that the next open
+// finds its book unchanged and neither copies nor checks it again. A book whose pages wait for a
+// check (its mark), or a compaction that does not reach its end, leaves the copy as it was.
+TEST_F(BookShadowTest, ACompactedBookGetsItsShadowCopyFromTheCompactionAndTheNextOpenKeepsIt)
+{
+    session(pages({{"TFirstFm", 1}}));
+    session(pages({{"TFirstFm", 1}, {"TAtExitFm", 2}})); // the book changed since its copy
+    ASSERT_TRUE(book->CompactBook(home, QString()));
+    EXPECT_EQ(fileHash(shadowOf(home)), fileHash(home));
+    EXPECT_TRUE(dumpDatabase(shadowOf(home), scratch).contains(QStringLiteral("TAtExitFm|2")));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_EQ(workFiles(), QStringList());
+
+    std::atomic<int> steps{0};
+    SetShadowCopyStepHook([&](int, const std::stop_token &) { ++steps; });
+    const qint64 inode = inodeOf(shadowOf(home));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    EXPECT_EQ(steps.load(), 0) << "the compacted book was copied again at its open";
+    EXPECT_EQ(inodeOf(shadowOf(home)), inode) << "the compaction's copy was replaced";
+    EXPECT_EQ(history(), pages({{"TFirstFm", 1}, {"TAtExitFm", 2}}));
+    book->CloseBook();
+    gate.remove();
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before; // what stands in the way of the compaction's copy
+    };
+    const Case kept[] = {
+        {"a mark says the pages wait for a check", [&] { testenv::writeAll(mark(), "copy and check begun\n"); }},
+        {"the compact copy fails its check",
+         [&] { jet::setCompactTestHook([](jet::CompactStage stage, const QString &) {
+               if (stage == jet::CompactStage::Verified)
+                   throw jet::Error(QStringLiteral("refused"));
+           }); }},
+    };
+    for (const Case &c : kept) {
+        SCOPED_TRACE(c.what);
+        session(pages({{"TFirstFm", 1}, {"TLaterFm", 3}}));
+        const QByteArray copy = fileHash(shadowOf(home));
+        c.before();
+        try {
+            book->CompactBook(home, QString());
+        } catch (const std::exception &) {
+        }
+        jet::setCompactTestHook({});
+        EXPECT_EQ(fileHash(shadowOf(home)), copy);
+        EXPECT_EQ(workFiles(), QStringList());
+        QFile::remove(mark());
+    }
 }
 
 } // namespace

@@ -148,7 +148,7 @@ void syncFolder(const QString &folder)
 
 void setCompactTestHook(CompactTestHook hook) { testHook() = std::move(hook); }
 
-void compactFile(const QString &fileName)
+void compactFile(const QString &fileName, const CheckedCopyUse &useChecked)
 {
     const QFileInfo info(fileName);
     if (!info.isFile())
@@ -221,6 +221,8 @@ void compactFile(const QString &fileName)
         });
         if (testHook())
             testHook()(CompactStage::Verified, copyName);
+        if (useChecked)
+            RunShowingWait(DiskWaitKind::Flush, [&] { useChecked(work); });
 
         // One step: the file is either the original or the checked copy, never anything between.
         work.renameOver(target);
