@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -27,7 +27,6 @@
 namespace held_book_wait_test {
 
 using namespace registertest;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,17 +57,21 @@ public:
         sqlite3_close(m_db);
     }
     bool ok() const { return m_ok; }
-    void letGoAfter(std::chrono::milliseconds After)
+    // Lets the book go, from a thread of its own: the saver may be waiting on this one.
+    void letGo()
     {
-        m_thread = std::thread([this, After] {
-            std::this_thread::sleep_for(After);
+        m_thread = std::thread([this] {
+            m_lettingGo = true;
             sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         });
     }
+    // Whether it began to let go.
+    bool lettingGo() const { return m_lettingGo; }
 
 private:
     sqlite3 *m_db = nullptr;
     bool m_ok = false;
+    std::atomic<bool> m_lettingGo{false};
     std::thread m_thread;
 };
 
@@ -100,35 +103,40 @@ TEST_P(HeldBookWait, TheSaveWaitsWithItsSignAndIsStoredOnceOrRefusedNamingTheHol
     const int transactions = bookCount();
     const QString before = bookState();
 
-    // The holder: another connection let go after a second, or another program that holds on.
+    // The holder: another connection, let go once the wait was seen, or another program that holds on.
     std::optional<HeldWrite> held;
     std::optional<testenv::BookHolder> holder;
     if (c.letsGo) {
         held.emplace(book);
         ASSERT_TRUE(held->ok());
-        held->letGoAfter(1200ms);
     } else {
         holder.emplace(book, testenv::BookHolder::Write);
         ASSERT_TRUE(holder->ready()) << holder->why().toStdString();
     }
 
-    // What the window shows while the save waits, seen by its own timer.
+    // What the window shows while the save waits, seen by its own timer from the moment the save
+    // began; then the holder that lets go does.
     std::optional<Qt::CursorShape> cursor;
     bool progress = false;
     QObject timers;
-    QTimer::singleShot(800, &timers, [&] {
-        cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
-        progress = ProgressForm && ProgressForm->isVisible();
-        if (ProgressForm)
-            shot(ProgressForm, QStringLiteral("HeldBookWait_") + QLatin1String(c.name));
-    });
+    QElapsedTimer waited;
+    const auto saveBegins = [&] {
+        waited.start();
+        QTimer::singleShot(800, &timers, [&] {
+            cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+            progress = ProgressForm && ProgressForm->isVisible();
+            if (ProgressForm)
+                shot(ProgressForm, QStringLiteral("HeldBookWait_") + QLatin1String(c.name));
+            if (held)
+                held->letGo();
+        });
+    };
 
     bool stored = false;
     bool stayed = false;
-    QElapsedTimer waited;
     boxes.clear();
     if (c.saver == Saver::Grid) {
-        waited.start();
+        saveBegins();
         stored = cash->Rows.Post();
         stayed = !stored && cash->Rows.State() == registers::TDealRowState::Insert;
     } else {
@@ -136,7 +144,7 @@ TEST_P(HeldBookWait, TheSaveWaitsWithItsSignAndIsStoredOnceOrRefusedNamingTheHol
             ASSERT_NE(dialog, nullptr);
             static_cast<TIncExpDlgFm *>(dialog)->SelCategory()->SetKey(Meals);
             setText(dialog, "edAmount", QStringLiteral("8"));
-            waited.start();
+            saveBegins();
             click(dialog, "btnSaveExit");
             stored = !dialog->isVisible();
             stayed = dialog->isVisible() && child<QLineEdit>(dialog, "edAmount")->text() == QStringLiteral("8");
@@ -153,7 +161,7 @@ TEST_P(HeldBookWait, TheSaveWaitsWithItsSignAndIsStoredOnceOrRefusedNamingTheHol
     EXPECT_EQ(ProgressForm, nullptr) << "the progress window stayed after the save";
     if (c.letsGo) {
         EXPECT_TRUE(stored) << lastBox().toStdString();
-        EXPECT_GE(ms, 1000) << "stored before the holder let go";
+        EXPECT_TRUE(held->lettingGo()) << "stored before the holder let go";
         EXPECT_EQ(bookCount(), transactions + 1) << "stored once";
         EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("-80000"));
     } else {

@@ -246,9 +246,14 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
         return id.toString();
     };
 
-    // The user clicks into the field and types a space, then holds the space key.
-    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
-    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }));
+    // The user clicks into the field (again, while a busy page has not laid it out to take the click)
+    // and types a space, then holds the space key.
+    ASSERT_TRUE(waitFor([&] {
+        if (focused() == QLatin1String("f"))
+            return true;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
+        return false;
+    }));
     press(Qt::Key_Space, QStringLiteral(" "), false);
     ASSERT_TRUE(waitFor([&] { return asked >= 1; }));
     for (int i = 0; i < 10; ++i)
