@@ -5,7 +5,6 @@
 #include "JetTestDb.h"
 
 #include "JetCheckpointer.h"
-#include "KeptLocks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,27 +62,13 @@ private:
     std::vector<std::pair<int, int>> m_made;
 };
 
-// The bytes of File, read where closing the descriptor drops none of the locks the open book holds.
-QByteArray bytesOf(const QString &File)
-{
-    QByteArray bytes;
-    RunKeepingLocks([&] {
-        QFile f(File);
-        if (f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
-    });
-    return bytes;
-}
-
 // The items named Name in the book's file alone, without its log: read from a copy of the file.
 qint64 inTheFileAlone(const QString &Book, const QString &Copy, const QString &Name)
 {
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(Copy + QLatin1String(suffix));
-    QFile out(Copy);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytesOf(Book)) < 0)
+    if (!testenv::copyFile(Book, Copy))
         return -1;
-    out.close();
     sqlite3 *raw = nullptr;
     sqlite3_stmt *st = nullptr;
     qint64 n = -1;
@@ -180,13 +165,13 @@ TEST_P(ChangedBookTest, GetsNothingOfTheLog)
     addItems(); // the book's pages are all in the log: the connection reads none from the file
     Checkpoints made;
     GetParam().make(fileName, folder.file(QStringLiteral("other.db")));
-    const QByteArray left = bytesOf(fileName);
+    const QByteArray left = testenv::readAll(fileName);
     db.executeNative(BigCommit.arg(QStringLiteral("big")));
     const qint64 logged = QFileInfo(fileName + QStringLiteral("-wal")).size();
     const auto [frames, copied] = made.waitFor(1);
     EXPECT_EQ(frames, -1) << "a checkpoint was made into a changed book";
     EXPECT_EQ(copied, -1);
-    EXPECT_EQ(bytesOf(fileName), left) << "the log was written into the file now under the book's name";
+    EXPECT_EQ(testenv::readAll(fileName), left) << "the log was written into the file now under the book's name";
     EXPECT_EQ(QFileInfo(fileName + QStringLiteral("-wal")).size(), logged) << "the log beside the book is gone";
 }
 
