@@ -25,6 +25,7 @@
 #include "TransType.h"
 
 #include "Gbk.h"
+#include "JetCheckpointer.h"
 #include "PowerCut.h"
 
 #include <QDir>
@@ -33,7 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -232,6 +236,33 @@ void import(PowerCutTest &T, const QString &Prefix, int Count, bool Online)
     });
 }
 
+// Whether a checkpoint of the log wrote into the book while one lived, waited for up to a minute.
+class CheckpointSeen
+{
+public:
+    CheckpointSeen()
+    {
+        jet::checkpointer_test::AfterCheckpoint([this](int, int Copied) {
+            std::lock_guard lock(m_mutex);
+            m_copied = m_copied || Copied > 0;
+            m_seen.notify_all();
+        });
+    }
+    ~CheckpointSeen() { jet::checkpointer_test::AfterCheckpoint({}); }
+    CheckpointSeen(const CheckpointSeen &) = delete;
+    CheckpointSeen &operator=(const CheckpointSeen &) = delete;
+    bool wait()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_seen.wait_for(lock, std::chrono::minutes(1), [this] { return m_copied; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_seen;
+    bool m_copied = false;
+};
+
 // A file under the root a cut left, read as a book without writing it: its check and its
 // transactions described Text.
 QString backupHolds(const QString &File, const QString &Text)
@@ -298,6 +329,16 @@ const Action Actions[] = {
      }},
     {"Import", {}, [](PowerCutTest &T) { import(T, QStringLiteral("导入"), 300, false); }},
     {"BankRunImport", {}, [](PowerCutTest &T) { import(T, QStringLiteral("网银"), 60, true); }},
+    // A long session: an import writes more than a log's worth, the log is written into the book
+    // while the book stays open, and the save after it writes the log from its start again.
+    {"LongSession", {},
+     [](PowerCutTest &T) {
+         CheckpointSeen made;
+         import(T, QStringLiteral("长会话"), 20000, false);
+         ASSERT_TRUE(made.wait()) << "the session's log was never written into the book";
+         T.store(QStringLiteral("检查点后"));
+         T.confirm(QStringLiteral("after the checkpoint"), T.holds(QStringLiteral("检查点后")));
+     }},
     {"Plan", {},
      [](PowerCutTest &T) {
          ASSERT_GT(plantest::storeExpensePlan(QStringLiteral("停电计划"), TSchedule::CycMonth, 1, jetdate::encodeDate(2030, 1, 5), 12, 30,

@@ -195,6 +195,23 @@ QString changedBookReason(sqlite3 *db, qint64 opened, int code)
     return cutShort(file, opened) ? MsgChangedBook.arg(book) : QString();
 }
 
+// Why nothing of the log may be written into the book File (opened as the file Dev, Ino, of Opened
+// bytes) now, asked off the thread of the connection that commits: the name leads to another file,
+// or the file was cut short (within a session it only grows), or a commit now would be refused for
+// the book's rights (see Connection::open).
+QString checkpointRefusal(const QByteArray &file, dev_t dev, ino_t ino, qint64 opened)
+{
+    const QString book = QFile::decodeName(file);
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0 || st.st_dev != dev || st.st_ino != ino || cutShort(file.constData(), opened))
+        return MsgChangedBook.arg(book);
+    if (QString why = writeRightTaken(book); !why.isEmpty())
+        return why;
+    if (QString why = logWrittenSinceRightsChanged(book); !why.isEmpty())
+        return why;
+    return followDatabaseRights(book);
+}
+
 // Drops the older half of a cache when it has grown past its size.
 template <typename Hash, typename OnDrop>
 void trimCache(Hash &hash, qsizetype limit, OnDrop onDrop)
@@ -413,8 +430,6 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
             if (m_unconfirmed == 0)
                 m_bookSync->start();
             sqlite3_commit_hook(db, &Connection::beforeCommit, this);
-            m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(sqlite3_db_filename(db, "main")));
-            sqlite3_wal_hook(db, &Connection::onLogCommit, this);
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Every page of the book is read through a small page cache, never through a memory map. A
@@ -437,7 +452,15 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     }
     struct stat st {};
     const char *opened = sqlite3_db_filename(db, "main");
-    m_openedBytes = opened && *opened && ::stat(opened, &st) == 0 ? qint64(st.st_size) : 0;
+    const bool found = opened && *opened && ::stat(opened, &st) == 0;
+    m_openedBytes = found ? qint64(st.st_size) : 0;
+    if (!options.readOnly && found) {
+        const QByteArray file(opened);
+        m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(file), [file, dev = st.st_dev, ino = st.st_ino, bytes = m_openedBytes] {
+            return checkpointRefusal(file, dev, ino, bytes);
+        });
+        sqlite3_wal_hook(db, &Connection::onLogCommit, this);
+    }
 }
 
 void Connection::enterWalMode()
@@ -525,6 +548,8 @@ void Connection::throwIfChanged(int code, int system)
     if (m_changedBook.isEmpty()) {
         m_changedBook = why;
         m_changedCode = code;
+        if (m_checkpointer)
+            m_checkpointer->refuse();
     }
     throw EChangedBook(why, m_changedCode, system, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
 }
@@ -565,8 +590,11 @@ int Connection::beforeCommit(void *self)
     // holds is never written into the book, and it is left unchanged for the next open to refuse.
     const QString book = QFile::decodeName(sqlite3_db_filename(connection->m_db, "main"));
     connection->m_besideRefusal = writeRightTaken(book);
-    if (connection->m_besideRefusal.isEmpty() && connection->m_logRefusal.isEmpty())
+    if (connection->m_besideRefusal.isEmpty() && connection->m_logRefusal.isEmpty()) {
         connection->m_logRefusal = logWrittenSinceRightsChanged(book);
+        if (!connection->m_logRefusal.isEmpty() && connection->m_checkpointer)
+            connection->m_checkpointer->refuse();
+    }
     if (connection->m_besideRefusal.isEmpty())
         connection->m_besideRefusal = connection->m_logRefusal;
     if (connection->m_besideRefusal.isEmpty())
@@ -681,6 +709,8 @@ void Connection::close()
         if (m_logRefusal.isEmpty())
             m_logRefusal = logWrittenSinceRightsChanged(file);
         keepLog = !m_logRefusal.isEmpty() || LogRefused(m_db) || !writeRightTaken(file).isEmpty();
+        if (keepLog && m_checkpointer)
+            m_checkpointer->refuse();
         closing.Refuse = closing.Refuse || keepLog || !followDatabaseRights(file).isEmpty();
         sqlite3_commit_hook(m_db, &ClosingCommit::check, &closing);
         sqlite3_wal_hook(m_db, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "JetTestDb.h"
 
+#include "JetCheckpointer.h"
 #include "JetDataSet.h"
 
 #include "DiskWatchdog.h"
@@ -13,9 +14,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -394,6 +399,16 @@ TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
                              QStringLiteral("apple|42|7|2"), QStringLiteral("apple|42|6|2"), QStringLiteral("apple|42|6|3")};
     const QString stateSql = QStringLiteral("SELECT (SELECT Name FROM Items WHERE ID = 1), (SELECT Qty FROM Items WHERE ID = 1), "
                                             "(SELECT count(*) FROM Items), (SELECT count(*) FROM Owners)");
+    // The checkpoint the large commit asks for is made before the next commit: the cuts meet its
+    // syncs, and the commits after it write the log from its start again.
+    std::mutex checkpointed;
+    std::condition_variable madeOne;
+    std::vector<std::pair<int, int>> made;
+    jet::checkpointer_test::AfterCheckpoint([&](int Log, int Copied) {
+        std::lock_guard lock(checkpointed);
+        made.emplace_back(Log, Copied);
+        madeOne.notify_all();
+    });
     testenv::PowerCut disk(books, GetParam().copied ? QStringList{book} : QStringList());
     if (GetParam().openWrites) {
         const jet::UnconfirmedWrites own(db);
@@ -407,7 +422,13 @@ TEST_P(CommitCutTest, EveryConfirmedCommitOutlivesACut)
     for (const QString &sql : commits) {
         db.executeNative(sql);
         disk.confirm();
+        if (&sql == &commits[1]) {
+            std::unique_lock lock(checkpointed);
+            EXPECT_TRUE(madeOne.wait_for(lock, std::chrono::minutes(1), [&] { return !made.empty(); })) << "no checkpoint was made";
+            EXPECT_TRUE(!made.empty() && made[0].second > 0) << "the checkpoint wrote nothing into the book";
+        }
     }
+    jet::checkpointer_test::AfterCheckpoint({});
     disk.cutNow(QStringLiteral("before the close"));
     db.close();
     disk.cutNow(QStringLiteral("after the close"));
