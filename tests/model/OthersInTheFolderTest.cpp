@@ -31,6 +31,7 @@
 #include "CraftedJournal.h"
 #include "FamilyMember.h"
 #include "JetBesideFiles.h"
+#include "JetSharedMemory.h"
 #include "PlantedNames.h"
 
 #include <QCoreApplication>
@@ -1132,26 +1133,33 @@ protected:
         sqlite3_close(raw);
         return log;
     }
+    // The user's session up to the member's writing: the book open, the user's save, the member's
+    // right taken, and the member's change written into the log and the start of its index cleared.
+    void memberWritesTheLog()
+    {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        TDiary earlier;
+        earlier.TheDate = 45001;
+        earlier.Content = Earlier;
+        ASSERT_TRUE(earlier.Save());
+        const QByteArray log = forgedLog();
+        ASSERT_FALSE(log.isEmpty());
+
+        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+        const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir, 0);
+        const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
+        const int written =
+            writtenByMember(*member, dir, {{name + "-wal", log, true}, {name + "-shm", QByteArray(136, '\0'), false}});
+        ::close(dir);
+        ASSERT_EQ(written, 1) << "the log kept the member's right until the user's next save";
+    }
 };
 
 TEST_F(LogWrittenAfterRightTakenTest, TheUsersSavesAreRefusedAndTheMembersChangeNeverReachesTheBook)
 {
-    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
-    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
-    TDiary earlier;
-    earlier.TheDate = 45001;
-    earlier.Content = Earlier;
-    ASSERT_TRUE(earlier.Save());
-    const QByteArray log = forgedLog();
-    ASSERT_FALSE(log.isEmpty());
-
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
-    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(dir, 0);
-    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
-    ASSERT_EQ(writtenByMember(*member, dir, {{name + "-wal", log, true}, {name + "-shm", QByteArray(136, '\0'), false}}), 1)
-        << "the log kept the member's right until the user's next save";
-    ::close(dir);
+    ASSERT_NO_FATAL_FAILURE(memberWritesTheLog());
 
     const QString logName = home + QStringLiteral("-wal");
     const QString refused = QStringLiteral("账簿旁的日志文件 %1 又被写入过").arg(logName);
@@ -1257,6 +1265,77 @@ protected:
     std::unique_ptr<testenv::PassableFolders> passable;
     std::unique_ptr<testenv::PassableFolders> passableData;
 };
+
+// The user changes the book's rights once more after the session that refused the member's log: the
+// mode bits set to what they are, or another entry of its ACL (the member may read it again). Either
+// makes the kept log look older than the book's last change of rights, as the log of a program
+// killed before a narrowing does; the next open still refuses it, as the program recorded it when it
+// refused it, and the member's change never reaches the book. Removed, the log is done with.
+enum class LaterChange { SameMode, OtherEntry };
+
+class LogRefusedAfterLaterChangeTest : public LogWrittenAfterRightTakenTest, public ::testing::WithParamInterface<LaterChange>
+{
+};
+
+TEST_P(LogRefusedAfterLaterChangeTest, TheNextOpenStillRefusesTheLog)
+{
+    ASSERT_NO_FATAL_FAILURE(memberWritesTheLog());
+    {
+        TLsQuery query;
+        EXPECT_FALSE(query.OpenSQL(QStringLiteral("select Content from TBDiary"))) << "a read of the log the member wrote was answered";
+    }
+    book->FinishShadowCopy();
+    book->CloseBook();
+    const QString logName = home + QStringLiteral("-wal");
+    ASSERT_TRUE(QFileInfo::exists(logName)) << "the close did not keep the log";
+    // The next start of the program knows nothing of this process's refusal.
+    jet::ForgetLogCut(QFile::encodeName(QFileInfo(home).canonicalFilePath()).constData());
+
+    testenv::waitPastLastChange({home, logName, home + QStringLiteral("-shm")});
+    if (GetParam() == LaterChange::SameMode) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(home).constData(), &st), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), st.st_mode & 07777), 0);
+    } else {
+        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,u:%1:r--,g::r--,m::r--,o::---").arg(member->Uid)));
+    }
+    struct stat bookNow {};
+    struct stat logNow {};
+    ASSERT_EQ(::stat(QFile::encodeName(home).constData(), &bookNow), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(logName).constData(), &logNow), 0);
+    ASSERT_TRUE(std::pair(logNow.st_ctim.tv_sec, logNow.st_ctim.tv_nsec) < std::pair(bookNow.st_ctim.tv_sec, bookNow.st_ctim.tv_nsec))
+        << "the log does not look older than the book's rights";
+
+    for (int open = 0; open < 2; ++open) {
+        boxes.clear();
+        const int opened = checkAndOpen(home);
+        const QString said = shown();
+        EXPECT_NE(opened, 0) << "open " << open << ": the book opened with the member's log";
+        for (const QString &part : {logName, QStringLiteral("可能保存着您最近的修改"), QStringLiteral("不会把它读入账簿")})
+            EXPECT_TRUE(said.contains(part)) << "open " << open << ": " << part.toStdString() << " not in: " << said.toStdString();
+        if (opened == 0) {
+            jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+            st.bindText(1, Forged);
+            EXPECT_TRUE(st.step() && st.columnInt(0) == 0) << "the member's change is read from the book";
+            book->FinishShadowCopy();
+            book->CloseBook();
+        }
+        EXPECT_FALSE(dumpDatabase(home, scratch).contains(Forged)) << "open " << open << ": the member's change reached the book";
+    }
+
+    ASSERT_TRUE(QFile::remove(logName));
+    ASSERT_TRUE(QFile::remove(home + QStringLiteral("-shm")));
+    boxes.clear();
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    const QString inBook = dumpDatabase(home, scratch);
+    EXPECT_TRUE(inBook.contains(Marker)) << "the book lost what it held";
+    EXPECT_FALSE(inBook.contains(Forged)) << "the member's change reached the book";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LogRefusedAfterLaterChangeTest, ::testing::Values(LaterChange::SameMode, LaterChange::OtherEntry),
+                         [](const auto &info) { return info.param == LaterChange::SameMode ? "SameMode" : "OtherEntry"; });
 
 // The user's program, killed with a save in its log, left the log and its index; the user took the
 // member's right to write the book before or after the kill, and the member, whom the index still

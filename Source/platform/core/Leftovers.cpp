@@ -30,7 +30,9 @@
 namespace {
 
 constexpr char LedgerName[] = "WorkFiles.ledger";
-constexpr char RewriteName[] = "WorkFiles.ledger.new";
+constexpr char RefusedLogsName[] = "RefusedLogs.ledger";
+// What a rewrite of a ledger names its new file before it takes the ledger's name.
+constexpr char RewriteEnding[] = ".new";
 // A ledger grown past this is rewritten with its open records only, at the next change.
 constexpr qint64 RewriteAt = 64 * 1024;
 // A file made under a name recorded before it existed is taken for that file only when it was born
@@ -190,15 +192,21 @@ bool parseIdentity(const QList<QByteArray> &f, qsizetype at, LedgerEntry &r)
     return true;
 }
 
+// The fields of each line of a ledger's text whose checksum holds (line).
+QList<QList<QByteArray>> wholeLines(const QByteArray &text)
+{
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray &raw : text.split('\n'))
+        if (const qsizetype cut = raw.lastIndexOf(' '); cut >= 0 && checksum(raw.left(cut)) == raw.mid(cut + 1))
+            lines << raw.left(cut).split(' ');
+    return lines;
+}
+
 // The open records of the ledger's text, in the order they were added.
 QList<LedgerEntry> parse(const QByteArray &text)
 {
     QList<LedgerEntry> records;
-    for (const QByteArray &raw : text.split('\n')) {
-        const qsizetype cut = raw.lastIndexOf(' ');
-        if (cut < 0 || checksum(raw.left(cut)) != raw.mid(cut + 1))
-            continue;
-        const QList<QByteArray> f = raw.left(cut).split(' ');
+    for (const QList<QByteArray> &f : wholeLines(text)) {
         const auto find = [&records](const QByteArray &id) {
             for (qsizetype i = 0; i < records.size(); ++i)
                 if (records.at(i).id == id)
@@ -357,19 +365,21 @@ private:
     std::thread m_thread;
 };
 
-// The ledger, held with an exclusive lock for the life of the object.
+// The ledger (or another record of the program's in the same folder: Name), held with an exclusive
+// lock for the life of the object.
 class Ledger
 {
 public:
-    Ledger(const QString &folder, bool create)
+    Ledger(const QString &folder, bool create, const char *name = LedgerName)
+        : m_name(name)
     {
         m_dirFd = openPrivateFolder(folder, create);
         if (m_dirFd < 0)
             return;
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            int fd = ::openat(m_dirFd, LedgerName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            int fd = ::openat(m_dirFd, m_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0 && errno == ENOENT && create) {
-                fd = ::openat(m_dirFd, LedgerName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                fd = ::openat(m_dirFd, m_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                 if (fd >= 0)
                     LedgerSyncs::instance().ask(::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0));
                 else if (errno == EEXIST)
@@ -384,7 +394,7 @@ public:
             }
             // A rewrite puts a new file under the name: the lock counts only on the one it names.
             struct stat named {};
-            if (::flock(fd, LOCK_EX) == 0 && ::fstatat(m_dirFd, LedgerName, &named, AT_SYMLINK_NOFOLLOW) == 0
+            if (::flock(fd, LOCK_EX) == 0 && ::fstatat(m_dirFd, m_name, &named, AT_SYMLINK_NOFOLLOW) == 0
                 && named.st_dev == info.st_dev && named.st_ino == info.st_ino)
                 m_fd = fd;
             else
@@ -424,7 +434,7 @@ public:
     bool append(const QByteArray &lines)
     {
         off_t end = ::lseek(m_fd, 0, SEEK_END);
-        if (end > RewriteAt && rewrite(records()))
+        if (end > RewriteAt && m_name == LedgerName && rewrite(records()))
             end = ::lseek(m_fd, 0, SEEK_END);
         if (end < 0)
             return false;
@@ -440,13 +450,15 @@ public:
     // Replaces the ledger with Records in one rename; the new file is held from before it has the name.
     // It is whole under the name for any reader and after a kill; the new file and the folder are
     // synced afterwards off this thread, as a line is (LedgerSyncs).
-    bool rewrite(const QList<LedgerEntry> &records)
+    bool rewrite(const QList<LedgerEntry> &records) { return rewriteText(compactText(records)); }
+    // The same with the ledger's whole text Data.
+    bool rewriteText(const QByteArray &data)
     {
-        const QByteArray data = compactText(records);
-        const int fd = ::openat(m_dirFd, RewriteName, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const QByteArray newName = QByteArray(m_name) + RewriteEnding;
+        const int fd = ::openat(m_dirFd, newName.constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        if (::flock(fd, LOCK_EX) != 0 || !writeAllAt(fd, data, 0) || ::renameat(m_dirFd, RewriteName, m_dirFd, LedgerName) != 0) {
+        if (::flock(fd, LOCK_EX) != 0 || !writeAllAt(fd, data, 0) || ::renameat(m_dirFd, newName.constData(), m_dirFd, m_name) != 0) {
             ::close(fd);
             return false;
         }
@@ -458,6 +470,7 @@ public:
     }
 
 private:
+    const char *m_name;
     int m_dirFd = -1;
     int m_fd = -1;
 };
@@ -466,11 +479,11 @@ private:
 // has them synced after the lock is let go, off this thread (LedgerSyncs). A rewrite of the ledger
 // by another writer in between takes the line along and is synced before it gets the name. False
 // when there is no ledger or the line did not reach it.
-bool appendToLedger(const QString &folder, bool create, const QByteArray &lines, bool sync)
+bool appendToLedger(const QString &folder, bool create, const QByteArray &lines, bool sync, const char *name = LedgerName)
 {
     int synced = -1;
     {
-        Ledger ledger(folder, create);
+        Ledger ledger(folder, create, name);
         if (!ledger.ok() || !ledger.append(lines))
             return false;
         if (sync && (synced = ledger.duplicate()) < 0)
@@ -868,4 +881,75 @@ QStringList RecordedWorkFiles()
         for (const LedgerEntry &r : ledger.records())
             paths << QFile::decodeName(r.path);
     return paths;
+}
+
+namespace {
+
+// One refused log: "L", its device, inode and birth time ("-" where the file system keeps none), and
+// its path in hexadecimal.
+struct RefusedLog
+{
+    FileId file;
+    QByteArray path;
+};
+
+QList<RefusedLog> parseRefusedLogs(const QByteArray &text)
+{
+    QList<RefusedLog> logs;
+    for (const QList<QByteArray> &f : wholeLines(text)) {
+        LedgerEntry r;
+        if (f.size() == 5 && f.at(0) == "L" && parseIdentity(f, 1, r) && r.known)
+            logs << RefusedLog{r.file, QByteArray::fromHex(f.at(4))};
+    }
+    return logs;
+}
+
+QByteArray refusedLogLine(const RefusedLog &log) { return line("L " + identityText(true, log.file) + ' ' + log.path.toHex()); }
+
+// Whether the record of Log is done with: its folder is on its disk (the log's device) and nothing
+// under its name, or another file. A folder out of reach or on a disk that is away keeps it.
+bool refusedLogGone(const RefusedLog &log)
+{
+    struct stat folder {};
+    if (::stat(folderOf(log.path).constData(), &folder) != 0 || quint64(folder.st_dev) != log.file.dev)
+        return false;
+    FileId now;
+    if (!idAt(AT_FDCWD, log.path, now))
+        return errno == ENOENT;
+    return !sameFileAs(now, log.file);
+}
+
+} // namespace
+
+bool RecordRefusedLog(const QByteArray &Path, int Fd)
+{
+    RefusedLog log;
+    log.path = Path;
+    if (!idOfFd(Fd, log.file) || IsRecordedRefusedLog(Fd))
+        return false;
+    return appendToLedger(ledgerFolder(), true, refusedLogLine(log), true, RefusedLogsName);
+}
+
+bool IsRecordedRefusedLog(int Fd)
+{
+    Ledger record(ledgerFolder(), false, RefusedLogsName);
+    if (!record.ok())
+        return false;
+    FileId held;
+    const bool known = Fd >= 0 && idOfFd(Fd, held);
+    const QList<RefusedLog> logs = parseRefusedLogs(record.text());
+    QByteArray kept;
+    bool found = false;
+    bool dropped = false;
+    for (const RefusedLog &log : logs) {
+        if (refusedLogGone(log)) {
+            dropped = true;
+            continue;
+        }
+        kept += refusedLogLine(log);
+        found = found || (known && sameFileAs(held, log.file));
+    }
+    if (dropped)
+        record.rewriteText(kept);
+    return found;
 }

@@ -113,3 +113,16 @@ void WaitForWorkFileLedger();
 
 // The paths the ledger records now, of every process (for the log and for tests).
 QStringList RecordedWorkFiles();
+
+// The logs beside books that the program refused to read, since someone the book may no longer let
+// write it may have written them: "RefusedLogs.ledger" beside the ledger, kept the same way. Nothing
+// in or beside the book says so for good (the times of the book and the log change with any later
+// change of the book's rights), so the program keeps the record itself: the log's path and who it is
+// (device, inode, and birth time where the file system keeps one; elsewhere the device and inode).
+// Records Path as the refused log open on Fd (any descriptor, O_PATH too); false when it could not be
+// recorded, or was already.
+bool RecordRefusedLog(const QByteArray &Path, int Fd);
+// Whether the file open on Fd is recorded as a refused log (-1: none, only the look below). Each
+// look drops the records whose file is gone (the user removed it) or whose name leads to another
+// file now, where its folder can be seen on its disk.
+bool IsRecordedRefusedLog(int Fd);

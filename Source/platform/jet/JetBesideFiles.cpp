@@ -63,6 +63,8 @@ const QString MsgLastSaves =
 const QString MsgIndexNoSaves =
     QStringLiteral("。它是本程序为这个账簿建立的日志索引，账簿的访问权限被改变以后它又被改动过，不会使用它。"
                    "索引中不保存修改：删除这个文件不会丢失任何修改");
+// A log the program refused before (RefusedLogs.ledger) whose rights say nothing against it now.
+const QString MsgRefusedBefore = QStringLiteral("账簿旁的文件 %1 以前已被拒绝读取");
 const QString MsgSavesInLog = QStringLiteral("（修改保存在旁边的日志文件 %1 中，打开账簿时会从中重建索引）");
 const QString MsgTheirLastSaves =
     QStringLiteral("。它是用户 %1 的程序为这个账簿建立的日志，在账簿的访问权限被改变以前写入，可能保存着该用户最近的修改："
@@ -283,6 +285,20 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
 
 bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
 
+// Whether the log Name, open as Fd (any descriptor), is one the program refused to read before, for
+// its writing since the book's rights changed: it stays refused whatever its times and rights say
+// now (a later change of the book's rights makes it look older than that change).
+bool refusedBefore(const QString &name, int fd)
+{
+    return name.endsWith(QLatin1String("-wal")) && IsRecordedRefusedLog(fd);
+}
+
+// What the open says of a log refused before that nothing else refuses now.
+QString refusedBeforeReason(const QString &name, int fd)
+{
+    return refusedBefore(name, fd) ? MsgRefusedBefore.arg(name) + MsgLastSaves : QString();
+}
+
 // Whether A is at or after B.
 bool notBefore(const struct timespec &a, const struct timespec &b)
 {
@@ -303,7 +319,7 @@ bool takesPresentRights(const QString &name, int fd, const struct stat &st, cons
         return false;
     if (const win::TWriters writers = win::ReadWriters(fd, st); writers.Unknown)
         return false;
-    return !notBefore(st.st_ctim, book.Status->st_ctim);
+    return !notBefore(st.st_ctim, book.Status->st_ctim) && !refusedBefore(name, fd);
 }
 
 // What removing the log's index Name costs: nothing, and where a log beside it holds frames (more
@@ -336,8 +352,12 @@ QString problemOf(const QString &name, const QByteArray &database)
 {
     const QByteArray native = QFile::encodeName(name);
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        return QString(); // not there: the layer makes it itself
+    if (::lstat(native.constData(), &st) != 0) {
+        // Not there: the layer makes it itself. A log refused before that the user removed is done with.
+        if (errno == ENOENT && name.endsWith(QLatin1String("-wal")))
+            IsRecordedRefusedLog(-1);
+        return QString();
+    }
     if (S_ISLNK(st.st_mode))
         return MsgLink.arg(name);
     if (!S_ISREG(st.st_mode))
@@ -374,6 +394,8 @@ QString problemOf(const QString &name, const QByteArray &database)
         && why == MsgOwner.arg(name, ownerName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
         && madeBeside(fd, book))
         why += MsgTheirLastSaves.arg(ownerName(held.st_uid));
+    if (why.isEmpty())
+        why = refusedBeforeReason(name, fd);
     ::close(fd);
     return why;
 }
@@ -475,6 +497,7 @@ struct HeldBeside
     // it was not, or changed within the clock's tick of that look; and what was found.
     std::optional<struct stat> Judged;
     bool Refused = false;
+    bool Recorded = false; // as a refused log, in the program's own record (recordRefused)
 };
 
 std::mutex &heldBesideMutex()
@@ -497,13 +520,26 @@ QHash<int, QByteArray> &heldBooks()
     return files;
 }
 
+// Records the log Held, open as Fd, as refused, once: the next open refuses it whatever its times say
+// by then. Not recorded (no data folder of the user's, a full disk), the log is kept all the same,
+// and the next open judges it by its times alone: a later change of the book's rights would make it
+// look older than that change, and it would be given the book's rights and read.
+void recordRefused(HeldBeside &held, int fd)
+{
+    if (!held.Recorded)
+        held.Recorded = RecordRefusedLog(held.Name, fd) || IsRecordedRefusedLog(fd);
+}
+
 // Whether the log Held, open as Fd (status St), was written at or after the database's rights last
-// changed while it still lets others than the database's writers write it.
-bool writtenSinceRightsChanged(const HeldBeside &held, int fd, const struct stat &st)
+// changed while it still lets others than the database's writers write it; such a log is recorded.
+bool writtenSinceRightsChanged(HeldBeside &held, int fd, const struct stat &st)
 {
     const Database book = databaseAt(held.Database);
-    return book.Status && notBefore(st.st_mtim, book.Status->st_ctim)
-           && !descriptorProblem(QFile::decodeName(held.Name), fd, st, book).isEmpty();
+    const bool written = book.Status && notBefore(st.st_mtim, book.Status->st_ctim)
+                         && !descriptorProblem(QFile::decodeName(held.Name), fd, st, book).isEmpty();
+    if (written)
+        recordRefused(held, fd);
+    return written;
 }
 
 bool sameStatus(const struct stat &a, const struct stat &b)
@@ -691,12 +727,14 @@ int besideSystemOpen(const char *path, int flags, int mode)
     if (!why.isEmpty() && takesPresentRights(QFile::decodeName(name), fd, st, book) && giveDatabaseRights(fd, database, false)
         && ::fstat(fd, &st) == 0)
         why = descriptorProblem(QFile::decodeName(name), fd, st, book);
+    if (why.isEmpty())
+        why = refusedBeforeReason(QFile::decodeName(name), fd);
     if (why.isEmpty()) {
         lastBesideFd = fd;
         lastBesideMade = made;
         lastBesideDatabase = database;
         std::lock_guard lock(heldBesideMutex());
-        heldBeside().insert(fd, HeldBeside{name, database, std::nullopt, false});
+        heldBeside().insert(fd, HeldBeside{name, database, std::nullopt, false, false});
         return fd;
     }
     ::close(fd);
@@ -926,7 +964,7 @@ QString logWrittenSinceRightsChanged(const QString &fileName)
 {
     const QByteArray database = QFile::encodeName(fileName);
     std::lock_guard lock(heldBesideMutex());
-    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+    for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
         if (it->Database != database || !it->Name.endsWith("-wal"))
             continue;
         // SQLite's own descriptor: the file it writes and reads, whatever the name leads to now.
