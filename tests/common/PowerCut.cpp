@@ -284,7 +284,7 @@ void PowerCut::observeWrite(const char *Name, const void *Data, int Amount, sqli
         const QString name = QFile::decodeName(Name);
         if (name.startsWith(layer->m_root + QLatin1Char('/'))) {
             std::lock_guard lock(layer->m_mutex);
-            layer->m_lastWrite = Write{file->first, Offset, QByteArray(static_cast<const char *>(Data), Amount)};
+            layer->m_lastWrite = Write{file->first, Offset, QByteArray(static_cast<const char *>(Data), Amount), ++layer->m_seen};
             if (layer->m_syncedSinceWrite) {
                 layer->m_syncedSinceWrite = false;
                 layer->take(QStringLiteral("at the first write after sync #%1, of %2").arg(layer->m_syncs).arg(layer->relative(name)));
@@ -317,11 +317,15 @@ std::optional<PowerCut::Pending> PowerCut::beforeSync(int Fd)
     Pending pending;
     pending.key = file->first;
     pending.folder = file->second == 2;
+    // What the sync leaves is read in one step with its place in the order of the other syncs' reads
+    // and SQLite's writes: syncs of one folder on several threads return in any order, and the one
+    // that returns last must not take back the names an earlier read of it did not see yet.
+    std::lock_guard lock(m_mutex);
     if (pending.folder)
         readFolder(Fd, pending);
     else
         pending.content = contentOf(Fd);
-    std::lock_guard lock(m_mutex);
+    pending.seen = ++m_seen;
     take(QStringLiteral("before sync #%1, of %2").arg(m_syncs + 1).arg(relative(path)));
     if (path == m_failing)
         pending.fails = m_failErrno;
@@ -331,15 +335,21 @@ std::optional<PowerCut::Pending> PowerCut::beforeSync(int Fd)
 void PowerCut::afterSync(const Pending &P)
 {
     std::lock_guard lock(m_mutex);
-    if (P.folder) {
-        m_disk.entries.insert(P.key, P.entries);
-        m_disk.folders.insert(P.key);
-        m_disk.folders.unite(P.subfolders);
-    } else {
-        m_disk.contents.insert(P.key, P.content);
-        if (m_lastWrite && m_lastWrite->file == P.key)
-            m_lastWrite.reset();
+    // A sync that read its file before another sync of it, and returns after that one, leaves what
+    // the other left: the disk has it already.
+    if (m_synced.value(P.key) < P.seen) {
+        m_synced.insert(P.key, P.seen);
+        if (P.folder) {
+            m_disk.entries.insert(P.key, P.entries);
+            m_disk.folders.insert(P.key);
+            m_disk.folders.unite(P.subfolders);
+        } else {
+            m_disk.contents.insert(P.key, P.content);
+        }
     }
+    // Only a write made before the sync read the file is covered by it.
+    if (!P.folder && m_lastWrite && m_lastWrite->file == P.key && m_lastWrite->seen < P.seen)
+        m_lastWrite.reset();
     ++m_syncs;
     m_syncedSinceWrite = true;
 }

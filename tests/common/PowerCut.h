@@ -13,6 +13,8 @@
 //   nothing), for the torn write;
 // - every writeback of a range of a file (sync_file_range), which keeps nothing over a cut but leaves
 //   the file's sync less to write (for a slow disk's journal, Journal::Shared).
+// A sync leaves what its file or folder held when it was asked: of two syncs of one on several threads
+// at once, the one asked later counts, whichever returns last.
 // What is under the root when it is made is on the disk, but for the files named Unsynced: made or
 // written outside the program just before (a plain copy), neither their names nor their contents
 // are.
@@ -118,6 +120,7 @@ private:
         Key file;
         qint64 offset = 0;
         QByteArray data;
+        quint64 seen = 0; // m_seen when it was made
     };
     struct Cut
     {
@@ -135,6 +138,7 @@ private:
         QMap<QByteArray, Key> entries;
         QSet<Key> subfolders;
         int fails = 0; // the errno the sync fails with, 0: it goes to the system
+        quint64 seen = 0; // m_seen when it was read: of two syncs of a file, the later read leaves more
     };
     static QString named(const QString &File); // File's full name, its folder's links resolved
 
@@ -161,6 +165,9 @@ private:
     int m_heldWaiting = 0;             // syncs and writebacks waiting for release()
     int m_journalHeld = 0;             // of them, syncs with data no writeback covered (Journal::Shared)
     QHash<Key, QByteArray> m_writtenBack; // each file as its writebacks left it on the disk
+    // Counts what a sync reads and what SQLite writes, in the order they happen (under m_mutex).
+    quint64 m_seen = 0;
+    QHash<Key, quint64> m_synced; // of each file and folder, the m_seen of the read its last sync left
     QString m_failing; // syncs of this file fail with m_failErrno
     int m_failErrno = 0;
     Disk m_disk;

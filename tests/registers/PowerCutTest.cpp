@@ -419,9 +419,11 @@ const Action Actions[] = {
          ASSERT_TRUE(T.book->CreateBook(T.books + QStringLiteral("/新账簿.ls4")));
          T.confirmElsewhere(QStringLiteral("new book"), [&T](const QString &Root) {
              const QString made = Root + QStringLiteral("/新账簿.ls4");
+             if (!QFileInfo::exists(made))
+                 return QStringLiteral("no new book: no file");
              QString hash;
-             return QFileInfo::exists(made) && T.book->CanOpenBook(made, hash) == BookCheck::Accepted ? QString()
-                                                                                                     : QStringLiteral("no new book");
+             const int check = T.book->CanOpenBook(made, hash);
+             return check == BookCheck::Accepted ? QString() : QStringLiteral("no new book: its check says %1").arg(check);
          });
      },
      true},
