@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <dirent.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -336,7 +338,25 @@ public:
     }
 
 private:
-    LedgerSyncs() = default;
+    // A child forked while the thread runs (a program that forks to do work of its own, as tests do)
+    // has none of the parent's threads: the lock and the signals are taken over whole (the fork waits
+    // until nobody holds the lock), the syncs asked for are the parent's to make, and the child starts
+    // a thread of its own when it asks for one.
+    LedgerSyncs()
+    {
+        ::pthread_atfork([] { instance().m_mutex.lock(); }, [] { instance().m_mutex.unlock(); }, [] { instance().forked(); });
+    }
+    void forked()
+    {
+        for (const auto &[fd, file] : m_pending)
+            ::close(fd);
+        m_pending.clear();
+        m_syncing = false;
+        new (&m_thread) std::thread();
+        new (&m_wake) std::condition_variable();
+        new (&m_done) std::condition_variable();
+        new (&m_mutex) std::mutex();
+    }
     void run()
     {
         std::unique_lock lock(m_mutex);
