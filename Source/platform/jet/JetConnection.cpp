@@ -199,17 +199,27 @@ QString changedBookReason(sqlite3 *db, qint64 opened, int code)
 // bytes) now, asked off the thread of the connection that commits: the name leads to another file,
 // or the file was cut short (within a session it only grows), or a commit now would be refused for
 // the book's rights (see Connection::open).
+// Why nothing may be written into the book File now, for its rights: this user's right taken, a log
+// written since the rights changed (kept in Log, when given, once found: it holds for the rest of
+// the session), or the files beside it that could not follow the book's rights.
+QString writeRefusal(const QString &book, QString *log = nullptr)
+{
+    if (QString why = writeRightTaken(book); !why.isEmpty())
+        return why;
+    QString found;
+    QString &logRefusal = log ? *log : found;
+    if (logRefusal.isEmpty())
+        logRefusal = logWrittenSinceRightsChanged(book);
+    return logRefusal.isEmpty() ? followDatabaseRights(book) : logRefusal;
+}
+
 QString checkpointRefusal(const QByteArray &file, dev_t dev, ino_t ino, qint64 opened)
 {
     const QString book = QFile::decodeName(file);
     struct stat st {};
     if (::stat(file.constData(), &st) != 0 || st.st_dev != dev || st.st_ino != ino || cutShort(file.constData(), opened))
         return MsgChangedBook.arg(book);
-    if (QString why = writeRightTaken(book); !why.isEmpty())
-        return why;
-    if (QString why = logWrittenSinceRightsChanged(book); !why.isEmpty())
-        return why;
-    return followDatabaseRights(book);
+    return writeRefusal(book);
 }
 
 // Drops the older half of a cache when it has grown past its size.
@@ -589,16 +599,10 @@ int Connection::beforeCommit(void *self)
     // written by one of them (every program's commit narrows it first, or is refused): what it
     // holds is never written into the book, and it is left unchanged for the next open to refuse.
     const QString book = QFile::decodeName(sqlite3_db_filename(connection->m_db, "main"));
-    connection->m_besideRefusal = writeRightTaken(book);
-    if (connection->m_besideRefusal.isEmpty() && connection->m_logRefusal.isEmpty()) {
-        connection->m_logRefusal = logWrittenSinceRightsChanged(book);
-        if (!connection->m_logRefusal.isEmpty() && connection->m_checkpointer)
-            connection->m_checkpointer->refuse();
-    }
-    if (connection->m_besideRefusal.isEmpty())
-        connection->m_besideRefusal = connection->m_logRefusal;
-    if (connection->m_besideRefusal.isEmpty())
-        connection->m_besideRefusal = followDatabaseRights(book);
+    const bool logRefusedBefore = !connection->m_logRefusal.isEmpty();
+    connection->m_besideRefusal = writeRefusal(book, &connection->m_logRefusal);
+    if (!logRefusedBefore && !connection->m_logRefusal.isEmpty() && connection->m_checkpointer)
+        connection->m_checkpointer->refuse();
     if (!connection->m_besideRefusal.isEmpty())
         return 1;
     if (!connection->m_bookSync || connection->m_unconfirmed > 0)
