@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace jet {
 
 namespace {
@@ -13,6 +15,9 @@ std::mutex &hookMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+std::atomic<quint64> checkpointsBegun{0};
+std::atomic<quint64> checkpointsEnded{0};
 
 std::function<void(int, int)> &afterCheckpointHook()
 {
@@ -104,12 +109,17 @@ void Checkpointer::checkpoint(int &log, int &copied)
         rc = sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
     // Asked again with the file open here: the name may lead to another file now.
     if (rc == SQLITE_OK && !refused()) {
+        checkpointsBegun.fetch_add(1);
         rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        checkpointsEnded.fetch_add(1);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             log = copied = -1;
     }
     sqlite3_close_v2(db);
 }
+
+quint64 CheckpointsBegun() { return checkpointsBegun.load(); }
+quint64 CheckpointsEnded() { return checkpointsEnded.load(); }
 
 namespace checkpointer_test {
 void AfterCheckpoint(std::function<void(int Log, int Copied)> Hook)

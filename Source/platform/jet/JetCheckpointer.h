@@ -14,6 +14,7 @@
 // owner's Refusal, asked on the checkpoint's thread with the file open there, gives no reason.
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <condition_variable>
 #include <functional>
@@ -60,6 +61,12 @@ private:
     bool m_refused = false;
     std::thread m_thread;
 };
+
+// How many checkpoints this process's checkpointers began, and how many of them ended: while the two
+// differ one may be writing a book. A checkpoint writes the book's first page, whose header holds the
+// book's new size, before the pages that make the file that long.
+quint64 CheckpointsBegun();
+quint64 CheckpointsEnded();
 
 namespace checkpointer_test {
 // Runs Hook on the checkpoint's thread after each checkpoint asked for, with the frames of the log and

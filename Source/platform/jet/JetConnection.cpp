@@ -141,6 +141,18 @@ quint32 bigEndian32(const unsigned char *bytes)
     return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
 }
 
+// Whether the database file open as Fd, of Size bytes, holds fewer bytes than its header says that
+// it holds. The size in the header counts only where the version that wrote it says it is kept.
+bool shorterThanHeader(int fd, qint64 size)
+{
+    unsigned char header[100];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0
+        || bigEndian32(header + 24) != bigEndian32(header + 92))
+        return false;
+    const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
+    return size < qint64(bigEndian32(header + 28)) * pageSize;
+}
+
 // Whether the database file File now holds fewer bytes than it did when it was opened (Opened), or
 // than its own header says that it holds: it was cut short, or a shorter file was written over it.
 bool cutShort(const char *file, qint64 opened)
@@ -152,19 +164,64 @@ bool cutShort(const char *file, qint64 opened)
         if (fd < 0)
             return;
         struct stat st {};
-        unsigned char header[100];
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            shorter = st.st_size < opened;
-            // The size in the header counts only where the version that wrote it says it is kept.
-            if (!shorter && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
-                && std::memcmp(header, "SQLite format 3", 16) == 0 && bigEndian32(header + 24) == bigEndian32(header + 92)) {
-                const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
-                shorter = st.st_size < qint64(bigEndian32(header + 28)) * pageSize;
-            }
-        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            shorter = st.st_size < opened || shorterThanHeader(fd, st.st_size);
         ::close(fd);
     });
     return shorter;
+}
+
+// Whether another program may be checkpointing the book File now: its checkpoint holds the lock of
+// checkpoints in the log's index (a byte of the "-shm" file) for as long as it writes the book.
+// Looked at in a descriptor table of its own: a close of the index here would drop SQLite's locks on it.
+bool checkpointElsewhere(const QByteArray &file)
+{
+    // Where SQLite's layer keeps the locks of the index, and the lock of checkpoints among them.
+    constexpr off_t IndexLocks = 120;
+    constexpr off_t CheckpointLock = 1;
+    bool held = false;
+    RunKeepingLocks([&] {
+        const int fd = ::open((file + "-shm").constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = IndexLocks + CheckpointLock;
+        lock.l_len = 1;
+        held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        ::close(fd);
+    });
+    return held;
+}
+
+// Whether the book SQLite writes (the file Dev, Ino under the name File, of Opened bytes at the open)
+// is cut short now: shorter than at the open, or than its header says. Looked at through SQLite's
+// own descriptor, never one of the program's (KeptLocks.h): one fstat, and the header only when the
+// file changed since the last look that found it whole (its size and time of change then, Seen,
+// which it then becomes). A header that says more than the file holds is no cut while a checkpoint
+// is writing the book.
+bool cutShortAtCommit(const QByteArray &file, quint64 dev, quint64 ino, qint64 opened, BookLook &seen)
+{
+    bool cut = false;
+    withHeldDatabase(QFile::decodeName(file), [&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || quint64(st.st_dev) != dev || quint64(st.st_ino) != ino)
+            return false;
+        const BookLook now{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        if (now.Bytes < opened) {
+            cut = true;
+        } else if (now.Bytes != seen.Bytes || now.ChangedNs != seen.ChangedNs) {
+            const quint64 ended = CheckpointsEnded();
+            const quint64 begun = CheckpointsBegun();
+            if (!shorterThanHeader(fd, now.Bytes))
+                seen = now;
+            else
+                cut = begun == ended && CheckpointsBegun() == begun && !checkpointElsewhere(file);
+        }
+        return true;
+    });
+    return cut;
 }
 
 // Why a call on the open book Db (Opened: its size then; -1 while it opens) failed as a damaged file
@@ -464,6 +521,9 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     const char *opened = sqlite3_db_filename(db, "main");
     const bool found = opened && *opened && ::stat(opened, &st) == 0;
     m_openedBytes = found ? qint64(st.st_size) : 0;
+    m_bookDev = found ? quint64(st.st_dev) : 0;
+    m_bookIno = found ? quint64(st.st_ino) : 0;
+    m_wholeLook = BookLook();
     if (!options.readOnly && found) {
         const QByteArray file(opened);
         m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(file), [file, dev = st.st_dev, ino = st.st_ino, bytes = m_openedBytes] {
@@ -591,6 +651,19 @@ int Connection::beforeCommit(void *self)
             connection->m_beforeCommitHook();
         } catch (...) {
         }
+    }
+    // The book cut short under the program where no read of it found that: the commit would be lost
+    // (or mixed with the other program's pages) at the next open. Refused as a read that found it,
+    // and every later one with it.
+    const char *file = sqlite3_db_filename(connection->m_db, "main");
+    auto *changing = static_cast<Connection *>(self);
+    if (changing->m_openedBytes >= 0 && file && *file
+        && cutShortAtCommit(QByteArray(file), changing->m_bookDev, changing->m_bookIno, changing->m_openedBytes, changing->m_wholeLook)) {
+        changing->m_changedBook = MsgChangedBook.arg(QFile::decodeName(file));
+        changing->m_changedCode = SQLITE_CONSTRAINT_COMMITHOOK;
+        if (changing->m_checkpointer)
+            changing->m_checkpointer->refuse();
+        return 1;
     }
     // A right to write the book taken from this user since the open stops this program's writes
     // (SQLite's descriptors would still write). And what is committed goes through the log and its

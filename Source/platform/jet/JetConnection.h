@@ -98,6 +98,14 @@ struct OpenOptions
     bool readOnly = false; // open without writing; no journal mode is set
 };
 
+// The size of an open book's file and the time it last changed (in nanoseconds), as the system
+// said at a look; none yet: -1 bytes.
+struct BookLook
+{
+    qint64 Bytes = -1;
+    qint64 ChangedNs = 0;
+};
+
 class Connection
 {
 public:
@@ -280,6 +288,9 @@ private:
     std::vector<sqlite3_stmt *> m_leftovers; // statements given back meanwhile, finalized after it
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
+    quint64 m_bookDev = 0;     // the file SQLite opened under the name, as the system knows it
+    quint64 m_bookIno = 0;
+    BookLook m_wholeLook;      // the file at the last commit that found it whole
     QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
     int m_changedCode = 0;     // SQLite's code of the failure that found it
     mutable QString m_besideRefusal; // why the last commit was refused for a file beside the book
