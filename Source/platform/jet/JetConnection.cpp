@@ -107,6 +107,11 @@ const QString MsgChangedBesideFile =
     if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
         if (QString why = takeLayerRefusal(); !why.isEmpty())
             throw EBesideFile(why, code, system, file);
+    // SQLite opens a book for reading when the user may no longer write it (an open again after the
+    // right was taken away): a write then is refused for the lost right, not for the file system.
+    if ((code & 0xff) == SQLITE_READONLY && !file.isEmpty())
+        if (QString why = writeRightTaken(file); !why.isEmpty())
+            throw EBesideFile(why, code, EACCES, file);
     // The only short read SQLite reports is of a log that another connection's index says is longer:
     // someone cut it short under that connection (the book a member has open), not the disk.
     if (code == SQLITE_IOERR_SHORT_READ && !file.isEmpty())
