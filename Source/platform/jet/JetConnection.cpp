@@ -415,7 +415,8 @@ bool Statement::step()
     }
     if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
         throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
-    throwFailure(message, code, system, mainFileOf(db));
+    throwFailure(message, code, system,
+                 m_connection ? m_connection->failedFile(code, mainFileOf(db), QString::fromUtf8(sqlite3_sql(m_stmt))) : mainFileOf(db));
 }
 
 qint64 Statement::run()
@@ -633,6 +634,32 @@ void Connection::throwIfBesideRefused(int code)
 {
     if (code == SQLITE_CONSTRAINT_COMMITHOOK && !m_besideRefusal.isEmpty())
         throw EBesideFile(std::exchange(m_besideRefusal, QString()), SQLITE_CANTOPEN, EACCES, m_fileName);
+}
+
+QString Connection::failedFile(int code, const QString &book, const QString &sql) const
+{
+    const QString file = mainFileOf(m_db);
+    if (file.isEmpty())
+        return book;
+    switch (code) {
+    // The calls of the log's index fail with codes of their own.
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMLOCK:
+    case SQLITE_IOERR_SHMMAP:
+        return file + QStringLiteral("-shm");
+    // Once the book is open for writing, its log is what a statement writes and syncs: the book
+    // itself is written by the checkpoints (on a connection of their own, or one a statement asks
+    // for) and by the close.
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE: {
+        static const QRegularExpression checkpoint(QStringLiteral("\\bwal_checkpoint\\b"), QRegularExpression::CaseInsensitiveOption);
+        return m_checkpointer && !checkpoint.match(sql).hasMatch() ? file + QStringLiteral("-wal") : book;
+    }
+    default:
+        return book;
+    }
 }
 
 void Connection::refuseIfChanged() const
@@ -1078,7 +1105,7 @@ void Connection::executeNative(const QString &sql)
         throwIfBesideRefused(code);
         if (const int why = refusedCommitErrno(code))
             throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
-        throwFailure(message, code, system, m_fileName);
+        throwFailure(message, code, system, failedFile(code, m_fileName, sql));
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);

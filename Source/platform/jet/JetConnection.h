@@ -273,6 +273,9 @@ private:
     void refuseIfChanged() const;
     // Throws EBesideFile when Code is a commit the hook refused for a file beside the book.
     void throwIfBesideRefused(int code);
+    // The file whose call failed with SQLite's Code in the statement Sql: the book's log or its index
+    // where the code says so, else Book (the book's name for the failure).
+    QString failedFile(int code, const QString &book, const QString &sql) const;
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
