@@ -16,9 +16,6 @@ std::mutex &hookMutex()
     return mutex;
 }
 
-std::atomic<quint64> checkpointsBegun{0};
-std::atomic<quint64> checkpointsEnded{0};
-
 std::function<void(int, int)> &afterCheckpointHook()
 {
     static std::function<void(int, int)> hook;
@@ -109,17 +106,21 @@ void Checkpointer::checkpoint(int &log, int &copied)
         rc = sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
     // Asked again with the file open here: the name may lead to another file now.
     if (rc == SQLITE_OK && !refused()) {
-        checkpointsBegun.fetch_add(1);
         rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-        checkpointsEnded.fetch_add(1);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             log = copied = -1;
+        // The size the checkpoint left: within a session the book only grows.
+        sqlite3_file *file = nullptr;
+        sqlite3_int64 bytes = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xFileSize(file, &bytes) == SQLITE_OK) {
+            qint64 known = m_largest.load();
+            while (bytes > known && !m_largest.compare_exchange_weak(known, bytes)) {
+            }
+        }
     }
     sqlite3_close_v2(db);
 }
-
-quint64 CheckpointsBegun() { return checkpointsBegun.load(); }
-quint64 CheckpointsEnded() { return checkpointsEnded.load(); }
 
 namespace checkpointer_test {
 void AfterCheckpoint(std::function<void(int Log, int Copied)> Hook)

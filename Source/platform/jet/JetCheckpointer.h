@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -44,6 +45,8 @@ public:
     // No more checkpoint is made: the book was found changed under the program, or its log may hold
     // the writing of someone the book no longer lets write.
     void refuse();
+    // The largest size of the book a checkpoint here left it with (0: none yet).
+    qint64 largestBook() const { return m_largest.load(); }
 
 private:
     void run();
@@ -59,14 +62,9 @@ private:
     bool m_asked = false;
     bool m_stop = false;
     bool m_refused = false;
+    std::atomic<qint64> m_largest{0};
     std::thread m_thread;
 };
-
-// How many checkpoints this process's checkpointers began, and how many of them ended: while the two
-// differ one may be writing a book. A checkpoint writes the book's first page, whose header holds the
-// book's new size, before the pages that make the file that long.
-quint64 CheckpointsBegun();
-quint64 CheckpointsEnded();
 
 namespace checkpointer_test {
 // Runs Hook on the checkpoint's thread after each checkpoint asked for, with the frames of the log and

@@ -176,54 +176,21 @@ bool cutShort(const char *file, qint64 opened)
     return shorter;
 }
 
-// Whether another program may be checkpointing the book File now: its checkpoint holds the lock of
-// checkpoints in the log's index (a byte of the "-shm" file) for as long as it writes the book.
-// Looked at in a descriptor table of its own: a close of the index here would drop SQLite's locks on it.
-bool checkpointElsewhere(const QByteArray &file)
-{
-    // Where SQLite's layer keeps the locks of the index, and the lock of checkpoints among them.
-    constexpr off_t IndexLocks = 120;
-    constexpr off_t CheckpointLock = 1;
-    bool held = false;
-    RunKeepingLocks([&] {
-        const int fd = ::open((file + "-shm").constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = IndexLocks + CheckpointLock;
-        lock.l_len = 1;
-        held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        ::close(fd);
-    });
-    return held;
-}
-
-// Whether the book SQLite writes (the file Dev, Ino under the name File, of Opened bytes at the open)
-// is cut short now: shorter than at the open, or than its header says. Looked at through SQLite's
-// own descriptor, never one of the program's (KeptLocks.h): one fstat, and the header only when the
-// file changed since the last look that found it whole (its size and time of change then, Seen,
-// which it then becomes). A header that says more than the file holds is no cut while a checkpoint
-// is writing the book.
-bool cutShortAtCommit(const QByteArray &file, quint64 dev, quint64 ino, qint64 opened, BookLook &seen)
+// Whether the book SQLite writes (the file Dev, Ino under the name File) is cut short now: shorter
+// than the largest size the program saw it have (Largest, which a larger size now becomes). Within
+// a session a book only grows (a checkpoint never shortens it), also when another program's
+// checkpoint writes it; its header may say more than it holds while a checkpoint writes it, or after
+// one was killed, so only sizes seen count. Looked at through SQLite's own descriptor, never one of
+// the program's (KeptLocks.h): one fstat.
+bool cutShortAtCommit(const QByteArray &file, quint64 dev, quint64 ino, qint64 &largest)
 {
     bool cut = false;
     withHeldDatabase(QFile::decodeName(file), [&](int fd) {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || quint64(st.st_dev) != dev || quint64(st.st_ino) != ino)
             return false;
-        const BookLook now{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-        if (now.Bytes < opened) {
-            cut = true;
-        } else if (now.Bytes != seen.Bytes || now.ChangedNs != seen.ChangedNs) {
-            const quint64 ended = CheckpointsEnded();
-            const quint64 begun = CheckpointsBegun();
-            if (!shorterThanHeader(fd, now.Bytes))
-                seen = now;
-            else
-                cut = begun == ended && CheckpointsBegun() == begun && !checkpointElsewhere(file);
-        }
+        cut = qint64(st.st_size) < largest;
+        largest = std::max(largest, qint64(st.st_size));
         return true;
     });
     return cut;
@@ -529,7 +496,7 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     m_openedBytes = found ? qint64(st.st_size) : 0;
     m_bookDev = found ? quint64(st.st_dev) : 0;
     m_bookIno = found ? quint64(st.st_ino) : 0;
-    m_wholeLook = BookLook();
+    m_largestBytes = m_openedBytes;
     if (!options.readOnly && found) {
         const QByteArray file(opened);
         m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(file), [file, dev = st.st_dev, ino = st.st_ino, bytes = m_openedBytes] {
@@ -689,8 +656,10 @@ int Connection::beforeCommit(void *self)
     // and every later one with it.
     const char *file = sqlite3_db_filename(connection->m_db, "main");
     auto *changing = static_cast<Connection *>(self);
+    if (changing->m_checkpointer)
+        changing->m_largestBytes = std::max(changing->m_largestBytes, changing->m_checkpointer->largestBook());
     if (changing->m_openedBytes >= 0 && file && *file
-        && cutShortAtCommit(QByteArray(file), changing->m_bookDev, changing->m_bookIno, changing->m_openedBytes, changing->m_wholeLook)) {
+        && cutShortAtCommit(QByteArray(file), changing->m_bookDev, changing->m_bookIno, changing->m_largestBytes)) {
         changing->m_changedBook = MsgChangedBook.arg(QFile::decodeName(file));
         changing->m_changedCode = SQLITE_CONSTRAINT_COMMITHOOK;
         if (changing->m_checkpointer)

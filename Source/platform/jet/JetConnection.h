@@ -98,14 +98,6 @@ struct OpenOptions
     bool readOnly = false; // open without writing; no journal mode is set
 };
 
-// The size of an open book's file and the time it last changed (in nanoseconds), as the system
-// said at a look; none yet: -1 bytes.
-struct BookLook
-{
-    qint64 Bytes = -1;
-    qint64 ChangedNs = 0;
-};
-
 class Connection
 {
 public:
@@ -293,7 +285,7 @@ private:
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
     quint64 m_bookDev = 0;     // the file SQLite opened under the name, as the system knows it
     quint64 m_bookIno = 0;
-    BookLook m_wholeLook;      // the file at the last commit that found it whole
+    qint64 m_largestBytes = -1; // the largest size the program saw the file have since the open
     QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
     int m_changedCode = 0;     // SQLite's code of the failure that found it
     mutable QString m_besideRefusal; // why the last commit was refused for a file beside the book
