@@ -54,7 +54,7 @@ namespace {
 // Message, and on the next line where the disk of Book refused the write and what to do.
 QString failedWith(const char *Message, const DiskRefusal &Disk, const QString &Book)
 {
-    return QString::fromUtf8(Message) + QLatin1Char('\n') + PlacedFailureReason(Disk.Errno, Book);
+    return QString::fromUtf8(Message) + QLatin1Char('\n') + PlacedFailureReason(Disk.Errno, testenv::RefusingDisk::WrittenFile(Book));
 }
 
 std::string caseName(const ::testing::TestParamInfo<DiskRefusal> &Info) { return Info.param.name; }

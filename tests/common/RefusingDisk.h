@@ -51,6 +51,8 @@ public:
     // Only the book's writes count: a file another part of the program writes meanwhile (settings,
     // the shadow copy) neither fails nor takes the failure.
     void failNextWrite(int Errno) const { wholefile_test::FailCall(1, Errno, m_book); }
+    // The file of Book whose write fails, which the reason names: a save writes the book's log.
+    static QString WrittenFile(const QString &Book) { return Book + QStringLiteral("-wal"); }
     static void failNothing() { wholefile_test::FailCall(0, 0); }
 
 private:

@@ -36,7 +36,7 @@ TEST_P(RefusedDiskEntryTest, TheWindowSaysWhyAndKeepsTheValues)
     form->btnSave->click();
     disk.failNothing();
     pump();
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("保存失败\n") + PlacedFailureReason(GetParam().Errno, home)});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("保存失败\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(home))});
     EXPECT_EQ(rows(tables) + rows(QStringLiteral("SELECT * FROM TBStatement ORDER BY ID")), before);
     EXPECT_EQ(form->edtMoney->text(), QStringLiteral("25.50"));
     EXPECT_EQ(form->edtDesc->text(), QStringLiteral("留着"));
@@ -81,7 +81,7 @@ TEST_P(RefusedDiskEntryTest, TheSettingsWindowSaysWhyAndTriesAgain)
         form->btnSave->click();
         disk.failNothing();
         pump();
-        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("设置没有保存。\n") + PlacedFailureReason(GetParam().Errno, home)});
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("设置没有保存。\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(home))});
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(cell(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=5")), QStringLiteral("0"));
         EXPECT_EQ(kobbinSettings->RemindDays(), 3) << "what the home took stays taken";

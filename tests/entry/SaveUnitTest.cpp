@@ -159,9 +159,9 @@ class DiskSaveTest : public EntryTest, public ::testing::WithParamInterface<std:
 {
 };
 
-// A disk that refuses the book's write: the save says why, in which folder and what to do on the line
-// after "保存失败", the dialog stays open with what was typed and the book keeps its last committed
-// state.
+// A disk that refuses the write of the book's log: the save says why, in which file and folder and
+// what to do on the line after "保存失败", the dialog stays open with what was typed and the book
+// keeps its last committed state.
 TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
 {
     const auto &[kind, disk] = GetParam();
@@ -169,8 +169,8 @@ TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
     bool openAfter = false;
     QString amountAfter;
     {
-        // The book, opened again on the failing file layer.
-        testenv::FailingVfs vfs(book);
+        // The book, opened again on the failing file layer, which fails the log's calls alone.
+        testenv::FailingVfs vfs(book + QStringLiteral("-wal"));
         conn.Close();
         conn.Open();
         whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
@@ -192,7 +192,8 @@ TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(amountAfter, QStringLiteral("8"));
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + PlacedFailureReason(disk.Errno, book));
+    // A save writes the book's log: the box names the file that failed.
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + PlacedFailureReason(disk.Errno, book + QStringLiteral("-wal")));
     EXPECT_EQ(bookState(), before);
 }
 

@@ -568,7 +568,7 @@ TEST_P(RatesOnRefusingDisk, EveryEditorSaysWhyAndKeepsTheRate)
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_NE(dialog->result(), QDialog::Accepted);
             EXPECT_EQ(row.rate(*dialog)->text(), typed);
-            EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, settings->DBConnect()->GetDatabase()));
+            EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(settings->DBConnect()->GetDatabase())));
             EXPECT_FALSE(lastBox().contains(QStringLiteral("成功")));
         }
         EXPECT_EQ(rates(), before);
@@ -603,7 +603,7 @@ TEST_P(RatesOnRefusingDisk, ARefusedBaseCurrencySaysWhyAndKeepsTheOldOne)
         disk.failNextWrite(GetParam().Errno);
         page.actLocalCurr->trigger();
         disk.failNothing();
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, settings->DBConnect()->GetDatabase()));
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(settings->DBConnect()->GetDatabase())));
         EXPECT_EQ(TheBusiSetting->GetBaseCurrency(), 1);
         EXPECT_EQ(TheBusiSetting->BaseCurrencyName, baseName);
         EXPECT_EQ(page.CurrencyCellText(0, 0), QStringLiteral("√"));

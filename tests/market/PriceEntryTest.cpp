@@ -183,7 +183,7 @@ TEST_P(PriceOnRefusingDisk, TheDialogSaysWhyAndKeepsThePrice)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Result(), 0);
         EXPECT_EQ(dialog.RzEditPrice->text(), QStringLiteral("12.34"));
-        EXPECT_EQ(texts(), QStringList{QStringLiteral("保存价格失败，请重试！\n") + PlacedFailureReason(GetParam().Errno, settings->DBConnect()->GetDatabase())});
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("保存价格失败，请重试！\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(settings->DBConnect()->GetDatabase()))});
     }
     EXPECT_EQ(prices(), before);
 }

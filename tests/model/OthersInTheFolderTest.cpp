@@ -38,6 +38,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -47,6 +49,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1414,6 +1417,55 @@ TEST_P(WholeBookRightTakenTest, TheRefusalNamesTheLostRight)
 
 INSTANTIATE_TEST_SUITE_P(Steps, WholeBookRightTakenTest, ::testing::ValuesIn(WholeBookSteps),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// The backup of the member's program was refused because the member may no longer write the book,
+// or because the book's folder is now on a read-only file system; the program opened the book again
+// (SQLite, which may not write it, opens it for reading). The member's next save is refused with
+// the reason that holds: the lost right, or the read-only file system, never the one for the other.
+enum class WriteLost { RightTaken, ReadOnlyMount };
+
+class SaveAfterRefusedBackupTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<WriteLost>
+{
+protected:
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(books).constData(), MNT_DETACH);
+        MembersProgramOnTheBook::TearDown();
+    }
+    bool mounted = false;
+};
+
+TEST_P(SaveAfterRefusedBackupTest, TheSaveSaysWhyTheBookCannotBeWritten)
+{
+    const bool rightTaken = GetParam() == WriteLost::RightTaken;
+    const std::unique_ptr<MembersProgram> program = membersProgram("备份失败");
+    ASSERT_TRUE(program);
+    const QString opened = program->ask('p');
+    ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+    if (rightTaken) {
+        ASSERT_TRUE(testenv::setAcl(home, MemberReads));
+    } else {
+        // The folder seen through a read-only mount of itself: what the program holds open stays
+        // writable, what it opens from now on is not.
+        const QByteArray path = QFile::encodeName(books);
+        ASSERT_EQ(::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        mounted = true;
+        ASSERT_EQ(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    }
+    const QString backup = program->ask('b');
+    EXPECT_FALSE(backup.startsWith(QStringLiteral("done"))) << backup.toStdString();
+
+    const QString said = program->ask(MembersProgram::Save);
+    const QString lostRight = QStringLiteral("您已没有写入账簿 %1 的权限").arg(home);
+    const QString readOnly = QStringLiteral("文件系统只读");
+    EXPECT_TRUE(said.startsWith(QStringLiteral("保存失败\n"))) << said.toStdString();
+    EXPECT_EQ(said.contains(lostRight), rightTaken) << said.toStdString();
+    EXPECT_EQ(said.contains(readOnly), !rightTaken) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, SaveAfterRefusedBackupTest, ::testing::Values(WriteLost::RightTaken, WriteLost::ReadOnlyMount),
+                         [](const auto &info) { return info.param == WriteLost::RightTaken ? "RightTaken" : "ReadOnlyMount"; });
 
 // The member saved while they could write the book (the save is in the log), then the user took
 // that right while the member's program had the book open. Its compaction, backup and close, the

@@ -125,7 +125,7 @@ TEST_P(BudgetOnRefusingDisk, EveryBudgetCellSaysWhyAndShowsTheStoredFigures)
             disk.failNothing();
         }
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, book));
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
         EXPECT_EQ(pageText(*page), shown);
         EXPECT_FALSE(page->Edited());
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), budgets), before);
@@ -163,7 +163,7 @@ TEST_P(BudgetOnRefusingDisk, TheNewBudgetDialogSaysWhyAndKeepsTheName)
     page->sbAppendClick();
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(nameAfter, QStringLiteral("旅行"));
-    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, book));
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
     EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), budgets), before);
 }
 
@@ -185,7 +185,7 @@ TEST_P(BudgetOnRefusingDisk, TheDiarySaysWhyAndKeepsTheNote)
     EXPECT_TRUE(d.isVisible());
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.RzMemo->toPlainText(), QStringLiteral("买菜"));
-    EXPECT_EQ(lastBox(), QStringLiteral("日记保存失败，请重试。\n") + PlacedFailureReason(GetParam().Errno, book));
+    EXPECT_EQ(lastBox(), QStringLiteral("日记保存失败，请重试。\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
     EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), notes), before);
 }
 
@@ -317,7 +317,7 @@ TEST_P(BudgetOnRefusingDisk, EveryPlanningWriteSaysWhy)
         boxes.clear();
         row.run(plan, [&] { disk.failNextWrite(GetParam().Errno); });
         disk.failNothing();
-        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + PlacedFailureReason(GetParam().Errno, book));
+        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
         QString after;
         for (const QString &sql : state.split(QStringLiteral("; ")))
             after += testenv::rowsText(*conn.GetConnection(), sql);
@@ -407,7 +407,7 @@ TEST_P(BudgetOnRefusingDisk, EveryChoiceOfTheCurrentBudgetSaysWhyAndKeepsTheOld)
         boxes.clear();
         row.run(other.ID, [&] { disk.failNextWrite(GetParam().Errno); }, current);
         disk.failNothing();
-        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + PlacedFailureReason(GetParam().Errno, book));
+        EXPECT_EQ(lastBox(), QString::fromUtf8(row.said) + QLatin1Char('\n') + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
         EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), setting), before);
     }
 }

@@ -217,7 +217,7 @@ protected:
     // The text of a save refused by Disk: the disk's reason, the book's folder and what to do.
     QString refusedSaveText(const testenv::DiskRefusal &Disk) const
     {
-        return QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, book);
+        return QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, testenv::RefusingDisk::WrittenFile(book));
     }
     // Opens a register and types a row (Open) on the book reopened on a disk that refuses the write
     // as Disk does, then posts it: the register says why and where, keeps the row in editing with

@@ -199,7 +199,7 @@ TEST_P(FundConvertOnRefusingDisk, TheDialogSaysWhereAndWhatToDoAndKeepsWhatWasTy
         });
         ShowFundConvertDlg(FundAcct);
     }
-    EXPECT_EQ(said, QStringLiteral("保存失败\n") + PlacedFailureReason(GetParam().Errno, book));
+    EXPECT_EQ(said, QStringLiteral("保存失败\n") + PlacedFailureReason(GetParam().Errno, testenv::RefusingDisk::WrittenFile(book)));
     EXPECT_TRUE(open) << "the dialog stays";
     EXPECT_EQ(kept, typed);
     EXPECT_EQ(typed.value(1), QStringLiteral("1000.00"));

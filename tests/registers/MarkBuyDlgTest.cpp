@@ -191,7 +191,7 @@ TEST_F(AllotmentTest, ARefusedDiskSaysWhy)
             }
             EXPECT_TRUE(open);
             EXPECT_EQ(price.toDouble(), k.name == std::string("Shares") ? 4.5 : 1.0);
-            EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + PlacedFailureReason(disk.Errno, book));
+            EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + PlacedFailureReason(disk.Errno, testenv::RefusingDisk::WrittenFile(book)));
             EXPECT_EQ(bookState(), before);
         }
 }

@@ -171,7 +171,7 @@ TEST_P(RefusedDiskDeleteTest, TheWindowSaysWhyAndTheRowStays)
             reg->DeleteCurrentRow();
         disk.failNothing();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("删除失败！\n") + PlacedFailureReason(refusal.Errno, book));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("删除失败！\n") + PlacedFailureReason(refusal.Errno, testenv::RefusingDisk::WrittenFile(book)));
         if (place.flowBook)
             EXPECT_EQ(journal->CurrentTransId(), id);
         else

@@ -364,7 +364,7 @@ TEST_P(WriteFailureBoxTest, EveryStartPageWriteSaysWhyAndKeepsTheOldStartPage)
         });
         refuseNothing();
         ASSERT_TRUE(armed);
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + placed(file)) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败！\n") + placed(testenv::RefusingDisk::WrittenFile(file))) << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("设置为首页，"))) << "no success is said";
         if (!before.isEmpty())
             EXPECT_EQ(startPage(), before);

@@ -1001,6 +1001,16 @@ QString writeRightTaken(const QString &fileName)
     return QString();
 }
 
+bool withHeldDatabase(const QString &fileName, const std::function<bool(int Fd)> &use)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBooks().cbegin(); it != heldBooks().cend(); ++it)
+        if (it.value() == name && use(it.key()))
+            return true;
+    return false;
+}
+
 QString takeLayerRefusal() { return std::exchange(layerRefusal, QString()); }
 
 int takeOpenFailure() { return std::exchange(openFailure, 0); }

@@ -99,6 +99,12 @@ QString writeRightTaken(const QString &fileName);
 // left as it was.
 QString writeRightTakenUnchanged(const QString &fileName);
 
+// Runs Use with each descriptor SQLite holds open for writing the database file File (its full name,
+// as SQLite keeps it), until it returns true, while SQLite cannot close it; true when one did. Use
+// must neither close the descriptor nor change its locks: a look at the open book that takes none
+// of the program's own (KeptLocks.h).
+bool withHeldDatabase(const QString &fileName, const std::function<bool(int Fd)> &use);
+
 // The reason the layer gave for the last open it refused on this thread, taken (empty when none
 // since the last take).
 QString takeLayerRefusal();

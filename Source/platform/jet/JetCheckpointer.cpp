@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace jet {
 
 namespace {
@@ -107,6 +109,15 @@ void Checkpointer::checkpoint(int &log, int &copied)
         rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             log = copied = -1;
+        // The size the checkpoint left: within a session the book only grows.
+        sqlite3_file *file = nullptr;
+        sqlite3_int64 bytes = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xFileSize(file, &bytes) == SQLITE_OK) {
+            qint64 known = m_largest.load();
+            while (bytes > known && !m_largest.compare_exchange_weak(known, bytes)) {
+            }
+        }
     }
     sqlite3_close_v2(db);
 }

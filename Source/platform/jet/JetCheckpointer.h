@@ -14,7 +14,9 @@
 // owner's Refusal, asked on the checkpoint's thread with the file open there, gives no reason.
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -43,6 +45,8 @@ public:
     // No more checkpoint is made: the book was found changed under the program, or its log may hold
     // the writing of someone the book no longer lets write.
     void refuse();
+    // The largest size of the book a checkpoint here left it with (0: none yet).
+    qint64 largestBook() const { return m_largest.load(); }
 
 private:
     void run();
@@ -58,6 +62,7 @@ private:
     bool m_asked = false;
     bool m_stop = false;
     bool m_refused = false;
+    std::atomic<qint64> m_largest{0};
     std::thread m_thread;
 };
 

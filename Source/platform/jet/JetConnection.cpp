@@ -107,6 +107,11 @@ const QString MsgChangedBesideFile =
     if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
         if (QString why = takeLayerRefusal(); !why.isEmpty())
             throw EBesideFile(why, code, system, file);
+    // SQLite opens a book for reading when the user may no longer write it (an open again after the
+    // right was taken away): a write then is refused for the lost right, not for the file system.
+    if ((code & 0xff) == SQLITE_READONLY && !file.isEmpty())
+        if (QString why = writeRightTaken(file); !why.isEmpty())
+            throw EBesideFile(why, code, EACCES, file);
     // The only short read SQLite reports is of a log that another connection's index says is longer:
     // someone cut it short under that connection (the book a member has open), not the disk.
     if (code == SQLITE_IOERR_SHORT_READ && !file.isEmpty())
@@ -141,6 +146,18 @@ quint32 bigEndian32(const unsigned char *bytes)
     return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
 }
 
+// Whether the database file open as Fd, of Size bytes, holds fewer bytes than its header says that
+// it holds. The size in the header counts only where the version that wrote it says it is kept.
+bool shorterThanHeader(int fd, qint64 size)
+{
+    unsigned char header[100];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0
+        || bigEndian32(header + 24) != bigEndian32(header + 92))
+        return false;
+    const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
+    return size < qint64(bigEndian32(header + 28)) * pageSize;
+}
+
 // Whether the database file File now holds fewer bytes than it did when it was opened (Opened), or
 // than its own header says that it holds: it was cut short, or a shorter file was written over it.
 bool cutShort(const char *file, qint64 opened)
@@ -152,19 +169,31 @@ bool cutShort(const char *file, qint64 opened)
         if (fd < 0)
             return;
         struct stat st {};
-        unsigned char header[100];
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            shorter = st.st_size < opened;
-            // The size in the header counts only where the version that wrote it says it is kept.
-            if (!shorter && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
-                && std::memcmp(header, "SQLite format 3", 16) == 0 && bigEndian32(header + 24) == bigEndian32(header + 92)) {
-                const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : qint64(header[16]) << 8 | header[17];
-                shorter = st.st_size < qint64(bigEndian32(header + 28)) * pageSize;
-            }
-        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            shorter = st.st_size < opened || shorterThanHeader(fd, st.st_size);
         ::close(fd);
     });
     return shorter;
+}
+
+// Whether the book SQLite writes (the file Dev, Ino under the name File) is cut short now: shorter
+// than the largest size the program saw it have (Largest, which a larger size now becomes). Within
+// a session a book only grows (a checkpoint never shortens it), also when another program's
+// checkpoint writes it; its header may say more than it holds while a checkpoint writes it, or after
+// one was killed, so only sizes seen count. Looked at through SQLite's own descriptor, never one of
+// the program's (KeptLocks.h): one fstat.
+bool cutShortAtCommit(const QByteArray &file, quint64 dev, quint64 ino, qint64 &largest)
+{
+    bool cut = false;
+    withHeldDatabase(QFile::decodeName(file), [&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || quint64(st.st_dev) != dev || quint64(st.st_ino) != ino)
+            return false;
+        cut = qint64(st.st_size) < largest;
+        largest = std::max(largest, qint64(st.st_size));
+        return true;
+    });
+    return cut;
 }
 
 // Why a call on the open book Db (Opened: its size then; -1 while it opens) failed as a damaged file
@@ -353,7 +382,8 @@ bool Statement::step()
     }
     if (const int why = m_connection ? m_connection->refusedCommitErrno(code) : 0)
         throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, mainFileOf(db));
-    throwFailure(message, code, system, mainFileOf(db));
+    throwFailure(message, code, system,
+                 m_connection ? m_connection->failedFile(code, mainFileOf(db), QString::fromUtf8(sqlite3_sql(m_stmt))) : mainFileOf(db));
 }
 
 qint64 Statement::run()
@@ -464,6 +494,9 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
     const char *opened = sqlite3_db_filename(db, "main");
     const bool found = opened && *opened && ::stat(opened, &st) == 0;
     m_openedBytes = found ? qint64(st.st_size) : 0;
+    m_bookDev = found ? quint64(st.st_dev) : 0;
+    m_bookIno = found ? quint64(st.st_ino) : 0;
+    m_largestBytes = m_openedBytes;
     if (!options.readOnly && found) {
         const QByteArray file(opened);
         m_checkpointer = std::make_unique<Checkpointer>(QFile::decodeName(file), [file, dev = st.st_dev, ino = st.st_ino, bytes = m_openedBytes] {
@@ -570,6 +603,32 @@ void Connection::throwIfBesideRefused(int code)
         throw EBesideFile(std::exchange(m_besideRefusal, QString()), SQLITE_CANTOPEN, EACCES, m_fileName);
 }
 
+QString Connection::failedFile(int code, const QString &book, const QString &sql) const
+{
+    const QString file = mainFileOf(m_db);
+    if (file.isEmpty())
+        return book;
+    switch (code) {
+    // The calls of the log's index fail with codes of their own.
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMLOCK:
+    case SQLITE_IOERR_SHMMAP:
+        return file + QStringLiteral("-shm");
+    // Once the book is open for writing, its log is what a statement writes and syncs: the book
+    // itself is written by the checkpoints (on a connection of their own, or one a statement asks
+    // for) and by the close.
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE: {
+        static const QRegularExpression checkpoint(QStringLiteral("\\bwal_checkpoint\\b"), QRegularExpression::CaseInsensitiveOption);
+        return m_checkpointer && !checkpoint.match(sql).hasMatch() ? file + QStringLiteral("-wal") : book;
+    }
+    default:
+        return book;
+    }
+}
+
 void Connection::refuseIfChanged() const
 {
     // What the connection found changed under it is never written over: a save now would be lost
@@ -591,6 +650,21 @@ int Connection::beforeCommit(void *self)
             connection->m_beforeCommitHook();
         } catch (...) {
         }
+    }
+    // The book cut short under the program where no read of it found that: the commit would be lost
+    // (or mixed with the other program's pages) at the next open. Refused as a read that found it,
+    // and every later one with it.
+    const char *file = sqlite3_db_filename(connection->m_db, "main");
+    auto *changing = static_cast<Connection *>(self);
+    if (changing->m_checkpointer)
+        changing->m_largestBytes = std::max(changing->m_largestBytes, changing->m_checkpointer->largestBook());
+    if (changing->m_openedBytes >= 0 && file && *file
+        && cutShortAtCommit(QByteArray(file), changing->m_bookDev, changing->m_bookIno, changing->m_largestBytes)) {
+        changing->m_changedBook = MsgChangedBook.arg(QFile::decodeName(file));
+        changing->m_changedCode = SQLITE_CONSTRAINT_COMMITHOOK;
+        if (changing->m_checkpointer)
+            changing->m_checkpointer->refuse();
+        return 1;
     }
     // A right to write the book taken from this user since the open stops this program's writes
     // (SQLite's descriptors would still write). And what is committed goes through the log and its
@@ -1000,7 +1074,7 @@ void Connection::executeNative(const QString &sql)
         throwIfBesideRefused(code);
         if (const int why = refusedCommitErrno(code))
             throwFailure(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_FSYNC)), SQLITE_IOERR_FSYNC, why, m_fileName);
-        throwFailure(message, code, system, m_fileName);
+        throwFailure(message, code, system, failedFile(code, m_fileName, sql));
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);

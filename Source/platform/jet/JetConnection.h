@@ -265,6 +265,9 @@ private:
     void refuseIfChanged() const;
     // Throws EBesideFile when Code is a commit the hook refused for a file beside the book.
     void throwIfBesideRefused(int code);
+    // The file whose call failed with SQLite's Code in the statement Sql: the book's log or its index
+    // where the code says so, else Book (the book's name for the failure).
+    QString failedFile(int code, const QString &book, const QString &sql) const;
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<BookSync> m_bookSync; // the sync of a file open for writing, from its open on
@@ -280,6 +283,9 @@ private:
     std::vector<sqlite3_stmt *> m_leftovers; // statements given back meanwhile, finalized after it
     QString m_fileName;
     qint64 m_openedBytes = -1; // the size of the file once it was open; -1 while it opens
+    quint64 m_bookDev = 0;     // the file SQLite opened under the name, as the system knows it
+    quint64 m_bookIno = 0;
+    qint64 m_largestBytes = -1; // the largest size the program saw the file have since the open
     QString m_changedBook;     // why the book was found changed under the connection; empty: it was not
     int m_changedCode = 0;     // SQLite's code of the failure that found it
     mutable QString m_besideRefusal; // why the last commit was refused for a file beside the book

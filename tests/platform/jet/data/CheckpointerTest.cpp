@@ -147,11 +147,13 @@ TEST_F(JetDbTest, TheLogBeginsAgainAfterEachCheckpoint)
 
 // A book changed under the connection while it is open (as another program would change it) gets
 // nothing of the log: its checkpoint is never made, the file at the book's name stays as that program
-// left it, and the log beside it, which holds the user's saves, stays too.
+// left it, and the log beside it, which holds the user's saves, stays too. The file SQLite writes cut
+// short, the commit itself is refused.
 struct Change
 {
     const char *name;
     std::function<void(const QString &Book, const QString &Scratch)> make;
+    bool commitRefused;
 };
 
 void PrintTo(const Change &c, std::ostream *os) { *os << c.name; }
@@ -166,11 +168,19 @@ TEST_P(ChangedBookTest, GetsNothingOfTheLog)
     Checkpoints made;
     GetParam().make(fileName, folder.file(QStringLiteral("other.db")));
     const QByteArray left = testenv::readAll(fileName);
-    db.executeNative(BigCommit.arg(QStringLiteral("big")));
+    bool refused = false;
+    try {
+        db.executeNative(BigCommit.arg(QStringLiteral("big")));
+    } catch (const jet::EChangedBook &) {
+        refused = true;
+    }
+    EXPECT_EQ(refused, GetParam().commitRefused);
     const qint64 logged = QFileInfo(fileName + QStringLiteral("-wal")).size();
-    const auto [frames, copied] = made.waitFor(1);
-    EXPECT_EQ(frames, -1) << "a checkpoint was made into a changed book";
-    EXPECT_EQ(copied, -1);
+    if (!refused) {
+        const auto [frames, copied] = made.waitFor(1);
+        EXPECT_EQ(frames, -1) << "a checkpoint was made into a changed book";
+        EXPECT_EQ(copied, -1);
+    }
     EXPECT_EQ(testenv::readAll(fileName), left) << "the log was written into the file now under the book's name";
     EXPECT_EQ(QFileInfo(fileName + QStringLiteral("-wal")).size(), logged) << "the log beside the book is gone";
 }
@@ -186,11 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                                            SQLITE_OK);
                                  sqlite3_close(raw);
                                  ASSERT_EQ(::rename(QFile::encodeName(Scratch).constData(), QFile::encodeName(Book).constData()), 0);
-                             }},
+                             },
+                             false},
                       Change{"CutToNothing",
                              [](const QString &Book, const QString &) {
                                  ASSERT_EQ(::truncate(QFile::encodeName(Book).constData(), 0), 0);
-                             }}),
+                             },
+                             true}),
     [](const ::testing::TestParamInfo<Change> &info) { return std::string(info.param.name); });
 
 } // namespace checkpoint_test

@@ -11,6 +11,7 @@
 // while the child is idle; the child reads and says by its exit code what came of the read. The
 // tests run as root and play the other member by another account of the system.
 #include "JetTestDb.h"
+#include "JetCheckpointer.h"
 
 #include "AclText.h"
 #include "PlantedNames.h"
@@ -22,9 +23,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace shortened_book_test {
@@ -205,6 +209,99 @@ TEST_P(ShortenedBook, TheNextReadIsAnErrorThatNamesTheBookNeverASignal)
         },
         [&] { ASSERT_EQ(::truncate(QFile::encodeName(fileName).constData(), to), 0); }, {[](jet::Connection &Writer) { count(Writer, "Pages"); }});
 }
+
+// The other member cuts the book at a page the child never reads (its pages of Items lie at the
+// start): no read finds the change, yet a save committed now would be lost, or mixed with the other
+// program's pages, at the next open. The child's next save is refused with the changed book's
+// reason, and so is every later one; the book opened again still holds what the child saved before.
+// GrownPart: back to its size at the child's open, after the child's checkpoint made it longer: no
+// shorter than it was then, but shorter than its header says.
+enum class UnreadCut { LastPage, Half, GrownPart };
+
+const char *unreadCutName(UnreadCut c)
+{
+    switch (c) {
+    case UnreadCut::LastPage: return "LastPage";
+    case UnreadCut::Half: return "Half";
+    case UnreadCut::GrownPart: return "GrownPart";
+    }
+    return "";
+}
+
+// Saves in the child until its checkpoint has written the whole log into the book, which grows.
+void growByCheckpoint(jet::Connection &Writer)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool whole = false;
+    jet::checkpointer_test::AfterCheckpoint([&](int Log, int Copied) {
+        std::lock_guard lock(mutex);
+        whole = whole || (Log > 0 && Log == Copied);
+        done.notify_all();
+    });
+    {
+        jet::Transaction unit(Writer);
+        for (int i = 0; i < 1500; ++i)
+            Writer.execute(QStringLiteral("INSERT INTO Pages (Body) VALUES ('%1')").arg(QString(3000, QLatin1Char('g'))));
+        unit.commit();
+    }
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, std::chrono::seconds(60), [&] { return whole; });
+    lock.unlock();
+    jet::checkpointer_test::AfterCheckpoint({});
+}
+
+class BookCutWhereNothingIsRead : public BookOfWriters, public ::testing::WithParamInterface<std::tuple<Writers, UnreadCut>>
+{
+};
+
+TEST_P(BookCutWhereNothingIsRead, TheNextSaveIsRefusedAndNothingConfirmedIsLost)
+{
+    const auto [writers, cut] = GetParam();
+    makeBook(writers);
+    if (HasFatalFailure())
+        return;
+    const qint64 size = QFileInfo(fileName).size();
+    const off_t to = cut == UnreadCut::LastPage ? off_t(size - pageSize) : cut == UnreadCut::Half ? off_t(size / 2 / pageSize * pageSize) : off_t(size);
+    expectChangedBookSaid(
+        fileName,
+        [grow = cut == UnreadCut::GrownPart](jet::Connection &Writer) {
+            {
+                jet::Transaction unit(Writer);
+                Writer.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('saved a moment ago')"));
+                unit.commit();
+            }
+            if (grow)
+                growByCheckpoint(Writer);
+        },
+        [&] {
+            if (cut == UnreadCut::GrownPart)
+                ASSERT_GT(QFileInfo(fileName).size(), size) << "the child's checkpoint did not grow the book";
+            ASSERT_EQ(::truncate(QFile::encodeName(fileName).constData(), to), 0);
+        },
+        {[](jet::Connection &Writer) {
+            jet::Transaction unit(Writer);
+            Writer.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('saved after the cut')"));
+            unit.commit();
+        }});
+    // Cut below what the checkpoint wrote, and with the log begun again, the book misses pages its
+    // header counts: the next open finds it damaged, as it is. Otherwise the log still holds them.
+    if (cut == UnreadCut::GrownPart)
+        return;
+    jet::Connection again;
+    again.open(fileName);
+    jet::Statement saved = again.prepare(QStringLiteral("SELECT count(*) FROM Items WHERE Name = 'saved a moment ago'"));
+    EXPECT_TRUE(saved.step() && saved.columnInt(0) == 1) << "the save confirmed before the cut is gone";
+    jet::Statement refused = again.prepare(QStringLiteral("SELECT count(*) FROM Items WHERE Name <> 'saved a moment ago' AND ID > 5"));
+    EXPECT_TRUE(refused.step() && refused.columnInt(0) == 0) << "a save after the cut reached the book";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, BookCutWhereNothingIsRead,
+    ::testing::Combine(::testing::Values(Writers::OnlyTheUser, Writers::Group), ::testing::Values(UnreadCut::LastPage, UnreadCut::Half, UnreadCut::GrownPart)),
+    [](const ::testing::TestParamInfo<std::tuple<Writers, UnreadCut>> &info) {
+        return std::string(writersName(std::get<0>(info.param))) + "_" + unreadCutName(std::get<1>(info.param));
+    });
 
 // The files beside the book, cut by the other member: the shared-memory index (which SQLite reads
 // through a map, where a page past the end raises SIGBUS) and the log.
