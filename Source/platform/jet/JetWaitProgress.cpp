@@ -1,6 +1,7 @@
 #include "JetWaitProgress.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace jet {
 
@@ -21,7 +22,8 @@ void WaitProgress::reach(qint64 at)
 }
 
 WaitPart::WaitPart(WaitProgress &progress, qint64 from, qint64 length)
-    : m_progress(progress), m_from(from), m_length(std::max<qint64>(0, length)), m_outer(currentPart)
+    : m_progress(progress), m_from(from), m_length(std::max<qint64>(0, length)), m_outer(currentPart),
+      m_unwinding(std::uncaught_exceptions())
 {
     currentPart = this;
     m_progress.reach(m_from);
@@ -30,7 +32,9 @@ WaitPart::WaitPart(WaitProgress &progress, qint64 from, qint64 length)
 WaitPart::~WaitPart()
 {
     currentPart = m_outer;
-    m_progress.reach(m_from + m_length);
+    // Work that failed in the part did not go past it.
+    if (std::uncaught_exceptions() == m_unwinding)
+        m_progress.reach(m_from + m_length);
 }
 
 void WaitPart::report(qint64 done, qint64 of)

@@ -29,7 +29,8 @@ private:
 
 // The span [From, From + Length) of Progress, filled by the work of the calling thread while the
 // part lives: Done of Of reported into it moves Progress to From + Length * Done / Of. The part is
-// full when it ends (the work went past it), and the part it was entered in takes the reports again.
+// full when it ends (the work went past it; not when an exception leaves it), and the part it was
+// entered in takes the reports again.
 class WaitPart
 {
 public:
@@ -45,6 +46,7 @@ private:
     qint64 m_from;
     qint64 m_length;
     WaitPart *m_outer;
+    int m_unwinding; // exceptions under way when it was entered
 };
 
 // Done of Of of the work below the calling thread's part; nothing when the thread is in none.
