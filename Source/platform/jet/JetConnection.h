@@ -391,7 +391,7 @@ enum class DiskWaitKind {
 struct DiskWait
 {
     DiskWaitKind Kind = DiskWaitKind::BookSync;
-    qint64 Done = 0;  // of Total (the book's bytes on the disk), 0 of 0 when not known
+    qint64 Done = 0;  // of Total (the book's bytes on the disk; a compaction's parts), 0 of 0 when not known
     qint64 Total = 0;
     int ElapsedMs = 0;
     // The wait is outside every SQLite call: the window may repaint and take its queued messages.
