@@ -7,6 +7,7 @@
 #include "BesideFile.h"
 #include "BookRights.h"
 #include "KeptLocks.h"
+#include "JetWaitProgress.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
 #include "WriteBack.h"
@@ -401,6 +402,8 @@ FileCopy copyFileSteps(int in, int out, const QString &outName, off_t size, bool
         // Each step on the disk before the next (the last goes with the sync of the whole copy).
         if (done < size && (error = WriteBackRange(out, done - n, n)) != 0)
             return FileCopy::Failed;
+        // A wait shown for the copy (the compaction's) moves with it.
+        jet::ReportWaitPart(done, size);
     }
     return FileCopy::Copied;
 }

@@ -51,16 +51,17 @@ void sign(const jet::DiskWait &Wait)
         progressShown = true;
         const QString text = Wait.Kind == jet::DiskWaitKind::HeldBook ? QStringLiteral("账簿正在被其他程序或用户使用，正在等待，请稍候……")
                                                                       : QStringLiteral("正在将账簿写入磁盘，请稍候……");
-        // A wait of no known length (a held book, the close's copy, its check and its syncs) moves
-        // the bar as a busy one: a bar standing still for half a minute looks like a frozen program.
+        // A wait of no known length (a held book, the close's sync) moves the bar as a busy one: a
+        // bar standing still for half a minute looks like a frozen program.
         if (Wait.Total <= 0) {
             ShowBusyProgress(text);
             return;
         }
-        constexpr qint64 MiB = 1 << 20;
-        const int total = int(std::max<qint64>(2, (Wait.Total + MiB - 1) / MiB));
-        const int done = std::min(total - 1, int(Wait.Done / MiB));
-        ShowProgress(total, done, text);
+        // In thousandths, so that a small book's wait moves the bar too; the end is the wait's end
+        // (a full bar would take the window away).
+        constexpr int Parts = 1000;
+        const int done = int(std::clamp<qint64>(Wait.Done * Parts / Wait.Total, 0, Parts - 1));
+        ShowProgress(Parts, done, text);
         return;
     }
     ProcessPendingMessages();

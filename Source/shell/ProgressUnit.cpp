@@ -4,7 +4,11 @@
 
 #include "PendingMessages.h"
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QLinearGradient>
+#include <QPointer>
+#include <QTimerEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -17,11 +21,12 @@ namespace {
 
 // Paints the window's bar flat: a white groove in a grey frame and a blue part for what is done.
 // The style's own bar (rounded and anti-aliased) cost about a million instructions a paint, and
-// long work moves the bar many times.
+// long work moves the bar many times. A bar of no known end (an empty range) is a blue block that
+// slides along the groove: painted here, the style's own busy bar never runs, and nothing would move.
 class TFlatBar : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit TFlatBar(QObject *Parent) : QObject(Parent) { m_since.start(); }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -29,24 +34,51 @@ protected:
         auto *bar = qobject_cast<QProgressBar *>(Watched);
         if (!bar || Event->type() != QEvent::Paint)
             return false;
+        m_bar = bar;
         QPainter p(bar);
         const QRect r = bar->rect();
         p.fillRect(r, QColor(0x9a, 0x9a, 0x9a));
         p.fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
+        const QRect inner = r.adjusted(2, 2, -2, -2);
+        QLinearGradient g(0, inner.top(), 0, inner.bottom());
+        g.setColorAt(0, QColor(0x5c, 0xa8, 0xe0));
+        g.setColorAt(1, QColor(0x2a, 0x7c, 0xc0));
         const qint64 span = qint64(bar->maximum()) - bar->minimum();
-        if (span > 0 && bar->value() > bar->minimum()) {
-            const QRect inner = r.adjusted(2, 2, -2, -2);
+        if (span <= 0) {
+            // Moved on by the timer while the work lets the window's loop run.
+            if (!m_busy.isActive())
+                m_busy.start(BusyFrameMs, this);
+            const int block = std::max(8, inner.width() / 4);
+            const qint64 travel = inner.width() + block;
+            const int left = inner.left() - block + int(travel * (m_since.elapsed() % BusyCycleMs) / BusyCycleMs);
+            p.setClipRect(inner);
+            p.fillRect(QRect(left, inner.top(), block, inner.height()), g);
+            return true;
+        }
+        m_busy.stop();
+        if (bar->value() > bar->minimum()) {
             const qint64 done = std::min<qint64>(qint64(bar->value()) - bar->minimum(), span);
             const int width = int(qint64(inner.width()) * done / span);
-            if (width > 0) {
-                QLinearGradient g(0, inner.top(), 0, inner.bottom());
-                g.setColorAt(0, QColor(0x5c, 0xa8, 0xe0));
-                g.setColorAt(1, QColor(0x2a, 0x7c, 0xc0));
+            if (width > 0)
                 p.fillRect(QRect(inner.left(), inner.top(), width, inner.height()), g);
-            }
         }
         return true;
     }
+
+    void timerEvent(QTimerEvent *Event) override
+    {
+        if (Event->timerId() != m_busy.timerId())
+            return QObject::timerEvent(Event);
+        if (m_bar)
+            m_bar->update();
+    }
+
+private:
+    static constexpr int BusyFrameMs = 40;
+    static constexpr qint64 BusyCycleMs = 1500;
+    QElapsedTimer m_since;
+    QBasicTimer m_busy;
+    QPointer<QProgressBar> m_bar;
 };
 
 } // namespace

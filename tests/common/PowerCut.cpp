@@ -184,6 +184,8 @@ void PowerCut::hold(const QString &File, Journal J)
     std::lock_guard lock(m_mutex);
     m_held = named(File);
     m_journal = J;
+    // The syncs of a file held before go on.
+    m_released.notify_all();
 }
 
 bool PowerCut::waitForHeld(int Ms)

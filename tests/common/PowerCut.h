@@ -69,7 +69,7 @@ public:
     };
     // Syncs of File wait from now on until release() (a slow disk, for a test of who waits), and so do
     // its writebacks, which hold no other sync up. File ending in "*": every file whose full name
-    // begins with the rest.
+    // begins with the rest. A file held before is held no more.
     void hold(const QString &File, Journal J = Journal::Own);
     void release();
     // Waits at most Ms milliseconds until a sync or writeback of the held file waits; whether one does.

@@ -393,8 +393,8 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
     EXPECT_TRUE(firedWhileHeld) << "no sync was held, or the window took no message while it was";
     EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
     EXPECT_TRUE(progress) << "no progress window in a wait of the better part of a second";
-    if (GetParam().compact)
-        EXPECT_TRUE(busyBar) << "the compaction's wait of no known length shows a bar standing still";
+    // The close's sync is of no known length: its bar moves as a busy one. The compaction's is known.
+    EXPECT_EQ(busyBar, !GetParam().compact);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(ProgressForm, nullptr);
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-wal"))) << "the close left its log beside the book";
@@ -404,6 +404,83 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
     jet::Statement check = settings->DBConnect()->GetConnection()->prepare(QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(check.step());
     EXPECT_EQ(check.columnText(0), QStringLiteral("ok"));
+    for (const QString &text : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        EXPECT_EQ(described(text), 1) << text.toStdString();
+    book->CloseBook();
+}
+
+// The exit's compaction on a slow disk shows how far it is: once its length is known, one bar of
+// known length over the copy, its check and the shadow copy written from it, never standing in for
+// a bar of no known length again, never going back and never past its end. Held at the sync of the
+// compact copy and then at the shadow copy's, the bar has moved between the two.
+TEST_F(SlowDiskTest, TheCompactionsBarMovesFromStartToEnd)
+{
+    ASSERT_EQ(checkAndOpen(home), 0);
+    for (const QString &text : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        store(text);
+    book->FinishShadowCopy(false); // the shadow copy the compaction writes anew
+    book->CloseBook();
+    const QString compactCopy = books + QStringLiteral("/~$") + QFileInfo(home).fileName() + QStringLiteral(".*");
+    const QString shadowWork = books + QStringLiteral("/~$") + QFileInfo(book->GetShadowFileName(home)).fileName() + QStringLiteral(".*");
+    testenv::PowerCut disk(books);
+    disk.hold(compactCopy);
+
+    struct Bar
+    {
+        int maximum;
+        int value;
+    };
+    std::vector<Bar> seen; // the bar at every tick the progress window was up
+    std::optional<Bar> atCopy, atShadow;
+    QElapsedTimer since;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!ProgressForm || !ProgressForm->isVisible())
+            return;
+        const Bar bar{ProgressForm->RzProgressBar()->maximum(), ProgressForm->RzProgressBar()->value()};
+        seen.push_back(bar);
+        // Read once the wait has shown itself and the held sync waits; then the next hold.
+        if (!atCopy && since.elapsed() >= 700 && disk.waitForHeld(0)) {
+            atCopy = bar;
+            disk.hold(shadowWork);
+            since.restart();
+        } else if (atCopy && !atShadow && since.elapsed() >= 300 && disk.waitForHeld(0)) {
+            atShadow = bar;
+            disk.release();
+        }
+    });
+    {
+        testenv::DiskWatchdog watchdog(disk, 8s);
+        since.start();
+        tick.start();
+        book->CompactBook(home, QString());
+        tick.stop();
+        EXPECT_FALSE(watchdog.end()) << "the window's loop never ran while the sync waited";
+    }
+    disk.stop();
+    ASSERT_TRUE(atCopy && atShadow) << "the compaction was not held at the compact copy's sync and then at the shadow copy's";
+    EXPECT_GT(atCopy->maximum, 0) << "a bar of no known length while the compaction's length was known";
+    EXPECT_GT(atShadow->value, atCopy->value) << "the bar did not move from the copy to the shadow copy";
+    EXPECT_LT(atShadow->value, atShadow->maximum) << "the bar was full before the work was done";
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Bar &before = seen[i - 1], &now = seen[i];
+        if (before.maximum == 0)
+            continue;
+        EXPECT_EQ(now.maximum, before.maximum) << "the bar's length changed at tick " << i;
+        EXPECT_GE(now.value, before.value) << "the bar went back at tick " << i;
+        EXPECT_LE(now.value, now.maximum) << "the bar went past its end at tick " << i;
+    }
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The compaction was whole: the shadow copy is the compact book, which has every save.
+    {
+        QFile a(home), b(book->GetShadowFileName(home));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll()) << "the shadow copy is not the compacted book";
+    }
+    ASSERT_EQ(checkAndOpen(home), 0);
     for (const QString &text : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
         EXPECT_EQ(described(text), 1) << text.toStdString();
     book->CloseBook();

@@ -6,6 +6,8 @@
 #include "LsImage.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +26,20 @@ int progressWindows()
         n += qobject_cast<TProgressForm *>(w) != nullptr;
     return n;
 }
+
+// Counts the paints of what it watches.
+class PaintCount : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        count += Event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -66,6 +82,51 @@ TEST_F(Progress, TheWindowKeepsItsTextAndFollowsTheBar)
     pump();
     EXPECT_EQ(progressWindows(), 0);
     HideProgress(); // nothing to hide: nothing happens
+}
+
+// Work of no known length shows a bar that moves while the work lets the window's loop run, as a
+// wait on the disk does about every tenth of a second; a bar of known length stands where it is.
+TEST_F(Progress, TheBusyBarMovesWhileTheLoopRunsAndAKnownOneStands)
+{
+    struct Case
+    {
+        const char *name;
+        bool busy;
+    };
+    for (const Case &c : {Case{"busy", true}, Case{"known length", false}}) {
+        SCOPED_TRACE(c.name);
+        // As a wait shows itself: the same bar again and the window's messages taken, every tenth of a second.
+        const auto show = [&] {
+            if (c.busy)
+                ShowBusyProgress(QStringLiteral("正在将账簿写入磁盘，请稍候……"));
+            else
+                ShowProgress(1000, 400, QStringLiteral("正在将账簿写入磁盘，请稍候……"));
+        };
+        show();
+        ASSERT_NE(ProgressForm, nullptr);
+        QProgressBar *bar = ProgressForm->RzProgressBar();
+        PaintCount paints;
+        bar->installEventFilter(&paints);
+        QList<QImage> frames;
+        int repainted = 0; // pumps in which the bar painted itself anew
+        for (int i = 0; i < 6; ++i) {
+            QThread::msleep(100);
+            const int before = paints.count;
+            show();
+            repainted += paints.count > before;
+            frames << bar->grab().toImage();
+        }
+        int changes = 0;
+        for (int i = 1; i < frames.size(); ++i)
+            changes += frames[i] != frames[i - 1];
+        if (c.busy) {
+            EXPECT_GE(changes, 3) << "the busy bar stands still";
+            EXPECT_GE(repainted, 3) << "the busy bar is not painted anew while the loop runs";
+        } else {
+            EXPECT_EQ(changes, 0) << "a bar of known length moved on its own";
+        }
+        HideProgress();
+    }
 }
 
 TEST_F(Progress, MessagesStepTheBarAndSetItsTotal)

@@ -3,9 +3,11 @@
 #include "JetBesideFiles.h"
 #include "JetConnection.h"
 #include "JetError.h"
+#include "JetWaitProgress.h"
 #include "JetWorkFile.h"
 
 #include "WholeFile.h"
+#include "WriteBack.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -144,6 +147,74 @@ void syncFolder(const QString &folder)
 #endif
 }
 
+// SQLite calls its progress handler every this many steps of its program.
+constexpr int ProgressEverySteps = 1000;
+
+// The copy (VACUUM INTO) as it is made: each few megabytes of it are written back to the disk at once
+// (each step waited for, none holding the file system's journal), and how much is on the disk is
+// the copy's part of the wait.
+struct CopyWatch
+{
+    const WorkFile &work;
+    qint64 expected; // the book's bytes in use: about what the compact copy will be
+    off_t writtenBack = 0;
+    int error = 0;
+
+    static int onProgress(void *self)
+    {
+        auto *w = static_cast<CopyWatch *>(self);
+        const off_t size = w->work.size();
+        if (size - w->writtenBack >= WriteBackStepBytes && (w->error = w->work.writeBack(w->writtenBack)) != 0)
+            return 1; // stops the copy: it could not reach the disk
+        ReportWaitPart(w->writtenBack, w->expected);
+        return 0;
+    }
+};
+
+// The full check reads every page of each tree in one step of SQLite's program and then goes through
+// every row of every table, looking up its entry in each index and testing each column that may not
+// be empty. Its length is told by the program's steps against those that the rows make: about seven
+// for a row, two for each column that may not be empty, one and two for each key column for each
+// index. Past the estimate it waits at the end of its part.
+struct CheckWatch
+{
+    qint64 steps = 0;
+    qint64 expected = 1;
+
+    static int onProgress(void *self)
+    {
+        auto *w = static_cast<CheckWatch *>(self);
+        w->steps += ProgressEverySteps;
+        ReportWaitPart(w->steps, w->expected);
+        return 0;
+    }
+};
+
+// The bytes of the book's pages in use: about what its compact copy will be.
+qint64 usedBytes(const Db &book)
+{
+    const auto used = book.rows(QStringLiteral("SELECT page_size * (page_count - freelist_count) FROM pragma_page_size, "
+                                               "pragma_page_count, pragma_freelist_count"));
+    return std::max<qint64>(1, used.value(0).value(0).toLongLong());
+}
+
+// The steps of the full check's program that the rows of the tables counted in Contents make (CheckWatch).
+qint64 checkStepsOf(const Db &book, const QMap<QString, qint64> &contents)
+{
+    qint64 steps = 0;
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        if (it.value() <= 0)
+            continue;
+        const QString table = it.key().mid(it.key().indexOf(QLatin1Char(' ')) + 1);
+        const auto perRow = book.rows(QStringLiteral("SELECT 7 + 2 * (SELECT count(*) FROM pragma_table_info(?1) WHERE \"notnull\")"
+                                                     " + (SELECT coalesce(sum(1 + 2 * (SELECT count(*) FROM pragma_index_info(i.name))), 0)"
+                                                     " FROM pragma_index_list(?1) AS i)"),
+                                      &table);
+        steps += it.value() * perRow.value(0).value(0).toLongLong();
+    }
+    return std::max<qint64>(1, steps);
+}
+
 } // namespace
 
 void setCompactTestHook(CompactTestHook hook) { testHook() = std::move(hook); }
@@ -168,13 +239,7 @@ void compactFile(const QString &fileName, const CheckedCopyUse &useChecked)
     // file after the copy replaced it, and lost. Anyone holding the file refuses the compaction.
     if (sqlite3_exec(source.handle(), "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         source.fail();
-    const QMap<QString, qint64> expected = source.contents();
-    // Changes still in the write-ahead log (left by a crash) go into the file first, so that no
-    // log of the old file is left beside the new one.
-    RunShowingWait(DiskWaitKind::Flush, [&] {
-        if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
-            source.fail();
-    });
+    QMap<QString, qint64> expected;
 
     // Held until the end, so that another process's clean-up never takes it for a killed one's.
     // Written only through the file made here: the folder may be one that others write.
@@ -183,50 +248,81 @@ void compactFile(const QString &fileName, const CheckedCopyUse &useChecked)
     const QString copyName = work.fileName();
 
     // The copy, its check and its syncs write and read the whole book: on a slow disk that is many
-    // seconds, through which the window repaints (RunShowingWait). Nothing else uses their handles.
+    // seconds, through which the window repaints and shows how far the work is, as one bar over the
+    // parts (RunShowingWait). Nothing else uses their handles meanwhile.
+    WaitProgress progress;
     try {
         RunShowingWait(DiskWaitKind::Flush, [&] {
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v2(source.handle(), "VACUUM main INTO ?1", -1, &stmt, nullptr) != SQLITE_OK) {
+            expected = source.contents();
+            const qint64 checkSteps = checkStepsOf(source, expected);
+            // Changes still in the write-ahead log (left by a crash) go into the file first, so that
+            // no log of the old file is left beside the new one. Its length is not told: until it is
+            // done the bar is a busy one.
+            if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+                source.fail();
+
+            // The parts, in bytes of the copy: the copy written to the disk, its check, and what the
+            // checked copy is used for (the shadow copy written from it).
+            const qint64 size = usedBytes(source);
+            const qint64 copyPart = size, checkPart = size, usePart = useChecked ? size : 0;
+            progress.setTotal(copyPart + checkPart + usePart);
+
+            {
+                WaitPart part(progress, 0, copyPart);
+                CopyWatch watch{work, size};
+                sqlite3_progress_handler(source.handle(), ProgressEverySteps, &CopyWatch::onProgress, &watch);
+                sqlite3_stmt *stmt = nullptr;
+                int rc = sqlite3_prepare_v2(source.handle(), "VACUUM main INTO ?1", -1, &stmt, nullptr);
+                if (rc == SQLITE_OK) {
+                    const QByteArray path = work.databaseUri().toLatin1();
+                    sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+                    rc = sqlite3_step(stmt);
+                }
                 sqlite3_finalize(stmt);
-                source.fail();
+                sqlite3_progress_handler(source.handle(), 0, nullptr, nullptr);
+                if (watch.error != 0)
+                    throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(watch.error)));
+                if (rc != SQLITE_DONE)
+                    source.fail();
+                if ((watch.error = work.writeBack(watch.writtenBack)) != 0)
+                    throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(watch.error)));
             }
-            const QByteArray path = work.databaseUri().toLatin1();
-            sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(stmt);
-            sqlite3_finalize(stmt);
-            if (rc != SQLITE_DONE)
-                source.fail();
-        });
-        if (testHook())
-            testHook()(CompactStage::Copied, copyName);
+            if (testHook())
+                testHook()(CompactStage::Copied, copyName);
 
-        RunShowingWait(DiskWaitKind::Flush, [&] {
-            if (!work.clearWalMark())
-                throw Error(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(copyName)));
-            Db copy(work);
-            sqlite3_exec(copy.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-            const auto check = copy.rows(QStringLiteral("PRAGMA integrity_check"));
-            if (check.size() != 1 || check[0].value(0) != QLatin1String("ok"))
-                throw Error(QStringLiteral("压缩后的账簿未通过完整性检查：%1").arg(check.value(0).value(0)));
-            if (copy.contents() != expected)
-                throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
-            // The copy was made private to this user; the book keeps the rights it had (a family's
-            // book compacted by another member stays open to its owner, and to nobody it was not
-            // open to).
-            if (!work.takeRightsOf(target))
-                throw Error(QStringLiteral("无法设置 %1 的访问权限：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
-            if (!work.sync())
-                throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
-        });
-        if (testHook())
-            testHook()(CompactStage::Verified, copyName);
-        if (useChecked)
-            RunShowingWait(DiskWaitKind::Flush, [&] { useChecked(work); });
+            {
+                WaitPart part(progress, copyPart, checkPart);
+                if (!work.clearWalMark())
+                    throw Error(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(copyName)));
+                Db copy(work);
+                sqlite3_exec(copy.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+                CheckWatch watch{0, checkSteps};
+                sqlite3_progress_handler(copy.handle(), ProgressEverySteps, &CheckWatch::onProgress, &watch);
+                const auto check = copy.rows(QStringLiteral("PRAGMA integrity_check"));
+                sqlite3_progress_handler(copy.handle(), 0, nullptr, nullptr);
+                if (check.size() != 1 || check[0].value(0) != QLatin1String("ok"))
+                    throw Error(QStringLiteral("压缩后的账簿未通过完整性检查：%1").arg(check.value(0).value(0)));
+                if (copy.contents() != expected)
+                    throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
+                // The copy was made private to this user; the book keeps the rights it had (a family's
+                // book compacted by another member stays open to its owner, and to nobody it was not
+                // open to).
+                if (!work.takeRightsOf(target))
+                    throw Error(QStringLiteral("无法设置 %1 的访问权限：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
+                if (!work.sync())
+                    throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
+            }
+            if (testHook())
+                testHook()(CompactStage::Verified, copyName);
+            if (useChecked) {
+                WaitPart part(progress, copyPart + checkPart, usePart);
+                useChecked(work);
+            }
 
-        // One step: the file is either the original or the checked copy, never anything between.
-        work.renameOver(target);
-        RunShowingWait(DiskWaitKind::Flush, [&] { syncFolder(folder); });
+            // One step: the file is either the original or the checked copy, never anything between.
+            work.renameOver(target);
+            syncFolder(folder);
+        }, &progress);
     } catch (...) {
         source.close();
         work.remove();

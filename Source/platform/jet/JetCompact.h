@@ -18,7 +18,8 @@ class WorkFile;
 // Called with the compact copy once it has passed its check and is on the disk, before it is
 // renamed over the file, while the file is still held exclusively: no byte of the copy changes
 // before it becomes the file. Run off the window's thread while the window shows the wait, as the
-// copy and its check are. What the call does is its own; an exception from it is not caught.
+// copy and its check are; how far it is (ReportWaitPart, JetWaitProgress.h) is the last part of the
+// wait's bar. What the call does is its own; an exception from it is not caught.
 using CheckedCopyUse = std::function<void(const WorkFile &checked)>;
 
 // Rewrites the file compactly. The file must not be open on any connection, in this program or

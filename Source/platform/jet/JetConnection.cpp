@@ -1,4 +1,5 @@
 #include "JetConnection.h"
+#include "JetWaitProgress.h"
 #include "JetBesideFiles.h"
 #include "JetBookSync.h"
 #include "JetCheckpointer.h"
@@ -1408,7 +1409,7 @@ QStringList Connection::columnNames(const QString &table)
 
 void SetDiskWaitSign(DiskWaitSign Sign) { diskWaitSign() = std::move(Sign); }
 
-void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work)
+void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work, const WaitProgress *Progress)
 {
     if (!signedThread()) {
         Work();
@@ -1430,6 +1431,10 @@ void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work)
     bool shown = false;
     while (done.wait_for(std::chrono::milliseconds(WaitSignEveryMs)) != std::future_status::ready) {
         wait.ElapsedMs = int(steadyMs() - began);
+        if (Progress) {
+            wait.Total = Progress->total();
+            wait.Done = Progress->done();
+        }
         // Set again by what ran meanwhile (a test, the window's end): the wait goes on unseen.
         if (const DiskWaitSign sign = diskWaitSign()) {
             sign(wait);

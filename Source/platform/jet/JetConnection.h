@@ -397,7 +397,7 @@ enum class DiskWaitKind {
 struct DiskWait
 {
     DiskWaitKind Kind = DiskWaitKind::BookSync;
-    qint64 Done = 0;  // of Total (the book's bytes on the disk), 0 of 0 when not known
+    qint64 Done = 0;  // of Total (the book's bytes on the disk; a compaction's parts), 0 of 0 when not known
     qint64 Total = 0;
     int ElapsedMs = 0;
     // The wait is outside every SQLite call: the window may repaint and take its queued messages.
@@ -408,11 +408,14 @@ struct DiskWait
 using DiskWaitSign = std::function<void(const DiskWait &)>;
 void SetDiskWaitSign(DiskWaitSign Sign);
 
+class WaitProgress; // JetWaitProgress.h
+
 // Runs Work, which waits on the disk: on the window's thread (a sign set there) it runs on a thread of
 // its own while the sign shows the wait as Kind and the window repaints; elsewhere in place. Work
 // must use nothing the window's thread may use meanwhile (no connection of that thread). What it
-// throws is thrown here.
-void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work);
+// throws is thrown here. Progress, when given, is what Work moves forward: the sign is told how far
+// it has come (Done of Total; 0 of 0 while its length is not known).
+void RunShowingWait(DiskWaitKind Kind, const std::function<void()> &Work, const WaitProgress *Progress = nullptr);
 
 namespace connection_test {
 // Runs Hook in every open for writing after the open's first statement and before the file enters

@@ -275,6 +275,16 @@ int WorkFile::writeBack(off_t &offset) const
     return from < st.st_size ? WriteBackRange(m_fd, from, st.st_size - from) : 0;
 }
 
+off_t WorkFile::size() const
+{
+    struct stat st {};
+    if (m_fd < 0)
+        errno = EBADF;
+    else if (::fstat(m_fd, &st) == 0)
+        return st.st_size;
+    return -1;
+}
+
 bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
 
 bool WorkFile::whereItLies(dev_t &device, ino_t &inode) const

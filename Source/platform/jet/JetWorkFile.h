@@ -111,6 +111,8 @@ public:
     // becomes the end. A large copy written back step by step as it is made leaves its sync, and the
     // journal of the file system, nothing to wait for. 0, or the errno of the failure.
     int writeBack(off_t &offset) const;
+    // Its size in bytes as written so far; -1 (errno set) when it cannot be told.
+    off_t size() const;
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
     // Where the work file lies (device and inode): a descriptor opened on its name in a descriptor

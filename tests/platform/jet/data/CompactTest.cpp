@@ -1,7 +1,9 @@
 #include "JetTestDb.h"
 
 #include "JetCompact.h"
+#include "JetConnection.h"
 #include "JetDataSet.h"
+#include "JetWaitProgress.h"
 
 #include "LockHolder.h"
 #include "TrustedPath.h"
@@ -15,8 +17,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -51,7 +58,11 @@ protected:
         db.close();
     }
 
-    void TearDown() override { jet::setCompactTestHook({}); }
+    void TearDown() override
+    {
+        jet::setCompactTestHook({});
+        jet::SetDiskWaitSign({});
+    }
 
     QStringList folderEntries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -134,6 +145,58 @@ TEST_F(CompactTest, KeepsEveryRowAndShrinksTheFile)
     EXPECT_LT(QFileInfo(fileName).size(), before / 2);
     EXPECT_EQ(itemCount(), 100);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")}); // no copy left behind
+}
+
+// The compaction waits as one, its length known once the book's is: the copy and its check are full
+// when the checked copy is used, and what the use reports of itself moves the rest of the bar, which
+// never goes back nor past its end. The wait is told over once, at its end.
+TEST_F(CompactTest, TheWaitTellsHowFarTheCompactionIs)
+{
+    std::vector<jet::DiskWait> seen;
+    std::atomic<size_t> told{0};
+    jet::SetDiskWaitSign([&](const jet::DiskWait &Wait) {
+        seen.push_back(Wait);
+        told = seen.size();
+    });
+    constexpr int UseSteps = 5;
+    std::optional<size_t> useBegan;
+    jet::compactFile(fileName, [&](const jet::WorkFile &) {
+        // Told on the window's thread about every tenth of a second: each step outlasts one tell.
+        useBegan = told.load();
+        for (int i = 1; i <= UseSteps; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            jet::ReportWaitPart(i, UseSteps);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    });
+    jet::SetDiskWaitSign({});
+    ASSERT_TRUE(useBegan);
+    ASSERT_GE(seen.size(), size_t(UseSteps + 2));
+    ASSERT_TRUE(seen.back().Ended);
+    seen.pop_back();
+    const qint64 total = seen.back().Total;
+    ASSERT_GT(total, 0) << "the compaction's length was never told";
+    std::set<qint64> inTheUse; // the values told while the checked copy was used, short of the end
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const jet::DiskWait &w = seen[i];
+        EXPECT_EQ(w.Kind, jet::DiskWaitKind::Flush);
+        EXPECT_TRUE(w.MayPump);
+        EXPECT_FALSE(w.Ended);
+        if (i > 0 && seen[i - 1].Total > 0) {
+            EXPECT_EQ(w.Total, total) << "the length changed";
+            EXPECT_GE(w.Done, seen[i - 1].Done) << "the wait went back";
+        }
+        EXPECT_LE(w.Done, w.Total) << "past the end";
+        if (i >= *useBegan + 1 && w.Total > 0) {
+            // The copy and its check are done: two parts of three.
+            EXPECT_GE(w.Done * 3, total * 2 - 3) << "the copy and its check were not full when the copy was used";
+            if (w.Done < total)
+                inTheUse.insert(w.Done);
+        }
+    }
+    EXPECT_GE(inTheUse.size(), size_t(UseSteps - 2)) << "the use of the checked copy did not move the wait";
+    EXPECT_EQ(itemCount(), 100);
 }
 
 TEST_F(CompactTest, FailureBeforeTheRenameLeavesTheFileAsItWas)
