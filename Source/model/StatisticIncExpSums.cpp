@@ -188,7 +188,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             guards << QStringLiteral("a.CategoryID %1 IN (%2)").arg(CateNot, CateList);
         const QString guard = guards.join(QStringLiteral(" AND "));
         const std::vector<double> binds = everyDate ? std::vector<double>{} : std::vector<double>{from, to};
-        const QString values = QStringLiteral("a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID");
+        const QString values = QStringLiteral("c.ID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID");
         const QString order = QStringLiteral("c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         // The lines of one account, day, header, object and category come one after the other in
         // the index's order, which the select's grouping keeps as one row. They are read once and
@@ -201,6 +201,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         // The lines of an account mostly share one object: its kind is looked up once.
         int lastObject = 0;
         bool lastIsMoney = money.contains(lastObject);
+        // The accounts whose lines kept hold more than one object (their rows are reordered below).
+        QSet<int> mixedAccts;
+        int keptAcct = 0, keptObject = 0;
+        bool keptAny = false;
         // One line of the select, its values in the order of `values`.
         auto take = [&](const auto &Row) {
             if (OnLinesRead)
@@ -240,6 +244,13 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             line.Category = category;
             line.Amount = Currency::fromDouble(Row.Real(4)).raw; // NULL reads as 0, which adds nothing
             period.push_back(line);
+            if (!keptAny || acct != keptAcct) {
+                keptAny = true;
+                keptAcct = acct;
+                keptObject = object;
+            } else if (object != keptObject) {
+                mixedAccts.insert(acct);
+            }
         };
         // The lines are handed over inside the statement's step where its plan reads them in order;
         // otherwise they are read row by row.
@@ -275,13 +286,19 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             }
         });
         // The kinds that count apart (instalments, no kind), by the kind index.
+        // Their span of IDs spares most lines the look-up.
         QHash<qint64, qint16> specialKinds;
+        qint64 firstSpecial = std::numeric_limits<qint64>::max(), lastSpecial = std::numeric_limits<qint64>::min();
         if (useMark) {
             for (const char *where : {"TransType IN (37,38)", "TransType IS NULL"}) {
                 sql = QStringLiteral("SELECT ID, TransType FROM TBTransaction WHERE ") + QLatin1String(where);
                 jet::Statement st = db->prepare(sql);
-                while (st.step())
-                    specialKinds.insert(st.columnInt(0), st.columnIsNull(1) ? statisticwalk::NullKind : qint16(st.columnInt(1)));
+                while (st.step()) {
+                    const qint64 id = st.columnInt(0);
+                    specialKinds.insert(id, st.columnIsNull(1) ? statisticwalk::NullKind : qint16(st.columnInt(1)));
+                    firstSpecial = std::min(firstSpecial, id);
+                    lastSpecial = std::max(lastSpecial, id);
+                }
             }
         }
         statisticwalk::TKeptHeaders headers;
@@ -305,7 +322,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const QString noName;
 
         // In the select's order: an account's rows are held until its last and handed on by object
-        // (the index gives them by day first); an account of one object needs no reordering.
+        // (the index gives them by day first); an account of one object needs no reordering and
+        // hands its rows on at once.
         const bool selectOrder = Options & IncExpWalkSelectOrder;
         std::vector<TIncExpLineSum> held;
         bool heldObjects = false;
@@ -319,6 +337,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             held.clear();
             heldObjects = false;
         };
+        int handAcct = 0;
+        bool handMixed = false, handAny = false;
         auto hand = [&](const TIncExpLineSum &Row) {
             if (!selectOrder) {
                 Visit(Row);
@@ -326,6 +346,15 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             }
             if (!held.empty() && held.back().AcctID != Row.AcctID)
                 flush();
+            if (!handAny || Row.AcctID != handAcct) {
+                handAny = true;
+                handAcct = Row.AcctID;
+                handMixed = mixedAccts.contains(handAcct);
+            }
+            if (!handMixed) {
+                Visit(Row);
+                return;
+            }
             heldObjects = heldObjects || (!held.empty() && held.front().TransObjectID != Row.TransObjectID);
             held.push_back(Row);
         };
@@ -356,7 +385,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             else if (walked.Cover == TWalkLine::Covered && !coveredHeaders.Has(headerID))
                 header = nullptr;
             else
-                coveredHeader.Kind = specialKinds.value(headerID, 0);
+                coveredHeader.Kind = headerID < firstSpecial || headerID > lastSpecial ? 0 : specialKinds.value(headerID, 0);
             if (!header)
                 return;
             const int categoryID = walked.Category;
