@@ -552,6 +552,27 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
                {QStringLiteral("收入小计:"), 0, parts({job + QStringLiteral("合计")})},
                {QStringLiteral("支出小计:"), 0, parts({food + QStringLiteral("合计")})},
                {QStringLiteral("合计:"), 0, parts({QStringLiteral("收入小计:"), QStringLiteral("支出小计:")})}})},
+        // Over "所有" (the book's first to last day: every line of the book) the same figures.
+        {"日报表，所有",
+         [&] {
+             auto *page = newPage<TRptIncExpFm>();
+             TDateTime first = 0, last = 0;
+             GetPeriodDates(reports::PeriodAll, first, last);
+             page->ReportSet->DateSectIndex = reports::PeriodAll;
+             page->ReportSet->SetBeginDate(first);
+             page->ReportSet->SetEndDate(last);
+             page->ReportSet->ListCategory = 2;
+             page->ReportSet->ListDetail = false;
+             page->OptionsChanged();
+             page->RefreshData();
+             return &page->Report;
+         },
+         {0}, rounded,
+         with({{QStringLiteral("收入"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("支出"), 0, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("收入小计:"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("支出小计:"), 0, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("合计:"), 0, parts({QStringLiteral("收入小计:"), QStringLiteral("支出小计:")})}})},
         {"年度收支统计",
          [&] {
              auto *page = newPage<TRptYearIncExpFm>();
