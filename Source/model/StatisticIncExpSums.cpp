@@ -176,11 +176,12 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const bool everyDate = statisticwalk::EveryDatedLineWithin(db, sql, from, to);
         const bool everyObject = ObjNot == QLatin1String("not") && ObjList == QLatin1String("-1") && !money.contains(0)
                                  && !money.contains(-1);
+        const QString dates = everyDate ? QStringLiteral("a.TransDate IS NOT NULL") : QStringLiteral("a.TransDate>=?1 AND a.TransDate<=?2");
         const QString lines =
             QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
                            "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND ")
                 .arg(AcctNot, AcctList, KindNot, KindList)
-            + (everyDate ? QStringLiteral("a.TransDate IS NOT NULL") : QStringLiteral("a.TransDate>=?1 AND a.TransDate<=?2"));
+            + dates;
         QStringList guards; // tested line by line
         if (!everyObject)
             guards << QStringLiteral("a.TransObjectID %1 IN (%2)").arg(ObjNot, ObjList);
@@ -254,7 +255,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         };
         // The lines are handed over inside the statement's step where its plan reads them in order;
         // otherwise they are read row by row.
-        const bool inPlace = statisticwalk::ReadInPlace(db, sql, values, lines, guard, order, binds, "TBStatement_AcctDate",
+        // The line's own conditions hold the call as well: SQLite may test the terms of a WHERE in
+        // any order, and a call tested first would hand on a line the others leave out.
+        const QString inPlaceGuard = guard.isEmpty() ? dates : dates + QStringLiteral(" AND ") + guard;
+        const bool inPlace = statisticwalk::ReadInPlace(db, sql, values, lines, inPlaceGuard, order, binds, "TBStatement_AcctDate",
                                                         [&](sqlite3_value **Values) { take(TValueRow{Values}); });
         if (!inPlace) {
             sql = QStringLiteral("SELECT ") + values + QLatin1Char(' ') + lines
