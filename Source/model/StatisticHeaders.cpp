@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+
 namespace statisticwalk {
 
 namespace {
@@ -12,6 +14,68 @@ namespace {
 constexpr qint64 MaxDenseSpan = qint64(1) << 21;
 // The widest span of IDs counted row by row before the whole table is counted by its pages.
 constexpr qint64 NarrowSpan = qint64(1) << 16;
+
+// The function of ReadInPlace: it hands its row to the read under way on this thread, and keeps no
+// row (a statement of anyone else's that calls it reads nothing).
+constexpr char InPlaceFunction[] = "LsWalkRow";
+
+struct TInPlaceRead
+{
+    const std::function<void(sqlite3_value **)> *Take = nullptr;
+    std::exception_ptr Failure;
+};
+thread_local TInPlaceRead *CurrentRead = nullptr;
+
+void walkRow(sqlite3_context *Context, int, sqlite3_value **Values)
+{
+    sqlite3_result_int(Context, 0);
+    TInPlaceRead *read = CurrentRead;
+    if (!read || read->Failure)
+        return;
+    try {
+        (*read->Take)(Values);
+    } catch (...) { // no exception may pass through the library's frames
+        read->Failure = std::current_exception();
+        sqlite3_result_error(Context, "the walk of the rows failed", -1);
+    }
+}
+
+// The function is made once on a connection: making it again would end the connection's prepared
+// statements.
+bool ensureInPlaceFunction(sqlite3 *Db)
+{
+    sqlite3_stmt *probe = nullptr;
+    const QByteArray call = QByteArray("SELECT ") + InPlaceFunction + "()";
+    const bool has = sqlite3_prepare_v2(Db, call.constData(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return has
+        || sqlite3_create_function_v2(Db, InPlaceFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, walkRow, nullptr,
+                                      nullptr, nullptr)
+               == SQLITE_OK;
+}
+
+// Whether the plan of Select reads its lines from the covering index Index and sorts nothing.
+bool readsInIndexOrder(sqlite3 *Db, const QString &Select, const std::vector<double> &Binds, const char *Index)
+{
+    sqlite3_stmt *plan = nullptr;
+    const QByteArray text = QByteArrayLiteral("EXPLAIN QUERY PLAN ") + Select.toUtf8();
+    if (sqlite3_prepare_v2(Db, text.constData(), int(text.size()), &plan, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(plan);
+        return false;
+    }
+    for (size_t i = 0; i < Binds.size(); ++i)
+        sqlite3_bind_double(plan, int(i) + 1, Binds[i]);
+    const QByteArray byIndex = QByteArrayLiteral("USING COVERING INDEX ") + Index + " (";
+    bool indexed = false, sorted = false;
+    int rc;
+    while ((rc = sqlite3_step(plan)) == SQLITE_ROW) {
+        const QByteArray detail(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+        indexed = indexed || detail.contains(byIndex);
+        sorted = sorted || detail.contains("TEMP B-TREE");
+    }
+    sqlite3_finalize(plan);
+    return rc == SQLITE_DONE && indexed && !sorted;
+}
 
 } // namespace
 
@@ -23,6 +87,56 @@ QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL)
     while (st.step())
         money.insert(int(st.columnInt(0)));
     return money;
+}
+
+bool EveryDatedLineWithin(jet::Connection *Db, QString &SQL, double From, double To)
+{
+    // A text or blob date compares above every number: "after To" finds it as well.
+    const std::pair<const char *, double> outside[] = {{"SELECT 1 FROM TBStatement WHERE TransDate<?1 LIMIT 1", From},
+                                                       {"SELECT 1 FROM TBStatement WHERE TransDate>?1 LIMIT 1", To}};
+    for (const auto &[select, bound] : outside) {
+        SQL = QString::fromLatin1(select);
+        jet::Statement st = Db->prepare(SQL);
+        st.bindDouble(1, bound);
+        if (st.step())
+            return false;
+    }
+    return true;
+}
+
+bool ReadInPlace(jet::Connection *Db, QString &SQL, const QString &Values, const QString &From, const QString &Guard,
+                 const QString &Order, const std::vector<double> &Binds, const char *Index,
+                 const std::function<void(sqlite3_value **)> &Take)
+{
+    const QString call = QLatin1String(InPlaceFunction) + QLatin1Char('(') + Values + QLatin1Char(')');
+    const QString select = QStringLiteral("SELECT 1 ") + From
+        + (Guard.isEmpty() ? QStringLiteral(" AND ") + call
+                           : QStringLiteral(" AND CASE WHEN ") + Guard + QStringLiteral(" THEN ") + call + QStringLiteral(" END"))
+        + QStringLiteral(" ORDER BY ") + Order;
+    sqlite3 *db = Db->handle();
+    SQL = select;
+    if (!ensureInPlaceFunction(db) || !readsInIndexOrder(db, select, Binds, Index))
+        return false;
+    jet::Statement st = Db->prepare(SQL);
+    for (size_t i = 0; i < Binds.size(); ++i)
+        st.bindDouble(int(i) + 1, Binds[i]);
+    TInPlaceRead read;
+    read.Take = &Take;
+    struct TRestore
+    {
+        TInPlaceRead *Outer = CurrentRead;
+        ~TRestore() { CurrentRead = Outer; }
+    } restore;
+    CurrentRead = &read;
+    try {
+        while (st.step()) {
+        }
+    } catch (...) {
+        if (read.Failure)
+            std::rethrow_exception(read.Failure);
+        throw;
+    }
+    return true;
 }
 
 QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)

@@ -9,12 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
 namespace jet {
 class Connection;
 }
+struct sqlite3_value;
 
 namespace statisticwalk {
 
@@ -74,6 +76,21 @@ private:
 // The IDs of the money objects (ObjectTypeID 1): the objects whose lines an income and expense walk
 // sums. SQL holds the statement while it runs (for the error log).
 QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL);
+// Whether every line of the book with a date (of any type) lies in From..To: the lines of the
+// period are then the lines with a date. Two look-ups in the dates' index. SQL as above.
+bool EveryDatedLineWithin(jet::Connection *Db, QString &SQL, double From, double To);
+// Hands the values of each row of a walk to Take from inside one step of a statement, in the order
+// Order, rather than returning each row and reading its columns one call at a time (the calls cost
+// as much as the rest of a row's work):
+//   SELECT 1 <From> AND CASE WHEN <Guard> THEN <Take's function>(<Values>) END ORDER BY <Order>
+// From (FROM and WHERE) holds the conditions the plan finds the rows by, Guard (empty for none)
+// those tested row by row; Binds are bound as ?1, ?2, ... False, with nothing handed, where the
+// plan would sort the rows or read the lines otherwise than from the covering index Index: the
+// caller then reads them row by row. A failure of Take stops the statement and is thrown on.
+// SQL as above.
+bool ReadInPlace(jet::Connection *Db, QString &SQL, const QString &Values, const QString &From, const QString &Guard,
+                 const QString &Order, const std::vector<double> &Binds, const char *Index,
+                 const std::function<void(sqlite3_value **)> &Take);
 // The names of the kinds of transaction by their IDs (a NULL name is a null text). SQL as above.
 QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL);
 

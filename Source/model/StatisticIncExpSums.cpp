@@ -6,6 +6,8 @@
 // sort. The walk reads the lines from the covering index TBStatement_AcctDate alone, in an order
 // that keeps the lines of one select row together, the headers of the lines' span of IDs once in
 // file order, the objects, categories and kinds once, and sums here, exactly in ten-thousandths.
+// The lines are handed over from inside the statement's one step (statisticwalk::ReadInPlace): a
+// row returned and its columns read call by call cost a fifth of the page.
 #include "Statistic.h"
 #include "StatisticHeaders.h"
 
@@ -19,6 +21,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +103,23 @@ struct TCoveredCount
     qint64 Kept = 0, Read = 0;
 };
 
+// A line's values as the walk reads them: from a row the statement returned, or handed over inside
+// its step.
+struct TStepRow
+{
+    const jet::Statement &St;
+    qint64 Int(int Column) const { return St.columnInt(Column); }
+    double Real(int Column) const { return St.columnDouble(Column); }
+    bool IsNull(int Column) const { return St.columnIsNull(Column); }
+};
+struct TValueRow
+{
+    sqlite3_value **Values;
+    qint64 Int(int Column) const { return sqlite3_value_int64(Values[Column]); }
+    double Real(int Column) const { return sqlite3_value_double(Values[Column]); }
+    bool IsNull(int Column) const { return sqlite3_value_type(Values[Column]) == SQLITE_NULL; }
+};
+
 size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
 {
     return qHashMulti(Seed, Key.Person, Key.CType, Key.Parent, Key.Category, Key.Acct, Key.Object);
@@ -146,68 +168,106 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 covered[{int(st.columnInt(0)), int(st.columnInt(1))}].Kept = st.columnInt(2);
         }
         // With the checkpoint the category filter (which keeps every category but a NULL one or -1)
-        // is applied here, after a line is counted.
-        const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
-                                             "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND "
-                                             "a.TransDate>=?1 AND a.TransDate<=?2 AND a.TransObjectID %5 IN (%6)")
-                                  .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList)
-            + (useMark ? QString() : QStringLiteral(" AND a.CategoryID %1 IN (%2)").arg(CateNot, CateList));
+        // is applied here, after a line is counted. Each condition of the select costs every line
+        // read its test: where the period holds every dated line of the book, the dates are only
+        // asked to be there (the index then compares the account alone), and the object filter
+        // that keeps every object but -1 is left to the money objects' test below, which drops a
+        // NULL (read as 0) and -1 object as well, unless one of them is a money object.
+        const bool everyDate = statisticwalk::EveryDatedLineWithin(db, sql, from, to);
+        const bool everyObject = ObjNot == QLatin1String("not") && ObjList == QLatin1String("-1") && !money.contains(0)
+                                 && !money.contains(-1);
+        const QString dates = everyDate ? QStringLiteral("a.TransDate IS NOT NULL") : QStringLiteral("a.TransDate>=?1 AND a.TransDate<=?2");
+        const QString lines =
+            QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
+                           "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND ")
+                .arg(AcctNot, AcctList, KindNot, KindList)
+            + dates;
+        QStringList guards; // tested line by line
+        if (!everyObject)
+            guards << QStringLiteral("a.TransObjectID %1 IN (%2)").arg(ObjNot, ObjList);
+        if (!useMark)
+            guards << QStringLiteral("a.CategoryID %1 IN (%2)").arg(CateNot, CateList);
+        const QString guard = guards.join(QStringLiteral(" AND "));
+        const std::vector<double> binds = everyDate ? std::vector<double>{} : std::vector<double>{from, to};
+        const QString values = QStringLiteral("c.ID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID");
+        const QString order = QStringLiteral("c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         // The lines of one account, day, header, object and category come one after the other in
         // the index's order, which the select's grouping keeps as one row. They are read once and
         // held (with the span of header IDs they refer to) while the headers of that span are read.
         TWalkLines period;
         qint64 firstHeader = std::numeric_limits<qint64>::max(), lastHeader = std::numeric_limits<qint64>::min();
-        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID ") + lines
-            + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
-        {
-            jet::Statement st = db->prepare(sql);
-            st.bindDouble(1, from);
-            st.bindDouble(2, to);
-            int read = 0;
-            std::pair<int, int> countKey{0, 0};
-            TCoveredCount *count = nullptr;
-            // The lines of an account mostly share one object: its kind is looked up once.
-            int lastObject = 0;
-            bool lastIsMoney = money.contains(lastObject);
-            while (st.step()) {
-                if (OnLinesRead)
-                    OnLinesRead(++read);
-                // Each column is read once (a column read costs as much as the rest of a line's work).
-                const int acct = int(st.columnInt(0)), object = int(st.columnInt(2));
-                const double date = st.columnDouble(5);
-                bool isCovered = false;
-                if (useMark && st.columnInt(6) <= mark.LastLineID && date <= mark.LastDay) {
-                    isCovered = true;
-                    const std::pair<int, int> key{acct, object};
-                    if (wholePeriod && (!count || key != countKey)) {
-                        count = &covered[key];
-                        countKey = key;
-                    }
-                    if (wholePeriod)
-                        ++count->Read;
+        int read = 0;
+        std::pair<int, int> countKey{0, 0};
+        TCoveredCount *count = nullptr;
+        // The lines of an account mostly share one object: its kind is looked up once.
+        int lastObject = 0;
+        bool lastIsMoney = money.contains(lastObject);
+        // The accounts whose lines kept hold more than one object (their rows are reordered below).
+        QSet<int> mixedAccts;
+        int keptAcct = 0, keptObject = 0;
+        bool keptAny = false;
+        // One line of the select, its values in the order of `values`.
+        auto take = [&](const auto &Row) {
+            if (OnLinesRead)
+                OnLinesRead(++read);
+            // Each value is read once (a read costs as much as the rest of a line's work).
+            const int acct = int(Row.Int(0)), object = int(Row.Int(2));
+            const double date = Row.Real(5);
+            bool isCovered = false;
+            if (useMark && Row.Int(6) <= mark.LastLineID && date <= mark.LastDay) {
+                isCovered = true;
+                const std::pair<int, int> key{acct, object};
+                if (wholePeriod && (!count || key != countKey)) {
+                    count = &covered[key];
+                    countKey = key;
                 }
-                const bool noCategory = st.columnIsNull(3);
-                const int category = noCategory ? 0 : int(st.columnInt(3));
-                if (useMark && (noCategory || category == -1))
-                    continue;
-                // A line without its money object or its header is not joined by the select (the
-                // object's filter keeps no NULL object).
-                if (object != lastObject) {
-                    lastObject = object;
-                    lastIsMoney = money.contains(object);
-                }
-                if (!lastIsMoney || st.columnIsNull(1))
-                    continue;
-                TWalkLine line;
-                line.Cover = isCovered ? TWalkLine::Covered : TWalkLine::Uncovered;
-                line.Header = st.columnInt(1);
-                line.Date = date;
-                line.Acct = acct;
-                line.Object = object;
-                line.Category = category;
-                line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
-                period.push_back(line);
+                if (wholePeriod)
+                    ++count->Read;
             }
+            const bool noCategory = Row.IsNull(3);
+            const int category = noCategory ? 0 : int(Row.Int(3));
+            if (useMark && (noCategory || category == -1))
+                return;
+            // A line without its money object or its header is not joined by the select (the
+            // object's filter keeps no NULL object).
+            if (object != lastObject) {
+                lastObject = object;
+                lastIsMoney = money.contains(object);
+            }
+            if (!lastIsMoney || Row.IsNull(1))
+                return;
+            TWalkLine line;
+            line.Cover = isCovered ? TWalkLine::Covered : TWalkLine::Uncovered;
+            line.Header = Row.Int(1);
+            line.Date = date;
+            line.Acct = acct;
+            line.Object = object;
+            line.Category = category;
+            line.Amount = Currency::fromDouble(Row.Real(4)).raw; // NULL reads as 0, which adds nothing
+            period.push_back(line);
+            if (!keptAny || acct != keptAcct) {
+                keptAny = true;
+                keptAcct = acct;
+                keptObject = object;
+            } else if (object != keptObject) {
+                mixedAccts.insert(acct);
+            }
+        };
+        // The lines are handed over inside the statement's step where its plan reads them in order;
+        // otherwise they are read row by row.
+        // The line's own conditions hold the call as well: SQLite may test the terms of a WHERE in
+        // any order, and a call tested first would hand on a line the others leave out.
+        const QString inPlaceGuard = guard.isEmpty() ? dates : dates + QStringLiteral(" AND ") + guard;
+        const bool inPlace = statisticwalk::ReadInPlace(db, sql, values, lines, inPlaceGuard, order, binds, "TBStatement_AcctDate",
+                                                        [&](sqlite3_value **Values) { take(TValueRow{Values}); });
+        if (!inPlace) {
+            sql = QStringLiteral("SELECT ") + values + QLatin1Char(' ') + lines
+                + (guard.isEmpty() ? QString() : QStringLiteral(" AND ") + guard) + QStringLiteral(" ORDER BY ") + order;
+            jet::Statement st = db->prepare(sql);
+            for (size_t i = 0; i < binds.size(); ++i)
+                st.bindDouble(int(i) + 1, binds[i]);
+            while (st.step())
+                take(TStepRow{st});
         }
         if (period.empty())
             return true;
@@ -230,13 +290,19 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             }
         });
         // The kinds that count apart (instalments, no kind), by the kind index.
+        // Their span of IDs spares most lines the look-up.
         QHash<qint64, qint16> specialKinds;
+        qint64 firstSpecial = std::numeric_limits<qint64>::max(), lastSpecial = std::numeric_limits<qint64>::min();
         if (useMark) {
             for (const char *where : {"TransType IN (37,38)", "TransType IS NULL"}) {
                 sql = QStringLiteral("SELECT ID, TransType FROM TBTransaction WHERE ") + QLatin1String(where);
                 jet::Statement st = db->prepare(sql);
-                while (st.step())
-                    specialKinds.insert(st.columnInt(0), st.columnIsNull(1) ? statisticwalk::NullKind : qint16(st.columnInt(1)));
+                while (st.step()) {
+                    const qint64 id = st.columnInt(0);
+                    specialKinds.insert(id, st.columnIsNull(1) ? statisticwalk::NullKind : qint16(st.columnInt(1)));
+                    firstSpecial = std::min(firstSpecial, id);
+                    lastSpecial = std::max(lastSpecial, id);
+                }
             }
         }
         statisticwalk::TKeptHeaders headers;
@@ -260,7 +326,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const QString noName;
 
         // In the select's order: an account's rows are held until its last and handed on by object
-        // (the index gives them by day first); an account of one object needs no reordering.
+        // (the index gives them by day first); an account of one object needs no reordering and
+        // hands its rows on at once.
         const bool selectOrder = Options & IncExpWalkSelectOrder;
         std::vector<TIncExpLineSum> held;
         bool heldObjects = false;
@@ -274,6 +341,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             held.clear();
             heldObjects = false;
         };
+        int handAcct = 0;
+        bool handMixed = false, handAny = false;
         auto hand = [&](const TIncExpLineSum &Row) {
             if (!selectOrder) {
                 Visit(Row);
@@ -281,6 +350,15 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             }
             if (!held.empty() && held.back().AcctID != Row.AcctID)
                 flush();
+            if (!handAny || Row.AcctID != handAcct) {
+                handAny = true;
+                handAcct = Row.AcctID;
+                handMixed = mixedAccts.contains(handAcct);
+            }
+            if (!handMixed) {
+                Visit(Row);
+                return;
+            }
             heldObjects = heldObjects || (!held.empty() && held.front().TransObjectID != Row.TransObjectID);
             held.push_back(Row);
         };
@@ -311,7 +389,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             else if (walked.Cover == TWalkLine::Covered && !coveredHeaders.Has(headerID))
                 header = nullptr;
             else
-                coveredHeader.Kind = specialKinds.value(headerID, 0);
+                coveredHeader.Kind = headerID < firstSpecial || headerID > lastSpecial ? 0 : specialKinds.value(headerID, 0);
             if (!header)
                 return;
             const int categoryID = walked.Category;

@@ -367,6 +367,69 @@ TEST_F(Statistic, TheWalkCountsOddLinesAsTheSelectDoes)
         }
 }
 
+// A period that holds every dated line of the book is read as the lines with a date, without the
+// object filter that keeps every object: the walk still leaves out what the select leaves out, a
+// line without a date, without an object or with the object -1, also when 0 or -1 names a money
+// object. The same where the book lacks the index of the lines by account and date (the walk then
+// reads the lines row by row).
+TEST_F(Statistic, TheWalkOfTheWholeBookLeavesOutWhatTheSelectDoes)
+{
+    fillBook();
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "without the index");
+        if (!indexed)
+            native(QStringLiteral("DROP INDEX TBStatement_AcctDate"));
+        struct Odd
+        {
+            const char *what;
+            const char *set; // the odd value given to one line of the account's own
+            const char *money; // a money object made for it, or none
+        };
+        const Odd odds[] = {{"no date", "TransDate=NULL", nullptr},
+                            {"no object", "TransObjectID=NULL", nullptr},
+                            {"object -1", "TransObjectID=-1", nullptr},
+                            {"no object, 0 a money object", "TransObjectID=NULL", "0"},
+                            {"object -1, a money object", "TransObjectID=-1", "-1"}};
+        for (const Odd &odd : odds) {
+            SCOPED_TRACE(odd.what);
+            add({Cash, 111, 2, date(2024, 6, 6), -44.44});
+            const int line = value(QStringLiteral("select max(ID) as M from TBStatement where AcctID=%1").arg(Cash),
+                                   QStringLiteral("M")).toInt();
+            exec(QStringLiteral("update TBStatement set %1 where ID=%2").arg(QString::fromLatin1(odd.set)).arg(line));
+            if (odd.money)
+                exec(QStringLiteral("insert into TBStdTransObject (TransObjID, ObjectTypeID, ObjName) values (%1, 1, \"odd\")")
+                         .arg(QString::fromLatin1(odd.money)));
+            struct Period
+            {
+                const char *what;
+                TDateTime from, to;
+            };
+            const Period periods[] = {{"the whole book", date(1990, 1, 1), date(2090, 12, 31)},
+                                      {"the book's first to last day", date(2023, 1, 1), date(2025, 1, 1)},
+                                      {"a year", date(2024, 1, 1), date(2024, 12, 31)}};
+            for (const Period &period : periods)
+                for (bool listChild : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << period.what << " listChild " << listChild);
+                    TReportSet set;
+                    set.ListChild = listChild;
+                    set.SetBeginDate(period.from);
+                    set.SetEndDate(period.to);
+                    TStatistic stat;
+                    QString narrow;
+                    stat.GetCategoryIncExpSumSQL(set, false, narrow);
+                    std::vector<TCategoryIncExpSum> sums;
+                    ASSERT_TRUE(stat.ReadCategoryIncExpSums(set, false, sums));
+                    const QStringList want = rowsOf(narrow, false);
+                    EXPECT_FALSE(want.isEmpty());
+                    EXPECT_EQ(rowsOf(sums, false).join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+                }
+            exec(QStringLiteral("delete from TBStatement where ID=%1").arg(line));
+            if (odd.money)
+                exec(QStringLiteral("delete from TBStdTransObject where TransObjID=%1").arg(QString::fromLatin1(odd.money)));
+        }
+    }
+}
+
 TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
 {
     add({Cash, 117, 2, date(2023, 6, 1), -50});

@@ -535,23 +535,36 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
     const QList<TFooting> parents{{job + QStringLiteral("合计"), 0, parts({job, salary, bonus, overtime})},
                                   {food + QStringLiteral("合计"), 0, parts({food, meals, fruit})}};
     auto with = [&](QList<TFooting> More) { return parents + More; };
+    // The summed daily report by child category over a period, and its footings.
+    auto summedDaily = [&](std::function<void(TReportSet &)> Period) {
+        return [&, Period] {
+            auto *page = newPage<TRptIncExpFm>();
+            Period(*page->ReportSet);
+            page->ReportSet->ListCategory = 2;
+            page->ReportSet->ListDetail = false;
+            page->OptionsChanged();
+            page->RefreshData();
+            return &page->Report;
+        };
+    };
+    const QList<TFooting> dailyFootings =
+        with({{QStringLiteral("收入"), 0, parts({job + QStringLiteral("合计")})},
+              {QStringLiteral("支出"), 0, parts({food + QStringLiteral("合计")})},
+              {QStringLiteral("收入小计:"), 0, parts({job + QStringLiteral("合计")})},
+              {QStringLiteral("支出小计:"), 0, parts({food + QStringLiteral("合计")})},
+              {QStringLiteral("合计:"), 0, parts({QStringLiteral("收入小计:"), QStringLiteral("支出小计:")})}});
     const QList<TFigurePage> pages{
-        {"日报表",
-         [&] {
-             auto *page = newPage<TRptIncExpFm>();
-             january(*page->ReportSet);
-             page->ReportSet->ListCategory = 2;
-             page->ReportSet->ListDetail = false;
-             page->OptionsChanged();
-             page->RefreshData();
-             return &page->Report;
-         },
-         {0}, rounded,
-         with({{QStringLiteral("收入"), 0, parts({job + QStringLiteral("合计")})},
-               {QStringLiteral("支出"), 0, parts({food + QStringLiteral("合计")})},
-               {QStringLiteral("收入小计:"), 0, parts({job + QStringLiteral("合计")})},
-               {QStringLiteral("支出小计:"), 0, parts({food + QStringLiteral("合计")})},
-               {QStringLiteral("合计:"), 0, parts({QStringLiteral("收入小计:"), QStringLiteral("支出小计:")})}})},
+        {"日报表", summedDaily([&](TReportSet &Set) { january(Set); }), {0}, rounded, dailyFootings},
+        // Over "所有" (the book's first to last day: every line of the book) the same figures.
+        {"日报表，所有",
+         summedDaily([](TReportSet &Set) {
+             TDateTime first = 0, last = 0;
+             GetPeriodDates(reports::PeriodAll, first, last);
+             Set.DateSectIndex = reports::PeriodAll;
+             Set.SetBeginDate(first);
+             Set.SetEndDate(last);
+         }),
+         {0}, rounded, dailyFootings},
         {"年度收支统计",
          [&] {
              auto *page = newPage<TRptYearIncExpFm>();
