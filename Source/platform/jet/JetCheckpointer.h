@@ -43,6 +43,10 @@ public:
     // No more checkpoint is made: the book was found changed under the program, or its log may hold
     // the writing of someone the book no longer lets write.
     void refuse();
+    // While held, no checkpoint begins (its connection would hold the book open); returns once none
+    // is under way. Release lets the asked ones begin.
+    void hold();
+    void release();
 
 private:
     void run();
@@ -58,6 +62,8 @@ private:
     bool m_asked = false;
     bool m_stop = false;
     bool m_refused = false;
+    bool m_held = false;
+    bool m_running = false; // a checkpoint is under way
     std::thread m_thread;
 };
 
