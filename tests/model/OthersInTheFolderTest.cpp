@@ -1728,11 +1728,7 @@ private:
 // The bytes of the log's index that hold its header (two copies) and its checkpoint's information.
 constexpr int IndexHeaderBytes = 136;
 
-// The member whose right the user takes away writes back the start of the log's index as it was after
-// the user's first save (the member copied it then) before the user's program narrowed the index:
-// it then lists a log of one save, and the user's next save would be written over the second one.
-// Whether the user's program first reads the book or saves: it reads both saves, and the next save
-// comes after them; the book keeps all three after the close.
+// The user's saves of notes in the diary.
 class UsersSavesTest : public MemberWritesTheBook
 {
 protected:
@@ -1745,13 +1741,21 @@ protected:
     }
 };
 
-class OlderIndexPutBackTest : public UsersSavesTest, public ::testing::WithParamInterface<bool>
+// The member whose right the user takes away writes back the start of the log's index as it was after
+// the user's first save (the member copied it then) before the user's program narrowed the index:
+// it then lists a log of one save, and the user's next save would be written over the second one,
+// or the close would write only the first into the book. Whether the user's program first reads the
+// book, saves or closes it: it reads both saves, the next save comes after them, and the book keeps
+// every one after the close.
+enum class FirstStep { Reads, Saves, Closes };
+
+class OlderIndexPutBackTest : public UsersSavesTest, public ::testing::WithParamInterface<FirstStep>
 {
 };
 
 TEST_P(OlderIndexPutBackTest, TheUsersNextSaveKeepsEveryConfirmedOne)
 {
-    const bool readFirst = GetParam();
+    const FirstStep step = GetParam();
     const QStringList saves{QStringLiteral("the user's first save"), QStringLiteral("the user's second save"),
                             QStringLiteral("the user's save after the member put the index back")};
     ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
@@ -1776,23 +1780,28 @@ TEST_P(OlderIndexPutBackTest, TheUsersNextSaveKeepsEveryConfirmedOne)
 
     QCoreApplication::processEvents(); // what an earlier step left to say is said before
     boxes.clear();
-    if (readFirst) {
+    if (step == FirstStep::Reads) {
         EXPECT_EQ(notesRead(saves[1]), 1) << "the user's program read the index the member put back";
     }
-    EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
-    for (const QString &content : saves)
-        EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    const QStringList kept = step == FirstStep::Closes ? saves.mid(0, 2) : saves;
+    if (step != FirstStep::Closes) {
+        EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+        for (const QString &content : saves)
+            EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    }
     QCoreApplication::processEvents();
     EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text.contains(home); })) << shown().toStdString();
     book->FinishShadowCopy();
     book->CloseBook();
     const QString inBook = dumpDatabase(home, scratch);
-    for (const QString &content : saves)
+    for (const QString &content : kept)
         EXPECT_EQ(inBook.count(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstStep, OlderIndexPutBackTest, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "ReadsFirst" : "SavesFirst"; });
+INSTANTIATE_TEST_SUITE_P(FirstSteps, OlderIndexPutBackTest, ::testing::Values(FirstStep::Reads, FirstStep::Saves, FirstStep::Closes),
+                         [](const auto &info) {
+                             return info.param == FirstStep::Reads ? "ReadsFirst" : info.param == FirstStep::Saves ? "SavesFirst" : "ClosesFirst";
+                         });
 
 // The member opened the log and its index for writing while the book let them, and keeps those
 // descriptors. The user's save after the user took the right away begins the log and its index again

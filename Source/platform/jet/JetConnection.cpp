@@ -749,8 +749,10 @@ void Connection::close()
         if (writes) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
-            // The log goes into the file with its syncs, whatever writes of an open it holds.
-            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            // The log goes into the file with its syncs, whatever writes of an open it holds. Read
+            // first: an index someone may have written is rebuilt from the log before the log goes
+            // into the file by it (the checkpoint of leaving WAL mode takes none of its locks).
+            sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr);
             // Leaving WAL mode, and the last close, write the log into the book first.
             if (keepLog)
                 sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
