@@ -42,6 +42,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -770,20 +771,23 @@ bool killedWhileOpen(const QString &Book, bool Journal, const std::function<void
     return done;
 }
 
+// The notes of the diary that read Content, read through the open book; -1 when the read failed.
+int notesRead(const QString &Content)
+{
+    try {
+        jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
+        st.bindText(1, Content);
+        return st.step() ? int(st.columnInt(0)) : -1;
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
 class FamilyReaderTest : public OthersFixture, public ::testing::WithParamInterface<ReaderCase>
 {
 protected:
     // Rows of the user's note as the member rewrote it, read through the open book; -1 when the read failed.
-    static int theirRowsRead()
-    {
-        try {
-            jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBDiary WHERE Content = ?1"));
-            st.bindText(1, TheirNote);
-            return st.step() ? int(st.columnInt(0)) : -1;
-        } catch (const std::exception &) {
-            return -1;
-        }
-    }
+    static int theirRowsRead() { return notesRead(TheirNote); }
 };
 
 TEST_P(FamilyReaderTest, AMemberWhoOnlyReadsTheBookCannotWriteItThroughTheFilesBesideIt)
@@ -892,6 +896,52 @@ std::string readerCaseName(const ::testing::TestParamInfo<ReaderCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(FamilyRows, FamilyReaderTest, ::testing::ValuesIn(familyReaderCases()), readerCaseName);
 
+// A child process under the member's identity that talks with the test through two pipes: Body
+// (returning its exit status) reads what the test writes to it and answers the test, and the child
+// ends when its input does.
+class MemberChild
+{
+public:
+    template <typename Body>
+    MemberChild(const Member &Who, const Body &body)
+    {
+        const struct passwd *pw = ::getpwuid(Who.Uid);
+        std::vector<gid_t> groups(64);
+        int count = int(groups.size());
+        if (!pw || ::getgrouplist(pw->pw_name, Who.Gid, groups.data(), &count) < 0 || ::pipe(m_toChild) != 0 || ::pipe(m_fromChild) != 0)
+            return;
+        groups.resize(size_t(count));
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(m_toChild[1]);
+            ::close(m_fromChild[0]);
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
+                ::_exit(99);
+            ::_exit(body(m_toChild[0], m_fromChild[1]));
+        }
+        ::close(m_toChild[0]);
+        ::close(m_fromChild[1]);
+    }
+    ~MemberChild()
+    {
+        ::close(m_toChild[1]);
+        ::close(m_fromChild[0]);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    MemberChild(const MemberChild &) = delete;
+    MemberChild &operator=(const MemberChild &) = delete;
+
+    bool started() const { return m_child > 0; }
+    int in() const { return m_toChild[1]; }    // what the test writes to the child
+    int out() const { return m_fromChild[0]; } // what the child answers
+
+private:
+    int m_toChild[2] = {-1, -1};
+    int m_fromChild[2] = {-1, -1};
+    pid_t m_child = -1;
+};
+
 // The member's own program, in a child process under the member's identity. It begins before the
 // user's program opens the book (so that no thread of the user's is copied into it), opens the book
 // when told, and saves a note of the member's as the diary saves it: what the program would say in
@@ -907,30 +957,8 @@ public:
     using Steps = std::function<QByteArray(char Command)>;
 
     MembersProgram(const Member &Who, const QString &Book, Steps Others = {})
+        : m_process(Who, [&](int In, int Out) { return run(Book, Others, In, Out); })
     {
-        const struct passwd *pw = ::getpwuid(Who.Uid);
-        std::vector<gid_t> groups(64);
-        int count = int(groups.size());
-        if (!pw || ::getgrouplist(pw->pw_name, Who.Gid, groups.data(), &count) < 0 || ::pipe(m_toChild) != 0 || ::pipe(m_fromChild) != 0)
-            return;
-        groups.resize(size_t(count));
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(m_toChild[1]);
-            ::close(m_fromChild[0]);
-            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(Who.Gid) != 0 || ::setuid(Who.Uid) != 0)
-                ::_exit(99);
-            ::_exit(run(Book, Others, m_toChild[0], m_fromChild[1]));
-        }
-        ::close(m_toChild[0]);
-        ::close(m_fromChild[1]);
-    }
-    ~MembersProgram()
-    {
-        ::close(m_toChild[1]); // the program ends when its input does
-        ::close(m_fromChild[0]);
-        if (m_child > 0)
-            ::waitpid(m_child, nullptr, 0);
     }
     MembersProgram(const MembersProgram &) = delete;
     MembersProgram &operator=(const MembersProgram &) = delete;
@@ -939,12 +967,12 @@ public:
     // test rather than holding it).
     QString ask(char Command)
     {
-        if (m_child <= 0 || ::write(m_toChild[1], &Command, 1) != 1)
+        if (!m_process.started() || ::write(m_process.in(), &Command, 1) != 1)
             return QString();
         QByteArray answer;
         char c = 0;
-        struct pollfd ready {m_fromChild[0], POLLIN, 0};
-        while (::poll(&ready, 1, 60000) == 1 && ::read(m_fromChild[0], &c, 1) == 1 && c != '\0')
+        struct pollfd ready {m_process.out(), POLLIN, 0};
+        while (::poll(&ready, 1, 60000) == 1 && ::read(m_process.out(), &c, 1) == 1 && c != '\0')
             answer += c;
         return c == '\0' ? QString::fromUtf8(answer) : QString();
     }
@@ -981,9 +1009,7 @@ private:
         return 0;
     }
 
-    int m_toChild[2] = {-1, -1};
-    int m_fromChild[2] = {-1, -1};
-    pid_t m_child = -1;
+    MemberChild m_process;
 };
 
 // The user's book in a folder only the user writes, which the family's member (an account of the
@@ -1664,6 +1690,240 @@ TEST_P(IndexCutByMemberTest, TheUsersProgramSaysTheBookChangedOnceAndRunsOn)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, IndexCutByMemberTest, ::testing::Values(off_t(0), off_t(4096)),
                          [](const auto &info) { return info.param == 0 ? "ToNothing" : "ToOnePage"; });
+
+// The member's program that opened the book's log and its index for writing while it could, and
+// keeps those descriptors: it reads and writes through them what it is asked to, in a child process
+// under the member's identity. The system never takes such descriptors back.
+class HeldByMember
+{
+public:
+    enum File { Log = 0, Index = 1 };
+
+    // Opens "<Name>-wal" and "<Name>-shm" in the folder open as Dir.
+    HeldByMember(const Member &Who, int Dir, const QByteArray &Name)
+        : m_process(Who, [&](int In, int Out) { return serve(Dir, Name, In, Out); })
+    {
+        char opened = '0';
+        m_opened = m_process.started() && ::read(m_process.out(), &opened, 1) == 1 && opened == '1';
+    }
+    HeldByMember(const HeldByMember &) = delete;
+    HeldByMember &operator=(const HeldByMember &) = delete;
+
+    bool opened() const { return m_opened; }
+    // What the held descriptor of Which reads at At (Count bytes at most).
+    QByteArray read(File Which, qint64 At, int Count)
+    {
+        QByteArray bytes(Count, '\0');
+        const qint64 done = ask({false, Which, At, Count}, nullptr);
+        if (done <= 0 || !whole(::read, m_process.out(), bytes.data(), size_t(done)))
+            return QByteArray();
+        return bytes.left(qsizetype(done));
+    }
+    // Writes Bytes at At through the held descriptor of Which: the bytes written, -1 when none.
+    qint64 write(File Which, const QByteArray &Bytes, qint64 At) { return ask({true, Which, At, int(Bytes.size())}, Bytes.constData()); }
+
+private:
+    struct Request
+    {
+        bool Write;
+        File Which;
+        qint64 At;
+        int Count;
+    };
+    // Runs Call (read or write) on Fd until Size bytes went through.
+    template <typename Call, typename Buffer>
+    static bool whole(Call call, int fd, Buffer *data, size_t size)
+    {
+        auto *at = reinterpret_cast<char *>(const_cast<std::remove_const_t<Buffer> *>(data));
+        while (size > 0) {
+            const ssize_t done = call(fd, at, size);
+            if (done <= 0)
+                return false;
+            at += done;
+            size -= size_t(done);
+        }
+        return true;
+    }
+    // The child: opens the files, says whether it could, and serves the requests.
+    static int serve(int Dir, const QByteArray &Name, int In, int Out)
+    {
+        const int fds[2] = {::openat(Dir, (Name + "-wal").constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC),
+                            ::openat(Dir, (Name + "-shm").constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+        const char opened = fds[0] >= 0 && fds[1] >= 0 ? '1' : '0';
+        if (::write(Out, &opened, 1) != 1)
+            return 2;
+        Request r {};
+        while (whole(::read, In, &r, sizeof r)) {
+            std::vector<char> bytes(size_t(r.Count));
+            if (r.Write && !whole(::read, In, bytes.data(), bytes.size()))
+                return 2;
+            const qint64 done = r.Write ? ::pwrite(fds[r.Which], bytes.data(), bytes.size(), r.At)
+                                        : ::pread(fds[r.Which], bytes.data(), bytes.size(), r.At);
+            if (!whole(::write, Out, &done, sizeof done) || (!r.Write && done > 0 && !whole(::write, Out, bytes.data(), size_t(done))))
+                return 2;
+        }
+        return 0;
+    }
+    qint64 ask(const Request &R, const char *Bytes)
+    {
+        qint64 done = -1;
+        if (!m_opened || !whole(::write, m_process.in(), &R, sizeof R) || (R.Write && !whole(::write, m_process.in(), Bytes, size_t(R.Count)))
+            || !whole(::read, m_process.out(), &done, sizeof done))
+            return -1;
+        return done;
+    }
+
+    MemberChild m_process;
+    bool m_opened = false;
+};
+
+// The bytes of the log's index that hold its header (two copies) and its checkpoint's information.
+constexpr int IndexHeaderBytes = 136;
+
+// The user's saves of notes in the diary.
+class UsersSavesTest : public MemberWritesTheBook
+{
+protected:
+    static bool save(int Date, const QString &Content)
+    {
+        TDiary note;
+        note.TheDate = Date;
+        note.Content = Content;
+        return note.Save();
+    }
+};
+
+// The member whose right the user takes away writes back the start of the log's index as it was after
+// the user's first save (the member copied it then) before the user's program narrowed the index:
+// it then lists a log of one save, and the user's next save would be written over the second one,
+// or the close would write only the first into the book. Whether the user's program first reads the
+// book, saves or closes it: it reads both saves, the next save comes after them, and the book keeps
+// every one after the close.
+enum class FirstStep { Reads, Saves, Closes };
+
+class OlderIndexPutBackTest : public UsersSavesTest, public ::testing::WithParamInterface<FirstStep>
+{
+};
+
+TEST_P(OlderIndexPutBackTest, TheUsersNextSaveKeepsEveryConfirmedOne)
+{
+    const FirstStep step = GetParam();
+    const QStringList saves{QStringLiteral("the user's first save"), QStringLiteral("the user's second save"),
+                            QStringLiteral("the user's save after the member put the index back")};
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
+    ASSERT_TRUE(save(45001, saves[0]));
+    QByteArray older;
+    {
+        HeldByMember theirs(*member, dir, name);
+        ASSERT_TRUE(theirs.opened()) << "the member, who may write the book, could not open its log and index";
+        older = theirs.read(HeldByMember::Index, 0, IndexHeaderBytes);
+    }
+    ASSERT_EQ(older.size(), IndexHeaderBytes);
+    ASSERT_TRUE(save(45002, saves[1]));
+    testenv::waitPastLastChange({home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    const int written = writtenByMember(*member, dir, {{name + "-shm", older, false}});
+    ::close(dir);
+    ASSERT_EQ(written, 1) << "the index kept the member's right until the user's program looked at it";
+
+    QCoreApplication::processEvents(); // what an earlier step left to say is said before
+    boxes.clear();
+    if (step == FirstStep::Reads) {
+        EXPECT_EQ(notesRead(saves[1]), 1) << "the user's program read the index the member put back";
+    }
+    const QStringList kept = step == FirstStep::Closes ? saves.mid(0, 2) : saves;
+    if (step != FirstStep::Closes) {
+        EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+        for (const QString &content : saves)
+            EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text.contains(home); })) << shown().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    const QString inBook = dumpDatabase(home, scratch);
+    for (const QString &content : kept)
+        EXPECT_EQ(inBook.count(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSteps, OlderIndexPutBackTest, ::testing::Values(FirstStep::Reads, FirstStep::Saves, FirstStep::Closes),
+                         [](const auto &info) {
+                             return info.param == FirstStep::Reads ? "ReadsFirst" : info.param == FirstStep::Saves ? "SavesFirst" : "ClosesFirst";
+                         });
+
+// The member opened the log and its index for writing while the book let them, and keeps those
+// descriptors. The user's save after the user took the right away begins the log and its index again
+// as new files: what the member writes through the old descriptors then (their page as a log of its
+// own, and the index emptied so that it is read again from the log) is found nowhere, and every save
+// of the user's is kept. While the member's own program still holds the book, the files cannot be
+// begun again (the member's writing would then reach them: nothing is written here), and the user's
+// saves are kept all the same.
+enum class Holder { Nobody, MembersProgram };
+
+class HeldDescriptorsTest : public UsersSavesTest, public ::testing::WithParamInterface<Holder>
+{
+};
+
+TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
+{
+    const bool programHolds = GetParam() == Holder::MembersProgram;
+    const QStringList saves{QStringLiteral("the user's first save"), QStringLiteral("the user's second save"),
+                            QStringLiteral("the user's save after the right was taken"), QStringLiteral("the user's last save")};
+    // Read before the user's program holds the book (a close here would drop its locks).
+    const NotePage page = theirNotePage(testenv::readAll(home));
+    ASSERT_GT(page.Size, 0) << "no page holds the user's note";
+    const testenv::PassableFolders passable(folder.path()); // the member's program reaches the book
+    std::unique_ptr<MembersProgram> theirProgram = programHolds ? std::make_unique<MembersProgram>(*member, home) : nullptr;
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_TRUE(save(45001, saves[0]));
+    if (theirProgram) {
+        const QString opened = theirProgram->ask(MembersProgram::Open);
+        ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+    }
+    // Copies the ends of the pipes of the member's program: it ends before that program does.
+    auto theirs = std::make_unique<HeldByMember>(*member, dir, QFile::encodeName(QFileInfo(home).fileName()));
+    ::close(dir);
+    ASSERT_TRUE(theirs->opened()) << "the member, who may write the book, could not open its log and index";
+    ASSERT_TRUE(save(45002, saves[1]));
+    testenv::waitPastLastChange({home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    QCoreApplication::processEvents(); // what an earlier step left to say is said before
+    boxes.clear();
+    EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+
+    if (!programHolds) {
+        const QByteArray log = theirLog(page);
+        EXPECT_EQ(theirs->write(HeldByMember::Log, log, 0), log.size()) << "the held descriptor of the log was taken back";
+        EXPECT_EQ(theirs->write(HeldByMember::Index, QByteArray(IndexHeaderBytes, '\0'), 0), IndexHeaderBytes)
+            << "the held descriptor of the index was taken back";
+    }
+    EXPECT_TRUE(save(45004, saves[3])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+    for (const QString &content : saves)
+        EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    EXPECT_EQ(notesRead(TheirNote), 0) << "the user's program read the member's page";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text.contains(home); })) << shown().toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    theirs.reset();
+    theirProgram.reset();
+    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+    for (const QString &content : saves + QStringList{Marker})
+        EXPECT_EQ(notesRead(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
+    EXPECT_EQ(notesRead(TheirNote), 0) << "the member's page reached the book";
+    book->FinishShadowCopy();
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HeldDescriptorsTest, ::testing::Values(Holder::Nobody, Holder::MembersProgram),
+                         [](const auto &info) { return info.param == Holder::Nobody ? "NobodyElse" : "MembersProgram"; });
 
 } // namespace
 } // namespace others_in_the_folder_test

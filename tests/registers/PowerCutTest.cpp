@@ -24,13 +24,20 @@
 #include "IncExp.h"
 #include "TransType.h"
 
+#include "AclText.h"
+#include "ChangeStamps.h"
 #include "Gbk.h"
+#include "PlantedNames.h"
 #include "JetCheckpointer.h"
 #include "PowerCut.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +345,32 @@ const Action Actions[] = {
          ASSERT_TRUE(made.wait()) << "the session's log was never written into the book";
          T.store(QStringLiteral("检查点后"));
          T.confirm(QStringLiteral("after the checkpoint"), T.holds(QStringLiteral("检查点后")));
+     }},
+    // The book's write right taken from another user while the book is open: the next save begins
+    // the log and its index again (the log written into the book, new files made), and the saves
+    // after it go into the new log.
+    {"RightTakenAway", {},
+     [](PowerCutTest &T) {
+         // Another user may write the book, and so the files made for it at its open (a copy in
+         // loses the book's entries).
+         T.book->CloseBook();
+         ASSERT_TRUE(testenv::setAcl(T.home, QStringLiteral("u::rw-,u:%1:rw-,g::---,m::rw-,o::---").arg(testenv::OtherUser)));
+         ASSERT_EQ(T.checkAndOpen(T.home), 0);
+         T.store(QStringLiteral("收回前"));
+         T.confirm(QStringLiteral("before the right was taken"), T.holds(QStringLiteral("收回前")));
+         const QString log = T.home + QStringLiteral("-wal");
+         testenv::waitPastLastChange({log, T.home + QStringLiteral("-shm")});
+         // Held by a descriptor that only finds it (its close drops no lock of SQLite's).
+         const int before = ::open(QFile::encodeName(log).constData(), O_PATH | O_CLOEXEC);
+         ASSERT_GE(before, 0);
+         ASSERT_TRUE(testenv::setAcl(T.home, QStringLiteral("u::rw-,g::---,o::---")));
+         for (const QString text : {QStringLiteral("收回后一"), QStringLiteral("收回后二")}) {
+             T.store(text);
+             T.confirm(text, T.holds(text));
+         }
+         struct stat old {};
+         EXPECT_TRUE(::fstat(before, &old) == 0 && old.st_nlink == 0) << "the log was not begun again";
+         ::close(before);
      }},
     {"Plan", {},
      [](PowerCutTest &T) {

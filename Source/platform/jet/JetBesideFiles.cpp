@@ -335,13 +335,16 @@ QString indexAdvice(const QString &name)
 
 // Why the file SQLite holds open as Fd (status St) under Name beside the database file Database is
 // no file of the user's, after the user's own file was given the database's present rights (a right
-// taken away from the database while SQLite holds the file goes from it too).
-QString judgedWithPresentRights(const QString &name, int fd, const struct stat &st, const QByteArray &database)
+// taken away from the database while SQLite holds the file goes from it too). Narrowed, when given,
+// is set when the file had to be given them.
+QString judgedWithPresentRights(const QString &name, int fd, const struct stat &st, const QByteArray &database, bool *narrowed = nullptr)
 {
     const Database book = databaseAt(database);
     QString why = descriptorProblem(name, fd, st, book);
     if (why.isEmpty() || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) || !giveDatabaseRights(fd, database, false))
         return why;
+    if (narrowed)
+        *narrowed = true;
     struct stat now {};
     return ::fstat(fd, &now) == 0 ? descriptorProblem(name, fd, now, book) : why;
 }
@@ -520,6 +523,23 @@ QHash<int, QByteArray> &heldBooks()
     return files;
 }
 
+// What the files beside a database followed of its rights, by the database's name: its status when
+// they last did (none when it changed within the clock's present tick, or was not looked at), and
+// whether its index had to be narrowed since (and so is not trusted until SQLite rebuilt it). The
+// same mutex as the files beside them.
+struct FollowedRights
+{
+    std::optional<struct stat> Status;
+    bool IndexUntrusted = false;
+    bool Narrowed = false; // the log or its index (takeBesideNarrowed)
+};
+
+QHash<QByteArray, FollowedRights> &followedRights()
+{
+    static QHash<QByteArray, FollowedRights> databases;
+    return databases;
+}
+
 // Records the log Held, open as Fd, as refused, once: the next open refuses it whatever its times say
 // by then. Not recorded (no data folder of the user's, a full disk), the log is kept all the same,
 // and the next open judges it by its times alone: a later change of the book's rights would make it
@@ -548,6 +568,74 @@ bool sameStatus(const struct stat &a, const struct stat &b)
            && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// followDatabaseRights with the mutex of the files beside databases held. An index that had to be
+// narrowed is no longer trusted: whoever lost the right may have written it meanwhile.
+QString followHeld(const QByteArray &database)
+{
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Database != database)
+            continue;
+        struct stat st {};
+        if (::fstat(it.key(), &st) != 0)
+            continue;
+        // SQLite's own descriptor: what it opened for writing can change the rights.
+        bool narrowed = false;
+        const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database, &narrowed);
+        if (narrowed && it->Name.endsWith("-shm"))
+            followedRights()[database].IndexUntrusted = true;
+        if (narrowed && (it->Name.endsWith("-shm") || it->Name.endsWith("-wal")))
+            followedRights()[database].Narrowed = true;
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+// Whether a status taken now may be kept as what a later look compares with: not changed within the
+// clock's present tick, which may be followed by another change with the same stamps.
+bool settledStatus(const struct stat &st)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return !notBefore(st.st_mtim, now) && !notBefore(st.st_ctim, now);
+}
+
+// What the files beside the database file Database followed of its rights, once they follow its
+// present ones: one look at the database while its status is the one they last followed. The
+// caller holds the mutex of the files beside databases.
+FollowedRights &followedPresentRights(const QByteArray &database)
+{
+    struct stat st {};
+    const bool found = ::stat(database.constData(), &st) == 0;
+    FollowedRights &followed = followedRights()[database];
+    if (found && !(followed.Status && sameStatus(*followed.Status, st))) {
+        // A log written since the rights changed keeps the rights that tell its guard, and the next
+        // open, not to read it (as a commit leaves it).
+        for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
+            struct stat log {};
+            if (it->Database == database && it->Name.endsWith("-wal") && ::fstat(it.key(), &log) == 0
+                && writtenSinceRightsChanged(*it, it.key(), log))
+                return followed;
+        }
+        followHeld(database);
+        if (settledStatus(st))
+            followed.Status = st;
+        else
+            followed.Status.reset();
+    }
+    return followed;
+}
+
+// The shared-memory guard's question as SQLite begins a read, a write or a checkpoint of the
+// database file Database (IndexUntrustedFn): one look at the database while its status is the one
+// its files last followed.
+bool indexUntrusted(const QByteArray &database, bool take)
+{
+    std::lock_guard lock(heldBesideMutex());
+    FollowedRights &followed = followedPresentRights(database);
+    return take ? std::exchange(followed.IndexUntrusted, false) : followed.IndexUntrusted;
+}
+
 // The guard's question before each read of the log of the database file Database: whether it was
 // written since the database's rights changed, by someone the database may no longer let write it.
 // One look at the log's status while it is as it was when last judged; judged again when it
@@ -565,9 +653,7 @@ bool logRefusedForReading(const QByteArray &database)
         if (it->Judged && sameStatus(*it->Judged, st))
             return it->Refused;
         it->Refused = writtenSinceRightsChanged(*it, it.key(), st);
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (!notBefore(st.st_mtim, now) && !notBefore(st.st_ctim, now))
+        if (settledStatus(st))
             it->Judged = st;
         else
             it->Judged.reset();
@@ -830,7 +916,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
     const int rc = base->xOpen(base, zName, file, flags, outFlags);
     // The map of the book's index never ends the program (JetSharedMemory.h).
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
-        GuardSharedMemory(file, guardSpace(file), zName);
+        GuardSharedMemory(file, guardSpace(file), zName, &indexUntrusted);
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && zName)
         GuardLog(file, guardSpace(file), sqlite3_filename_database(zName), &logRefusedForReading);
     return rc;
@@ -944,20 +1030,14 @@ void checkBesideFiles(const QString &fileName)
 
 QString followDatabaseRights(const QString &fileName)
 {
-    const QByteArray database = QFile::encodeName(fileName);
     std::lock_guard lock(heldBesideMutex());
-    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
-        if (it->Database != database)
-            continue;
-        struct stat st {};
-        if (::fstat(it.key(), &st) != 0)
-            continue;
-        // SQLite's own descriptor: what it opened for writing can change the rights.
-        const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database);
-        if (!why.isEmpty())
-            return why;
-    }
-    return QString();
+    return followHeld(QFile::encodeName(fileName));
+}
+
+bool takeBesideNarrowed(const QString &fileName)
+{
+    std::lock_guard lock(heldBesideMutex());
+    return std::exchange(followedPresentRights(QFile::encodeName(fileName)).Narrowed, false);
 }
 
 QString logWrittenSinceRightsChanged(const QString &fileName)

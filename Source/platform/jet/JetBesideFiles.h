@@ -28,7 +28,10 @@
 //
 // What SQLite makes beside the database file the layer makes: with the database's rights
 // (BookRights.h) before it has its name, and marked as made for that database file; and while SQLite
-// holds them, the connection gives them the database's present rights before each commit, unless the
+// holds them, they get the database's present rights as SQLite begins each read, write and checkpoint
+// (JetSharedMemory.h: an index that had to be narrowed is rebuilt from the log) and before each
+// commit; a log and index narrowed so are begun again as new files at the connection's next write
+// (whoever opened them while allowed keeps descriptors no change of rights takes back); all that unless the
 // log was written since those rights changed (then nobody may have written it but someone the
 // database no longer lets write: the commit is refused and the log kept for the next open to refuse).
 // Nothing reads such a log either: before each read of it (a page, the recovery of its index, a
@@ -77,6 +80,13 @@ void checkBesideFiles(const QString &fileName);
 // database is gone from them too. A file made by another member that now lets others than the
 // database's writers write it cannot be changed here: the reason is returned (empty when none).
 QString followDatabaseRights(const QString &fileName);
+
+// Whether the log or its index beside the database file File (its full name, as SQLite keeps it)
+// had to be given the database's present rights since this was last asked: someone who lost the
+// right to write the database may still hold them open for writing, which no change of rights takes
+// back. The files follow the database's rights first when its status changed since they last did
+// (one look at it while it did not).
+bool takeBesideNarrowed(const QString &fileName);
 
 // Why the log SQLite holds beside the database file File (its full name, as SQLite keeps it), which
 // still lets others than the database's writers write it, may hold the writing of someone the

@@ -57,14 +57,31 @@ void Checkpointer::refuse()
     m_asked = false;
 }
 
+void Checkpointer::hold()
+{
+    std::unique_lock lock(m_mutex);
+    m_held = true;
+    m_wake.wait(lock, [this] { return !m_running; });
+}
+
+void Checkpointer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+    }
+    m_wake.notify_all();
+}
+
 void Checkpointer::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_asked || m_stop; });
+        m_wake.wait(lock, [this] { return (m_asked && !m_held) || m_stop; });
         if (m_stop)
             return;
         m_asked = false;
+        m_running = true;
         lock.unlock();
         int log = -1;
         int copied = -1;
@@ -77,6 +94,8 @@ void Checkpointer::run()
         if (hook)
             hook(log, copied);
         lock.lock();
+        m_running = false;
+        m_wake.notify_all();
     }
 }
 

@@ -47,6 +47,10 @@ public:
     void refuse();
     // The largest size of the book a checkpoint here left it with (0: none yet).
     qint64 largestBook() const { return m_largest.load(); }
+    // While held, no checkpoint begins (its connection would hold the book open); returns once none
+    // is under way. Release lets the asked ones begin.
+    void hold();
+    void release();
 
 private:
     void run();
@@ -63,6 +67,8 @@ private:
     bool m_stop = false;
     bool m_refused = false;
     std::atomic<qint64> m_largest{0};
+    bool m_held = false;
+    bool m_running = false; // a checkpoint is under way
     std::thread m_thread;
 };
 

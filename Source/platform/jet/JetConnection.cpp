@@ -359,6 +359,9 @@ bool Statement::step()
     if (m_writes && m_connection && !sqlite3_stmt_busy(m_stmt)) {
         if (!m_connection->m_readers.empty())
             m_connection->finishReaders();
+        // A single statement is a write transaction of its own.
+        if (m_connection->m_transactionLevel == 0 && m_connection->m_db)
+            m_connection->renewBesideFiles();
         ++m_connection->m_writeCount; // readers opened from now on read another state
     }
     if (m_writes && m_connection)
@@ -821,8 +824,10 @@ void Connection::close()
         if (writes) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
-            // The log goes into the file with its syncs, whatever writes of an open it holds.
-            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            // The log goes into the file with its syncs, whatever writes of an open it holds. Read
+            // first: an index someone may have written is rebuilt from the log before the log goes
+            // into the file by it (the checkpoint of leaving WAL mode takes none of its locks).
+            sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr);
             // Leaving WAL mode, and the last close, write the log into the book first.
             if (keepLog)
                 sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -1220,6 +1225,7 @@ void Connection::beginTransaction(UnitKind kind)
         awaitBookSync();
         m_busyOver = false;
         if (kind == UnitKind::Write && !m_isSnapshot && sqlite3_db_readonly(m_db, "main") == 0 && sqlite3_get_autocommit(m_db)) {
+            renewBesideFiles();
             if (beginWriting()) {
                 m_transactionLevel = 1;
                 return;
@@ -1229,6 +1235,37 @@ void Connection::beginTransaction(UnitKind kind)
     Statement s = prepare(QStringLiteral("SAVEPOINT ls_unit_%1").arg(m_transactionLevel + 1));
     s.run();
     ++m_transactionLevel;
+}
+
+void Connection::renewBesideFiles()
+{
+    const char *file = sqlite3_db_filename(m_db, "main");
+    if (m_isSnapshot || !file || !*file || sqlite3_db_readonly(m_db, "main") != 0 || !sqlite3_get_autocommit(m_db)
+        || !m_changedBook.isEmpty() || !m_logRefusal.isEmpty() || !takeBesideNarrowed(QFile::decodeName(file)))
+        return;
+    // Leaving WAL mode writes the log into the book and removes the log and its index; entering it
+    // again makes new ones at the next read. It needs the book alone: the connections of the
+    // snapshot readers close, no checkpoint runs meanwhile, and another program's hold is not
+    // waited for (it refuses the change at once).
+    finishReaders();
+    closeSnapshotReaders();
+    if (m_checkpointer)
+        m_checkpointer->hold();
+    m_busyOver = true;
+    // Read first: an index someone may have written meanwhile is rebuilt from the log before the log
+    // is written into the book (JetSharedMemory.h). What goes into the book is synced first.
+    int rc = sqlite3_exec(m_db, "PRAGMA synchronous=FULL; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && sqlite3_exec(m_db, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        rc = sqlite3_exec(m_db, "PRAGMA main.journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            m_deferredLogPages = 0;
+        else
+            sqlite3_log(rc, "the book's log was not begun again: %s", sqlite3_errmsg(m_db));
+    }
+    m_busyOver = false;
+    setCommitSync();
+    if (m_checkpointer)
+        m_checkpointer->release();
 }
 
 bool Connection::beginWriting()

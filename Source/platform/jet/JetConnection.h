@@ -252,6 +252,11 @@ private:
     // program's hold in the program's own loop with the wait shown. False when the busy time passed
     // (or the book has no table to lock it by).
     bool beginWriting();
+    // Begins the book's log and its index again, as new files with the book's present rights, once
+    // they had to be narrowed (takeBesideNarrowed): whoever opened them for writing while allowed
+    // keeps descriptors that then lead to removed files. Only with no unit open and while no other
+    // program holds the book: else the files stay as they are.
+    void renewBesideFiles();
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int pages);
     // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
     int refusedCommitErrno(int code) const;

@@ -23,6 +23,14 @@ namespace {
 // The file control that asks the guard whether the index was cut (a number no SQLite op takes).
 constexpr int FcntlIndexCut = 0x4c530001;
 
+// SQLite's locks of the index (wal.c): the writer's, the checkpoint's, and the first read mark's of
+// five; and the bytes of the index's two copies of its header.
+constexpr int WriteLock = 0;
+constexpr int CheckpointLock = 1;
+constexpr int FirstReadMark = 3;
+constexpr int ReadMarks = 5;
+constexpr int HeaderBytes = 96;
+
 struct Guard
 {
     sqlite3_io_methods methods;
@@ -31,6 +39,8 @@ struct Guard
     QByteArray index;       // the index's name
     sqlite3_int64 mapped;   // the end of the farthest region mapped
     QByteArray database;    // the database file's name
+    IndexUntrustedFn untrusted;
+    std::atomic<volatile void *> header{nullptr}; // the map of the index's first page
 };
 
 // The maps of the index that SQLite made for a connection: where, how long, whose.
@@ -162,10 +172,22 @@ int shmMap(sqlite3_file *file, int page, int pageSize, int extend, void volatile
     }
     const int rc = guard->inner->xShmMap(file, page, pageSize, extend, out);
     if (rc == SQLITE_OK && *out) {
+        if (page == 0)
+            guard->header.store(*out);
         addRegion(guard, *out, std::size_t(pageSize));
         guard->mapped = std::max(guard->mapped, sqlite3_int64(page + 1) * pageSize);
     }
     return rc;
+}
+
+// Makes the index's header invalid, both copies (the caller holds the index's write lock): SQLite's
+// next look finds the header changed and unusable, and rebuilds the index from the log.
+void invalidateHeader(Guard *guard)
+{
+    auto *bytes = static_cast<volatile unsigned char *>(guard->header.load());
+    for (int i = 0; i < HeaderBytes; ++i)
+        bytes[i] = 0;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 int shmLock(sqlite3_file *file, int offset, int n, int flags)
@@ -181,6 +203,28 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
         guard->cut.store(true);
     if (guard->cut.load() || logRefused(guard->database))
         return SQLITE_IOERR_SHMLOCK;
+    if (!guard->untrusted || n != 1 || !guard->header.load())
+        return guard->inner->xShmLock(file, offset, n, flags);
+    const bool exclusive = flags & SQLITE_SHM_EXCLUSIVE;
+    if (exclusive && offset == WriteLock) {
+        const int rc = guard->inner->xShmLock(file, offset, n, flags);
+        if (rc == SQLITE_OK && guard->untrusted(guard->database, true))
+            invalidateHeader(guard);
+        return rc;
+    }
+    const bool reads = !exclusive && offset >= FirstReadMark && offset < FirstReadMark + ReadMarks;
+    const bool checkpoints = exclusive && offset == CheckpointLock;
+    if ((reads || checkpoints) && guard->untrusted(guard->database, false)) {
+        // Rebuilt before anything is read or copied through it: SQLite finds the header changed once
+        // it holds its read mark, and reads it again.
+        if (guard->inner->xShmLock(file, WriteLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE) == SQLITE_OK) {
+            if (guard->untrusted(guard->database, true))
+                invalidateHeader(guard);
+            guard->inner->xShmLock(file, WriteLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+        } else if (checkpoints) {
+            return SQLITE_BUSY; // a writer holds it: rebuilt at its next write, checkpointed after
+        }
+    }
     return guard->inner->xShmLock(file, offset, n, flags);
 }
 
@@ -188,6 +232,8 @@ int shmUnmap(sqlite3_file *file, int deleteFlag)
 {
     Guard *guard = guardOf(file);
     dropRegions(guard);
+    guard->header.store(nullptr);
+    guard->mapped = 0; // an index made again is mapped again
     // A cut index is never removed: another program may still have it in use. Nor is the index of a
     // refused log, which stays as it is for the next open to judge.
     return guard->inner->xShmUnmap(file, guard->cut.load() || logRefused(guard->database) ? 0 : deleteFlag);
@@ -332,13 +378,13 @@ void ForgetLogCut(const char *database)
     logs.refusedCount.store(int(logs.refused.size()));
 }
 
-void GuardSharedMemory(sqlite3_file *file, void *space, const char *database)
+void GuardSharedMemory(sqlite3_file *file, void *space, const char *database, IndexUntrustedFn untrusted)
 {
     const sqlite3_io_methods *inner = file->pMethods;
     if (!inner || inner->iVersion < 2 || !inner->xShmMap || !database)
         return;
     installHandler();
-    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database)};
+    auto *guard = new (space) Guard{*inner, inner, {false}, QByteArray(database) + "-shm", 0, QByteArray(database), untrusted};
     static_assert(offsetof(Guard, methods) == 0);
     guard->methods.xRead = &readFile;
     guard->methods.xShmMap = &shmMap;

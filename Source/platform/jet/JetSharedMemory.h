@@ -26,13 +26,27 @@ namespace jet {
 // The bytes the guard needs after SQLite's own file object (within szOsFile).
 std::size_t SharedMemoryGuardBytes();
 
+// Whether the index beside the database file Database let someone write it whom the database no
+// longer lets write, since it was last asked with Take: the files beside the database are first
+// brought to its present rights when its status changed since the last look (one look at it while it
+// did not). Take: the caller makes SQLite rebuild the index now.
+using IndexUntrustedFn = bool (*)(const QByteArray &Database, bool Take);
+
 // Puts the guard over the shared-memory methods of the database file File (named Database), opened
 // by SQLite's own layer; Space is SharedMemoryGuardBytes() of the file object's memory that SQLite's
 // layer leaves alone (aligned for any type). Before each lock it takes, the guard also looks whether
 // the index is shorter than what SQLite mapped of it: that too is a cut index. And once the log of
 // Database was refused (GuardLog), it refuses every lock the same way: nothing more of the database
 // is read or written.
-void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database);
+//
+// Someone who lost the right to write the database may still have written its index before the
+// program narrowed it (an older header put back makes SQLite write its next commit over confirmed
+// ones). So as SQLite begins a read, a write or a checkpoint, the guard asks Untrusted (when given),
+// and an untrusted index is made invalid under the index's write lock (both copies of its header):
+// SQLite then rebuilds it from the log (which the log's guard still judges), its checkpoint
+// information too. A write that read the old header is refused as out of date (SQLITE_BUSY_SNAPSHOT)
+// and may begin again; a checkpoint that cannot have the write lock meanwhile waits (SQLITE_BUSY).
+void GuardSharedMemory(sqlite3_file *File, void *Space, const char *Database, IndexUntrustedFn Untrusted = nullptr);
 
 // Whether the shared-memory index of the main database of Db was found cut short under the program.
 bool IndexCut(sqlite3 *Db);
