@@ -285,7 +285,7 @@ protected:
         QStringList said;
         for (const Box &b : boxes)
             said << b.text;
-        EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, book)) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lastBox(), QStringLiteral("保存失败\n") + PlacedFailureReason(Disk.Errno, testenv::RefusingDisk::WrittenFile(book))) << said.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(bookState(), before);
         boxes.clear();
     }
