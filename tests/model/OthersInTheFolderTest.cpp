@@ -1861,8 +1861,8 @@ INSTANTIATE_TEST_SUITE_P(FirstSteps, OlderIndexPutBackTest, ::testing::Values(Fi
 // own, and the index emptied so that it is read again from the log) is found nowhere, and every save
 // of the user's is kept. While the member's own program still holds the book, the files cannot be
 // begun again (the member's writing would then reach them: nothing is written here), and the user's
-// saves are kept all the same.
-enum class Holder { Nobody, MembersProgram };
+// saves are kept all the same; once it has closed the book, the user's next read begins them again.
+enum class Holder { Nobody, MembersProgram, MembersProgramCloses };
 
 class HeldDescriptorsTest : public UsersSavesTest, public ::testing::WithParamInterface<Holder>
 {
@@ -1870,14 +1870,24 @@ class HeldDescriptorsTest : public UsersSavesTest, public ::testing::WithParamIn
 
 TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
 {
-    const bool programHolds = GetParam() == Holder::MembersProgram;
+    const bool programHolds = GetParam() != Holder::Nobody;
+    const bool programCloses = GetParam() == Holder::MembersProgramCloses;
+    constexpr char CloseBook = 'c';
     const QStringList saves{QStringLiteral("the user's first save"), QStringLiteral("the user's second save"),
                             QStringLiteral("the user's save after the right was taken"), QStringLiteral("the user's last save")};
     // Read before the user's program holds the book (a close here would drop its locks).
     const NotePage page = theirNotePage(testenv::readAll(home));
     ASSERT_GT(page.Size, 0) << "no page holds the user's note";
     const testenv::PassableFolders passable(folder.path()); // the member's program reaches the book
-    std::unique_ptr<MembersProgram> theirProgram = programHolds ? std::make_unique<MembersProgram>(*member, home) : nullptr;
+    std::unique_ptr<MembersProgram> theirProgram =
+        programHolds ? std::make_unique<MembersProgram>(*member, home,
+                                                        [](char Command) {
+                                                            if (Command != CloseBook)
+                                                                return QByteArray();
+                                                            CurrentConnection->GetConnection()->close();
+                                                            return QByteArray("closed");
+                                                        })
+                     : nullptr;
     ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
     ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -1897,8 +1907,14 @@ TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
     QCoreApplication::processEvents(); // what an earlier step left to say is said before
     boxes.clear();
     EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+    if (programCloses) {
+        // The files could not be begun again while the member's program had the book open: they are
+        // at the user's next read once it has closed it.
+        ASSERT_EQ(theirProgram->ask(CloseBook), QStringLiteral("closed"));
+        EXPECT_EQ(notesRead(saves[2]), 1);
+    }
 
-    if (!programHolds) {
+    if (!programHolds || programCloses) {
         const QByteArray log = theirLog(page);
         EXPECT_EQ(theirs->write(HeldByMember::Log, log, 0), log.size()) << "the held descriptor of the log was taken back";
         EXPECT_EQ(theirs->write(HeldByMember::Index, QByteArray(IndexHeaderBytes, '\0'), 0), IndexHeaderBytes)
@@ -1922,8 +1938,12 @@ TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
     book->CloseBook();
 }
 
-INSTANTIATE_TEST_SUITE_P(Holders, HeldDescriptorsTest, ::testing::Values(Holder::Nobody, Holder::MembersProgram),
-                         [](const auto &info) { return info.param == Holder::Nobody ? "NobodyElse" : "MembersProgram"; });
+INSTANTIATE_TEST_SUITE_P(Holders, HeldDescriptorsTest, ::testing::Values(Holder::Nobody, Holder::MembersProgram, Holder::MembersProgramCloses),
+                         [](const auto &info) {
+                             return info.param == Holder::Nobody           ? "NobodyElse"
+                                    : info.param == Holder::MembersProgram ? "MembersProgram"
+                                                                           : "MembersProgramCloses";
+                         });
 
 } // namespace
 } // namespace others_in_the_folder_test

@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -540,6 +541,13 @@ QHash<QByteArray, FollowedRights> &followedRights()
     return databases;
 }
 
+// How many databases' files beside them are narrowed and not begun again (FollowedRights::Narrowed).
+std::atomic<int> &narrowedCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 // Records the log Held, open as Fd, as refused, once: the next open refuses it whatever its times say
 // by then. Not recorded (no data folder of the user's, a full disk), the log is kept all the same,
 // and the next open judges it by its times alone: a later change of the book's rights would make it
@@ -583,8 +591,8 @@ QString followHeld(const QByteArray &database)
         const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database, &narrowed);
         if (narrowed && it->Name.endsWith("-shm"))
             followedRights()[database].IndexUntrusted = true;
-        if (narrowed && (it->Name.endsWith("-shm") || it->Name.endsWith("-wal")))
-            followedRights()[database].Narrowed = true;
+        if (narrowed && (it->Name.endsWith("-shm") || it->Name.endsWith("-wal")) && !std::exchange(followedRights()[database].Narrowed, true))
+            narrowedCount().fetch_add(1);
         if (!why.isEmpty())
             return why;
     }
@@ -1034,10 +1042,46 @@ QString followDatabaseRights(const QString &fileName)
     return followHeld(QFile::encodeName(fileName));
 }
 
-bool takeBesideNarrowed(const QString &fileName)
+bool besideNarrowed(const QString &fileName)
 {
     std::lock_guard lock(heldBesideMutex());
-    return std::exchange(followedPresentRights(QFile::encodeName(fileName)).Narrowed, false);
+    return followedPresentRights(QFile::encodeName(fileName)).Narrowed;
+}
+
+void clearBesideNarrowed(const QString &fileName)
+{
+    std::lock_guard lock(heldBesideMutex());
+    FollowedRights &followed = followedRights()[QFile::encodeName(fileName)];
+    if (std::exchange(followed.Narrowed, false))
+        narrowedCount().fetch_sub(1);
+}
+
+bool AnyBesideNarrowed() { return narrowedCount().load() > 0; }
+
+void distrustIndex(const QString &fileName)
+{
+    std::lock_guard lock(heldBesideMutex());
+    followedRights()[QFile::encodeName(fileName)].IndexUntrusted = true;
+}
+
+bool othersHoldIndex(const QString &fileName)
+{
+    // SQLite's layer marks its use of an index by a shared lock of this byte, kept while it is open.
+    constexpr off_t UseLock = 128;
+    const QByteArray index = QFile::encodeName(fileName) + "-shm";
+    std::lock_guard lock(heldBesideMutex());
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Name != index)
+            continue;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = UseLock;
+        probe.l_len = 1;
+        // Only another process's lock is reported: the program's own never stand in its way.
+        return ::fcntl(it.key(), F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    }
+    return false;
 }
 
 QString logWrittenSinceRightsChanged(const QString &fileName)

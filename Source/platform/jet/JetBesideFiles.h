@@ -82,11 +82,22 @@ void checkBesideFiles(const QString &fileName);
 QString followDatabaseRights(const QString &fileName);
 
 // Whether the log or its index beside the database file File (its full name, as SQLite keeps it)
-// had to be given the database's present rights since this was last asked: someone who lost the
-// right to write the database may still hold them open for writing, which no change of rights takes
-// back. The files follow the database's rights first when its status changed since they last did
+// had to be given the database's present rights and were not begun again since (clearBesideNarrowed):
+// someone who lost the right to write the database may still hold them open for writing, which no
+// change of rights takes back. The files follow the database's rights first when its status changed since they last did
 // (one look at it while it did not).
-bool takeBesideNarrowed(const QString &fileName);
+bool besideNarrowed(const QString &fileName);
+// The log and index of the database file File were begun again: besideNarrowed is false until
+// they have to be narrowed again.
+void clearBesideNarrowed(const QString &fileName);
+// Whether the files beside any database had to be narrowed and were not begun again since (no look
+// at any file).
+bool AnyBesideNarrowed();
+// The index of the database file File is rebuilt from its log at SQLite's next look at it.
+void distrustIndex(const QString &fileName);
+// Whether another process has the index of the database file File open (SQLite's lock of its use),
+// asked through SQLite's own descriptor of it, which keeps every lock.
+bool othersHoldIndex(const QString &fileName);
 
 // Why the log SQLite holds beside the database file File (its full name, as SQLite keeps it), which
 // still lets others than the database's writers write it, may hold the writing of someone the

@@ -363,6 +363,9 @@ bool Statement::step()
         if (m_connection->m_transactionLevel == 0 && m_connection->m_db)
             m_connection->renewBesideFiles();
         ++m_connection->m_writeCount; // readers opened from now on read another state
+    } else if (m_connection && m_connection->m_transactionLevel == 0 && m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt)) {
+        // A read too: the log and its index are begun again before anything more is read of them.
+        m_connection->renewBesideFiles();
     }
     if (m_writes && m_connection)
         m_connection->refuseIfChanged();
@@ -1023,6 +1026,10 @@ void Connection::giveBack(Statement &statement)
     sqlite3_clear_bindings(statement.m_stmt);
     m_statements.insert(statement.m_key, CachedStatement{statement.m_stmt, ++m_useCounter});
     trimCache(m_statements, StatementCacheSize, [](const CachedStatement &c) { sqlite3_finalize(c.stmt); });
+    // The read that found the log or its index narrowed has ended: they are begun again at once, so
+    // that nothing written through a descriptor held from before is read meanwhile.
+    if (m_transactionLevel == 0 && m_readers.empty())
+        renewBesideFiles();
 }
 
 qint64 Connection::execute(const QString &jetSql)
@@ -1239,28 +1246,56 @@ void Connection::beginTransaction(UnitKind kind)
 
 void Connection::renewBesideFiles()
 {
+    if (!AnyBesideNarrowed() || m_renewing || !m_db)
+        return;
     const char *file = sqlite3_db_filename(m_db, "main");
     if (m_isSnapshot || !file || !*file || sqlite3_db_readonly(m_db, "main") != 0 || !sqlite3_get_autocommit(m_db)
-        || !m_changedBook.isEmpty() || !m_logRefusal.isEmpty() || !takeBesideNarrowed(QFile::decodeName(file)))
+        || !m_changedBook.isEmpty() || !m_logRefusal.isEmpty() || !besideNarrowed(QFile::decodeName(file)))
         return;
+    // Another program that has the book open (a reader too) refuses the change: tried again at a
+    // later statement, once it has gone. A statement of this connection under way refuses it too.
+    const QString book = QFile::decodeName(file);
+    if (othersHoldIndex(book))
+        return;
+    // What runs meanwhile (the readers' last rows) begins nothing again.
+    m_renewing = true;
+    const std::unique_ptr<bool, void (*)(bool *)> renewing(&m_renewing, [](bool *flag) { *flag = false; });
+    finishReaders();
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return;
     // Leaving WAL mode writes the log into the book and removes the log and its index; entering it
     // again makes new ones at the next read. It needs the book alone: the connections of the
     // snapshot readers close, no checkpoint runs meanwhile, and another program's hold is not
     // waited for (it refuses the change at once).
-    finishReaders();
     closeSnapshotReaders();
     if (m_checkpointer)
         m_checkpointer->hold();
     m_busyOver = true;
-    // Read first: an index someone may have written meanwhile is rebuilt from the log before the log
-    // is written into the book (JetSharedMemory.h). What goes into the book is synced first.
+    // Read first: the index, which someone may have written since it was narrowed, is rebuilt from
+    // the log before the log is written into the book (JetSharedMemory.h). What goes into the book
+    // is synced first.
+    distrustIndex(book);
     int rc = sqlite3_exec(m_db, "PRAGMA synchronous=FULL; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && sqlite3_exec(m_db, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        rc = sqlite3_exec(m_db, "PRAGMA main.journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
+    // The mode the change left: the old one where it was refused.
+    const auto journalMode = [this](const char *sql) {
+        QByteArray mode;
+        sqlite3_exec(
+            m_db, sql,
+            [](void *out, int, char **values, char **) {
+                *static_cast<QByteArray *>(out) = values && values[0] ? QByteArray(values[0]).toLower() : QByteArray();
+                return 0;
+            },
+            &mode, nullptr);
+        return mode;
+    };
+    if (rc == SQLITE_OK && journalMode("PRAGMA main.journal_mode=DELETE") == "delete") {
+        // The log and its index are gone; new ones are made as the mode is entered again.
+        clearBesideNarrowed(book);
+        if (journalMode("PRAGMA main.journal_mode=WAL") == "wal")
             m_deferredLogPages = 0;
         else
-            sqlite3_log(rc, "the book's log was not begun again: %s", sqlite3_errmsg(m_db));
+            sqlite3_log(SQLITE_ERROR, "the book's log was not begun again: %s", sqlite3_errmsg(m_db));
     }
     m_busyOver = false;
     setCommitSync();

@@ -253,9 +253,10 @@ private:
     // (or the book has no table to lock it by).
     bool beginWriting();
     // Begins the book's log and its index again, as new files with the book's present rights, once
-    // they had to be narrowed (takeBesideNarrowed): whoever opened them for writing while allowed
-    // keeps descriptors that then lead to removed files. Only with no unit open and while no other
-    // program holds the book: else the files stay as they are.
+    // they had to be narrowed (besideNarrowed): whoever opened them for writing while allowed keeps
+    // descriptors that then lead to removed files. Only with no unit or statement under way and
+    // while no other program has the book open: else the files stay as they are, and it is tried
+    // again at the next statement.
     void renewBesideFiles();
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int pages);
     // The errno of the book's failed sync when Code is a commit the hook refused for it, else 0.
@@ -322,6 +323,7 @@ private:
     };
     std::vector<SnapshotReader> m_snapshots; // see snapshotReader()
     bool m_isSnapshot = false;               // this is another connection's snapshot reader
+    bool m_renewing = false;                 // the log and its index are being begun again (renewBesideFiles)
     quint64 m_writeCount = 0;                // statements that wrote, begun on this connection
     quint64 m_useCounter = 0;
 };
