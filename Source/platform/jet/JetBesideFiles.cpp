@@ -570,6 +570,21 @@ bool writtenSinceRightsChanged(HeldBeside &held, int fd, const struct stat &st)
     return written;
 }
 
+// The log SQLite holds beside the database file Database that was written since the database's
+// rights changed by someone it may no longer let write it (writtenSinceRightsChanged), looked at
+// through SQLite's own descriptor; none: nullptr. The caller holds the mutex of the files beside
+// databases.
+const HeldBeside *heldLogWrittenSinceRightsChanged(const QByteArray &database)
+{
+    for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
+        struct stat st {};
+        if (it->Database == database && it->Name.endsWith("-wal") && ::fstat(it.key(), &st) == 0
+            && writtenSinceRightsChanged(*it, it.key(), st))
+            return &*it;
+    }
+    return nullptr;
+}
+
 bool sameStatus(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
@@ -619,12 +634,8 @@ FollowedRights &followedPresentRights(const QByteArray &database)
     if (found && !(followed.Status && sameStatus(*followed.Status, st))) {
         // A log written since the rights changed keeps the rights that tell its guard, and the next
         // open, not to read it (as a commit leaves it).
-        for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
-            struct stat log {};
-            if (it->Database == database && it->Name.endsWith("-wal") && ::fstat(it.key(), &log) == 0
-                && writtenSinceRightsChanged(*it, it.key(), log))
-                return followed;
-        }
+        if (heldLogWrittenSinceRightsChanged(database))
+            return followed;
         followHeld(database);
         if (settledStatus(st))
             followed.Status = st;
@@ -1086,17 +1097,9 @@ bool othersHoldIndex(const QString &fileName)
 
 QString logWrittenSinceRightsChanged(const QString &fileName)
 {
-    const QByteArray database = QFile::encodeName(fileName);
     std::lock_guard lock(heldBesideMutex());
-    for (auto it = heldBeside().begin(); it != heldBeside().end(); ++it) {
-        if (it->Database != database || !it->Name.endsWith("-wal"))
-            continue;
-        // SQLite's own descriptor: the file it writes and reads, whatever the name leads to now.
-        struct stat st {};
-        if (::fstat(it.key(), &st) == 0 && writtenSinceRightsChanged(*it, it.key(), st))
-            return MsgLogWrittenSinceNarrowed.arg(QFile::decodeName(it->Name));
-    }
-    return QString();
+    const HeldBeside *log = heldLogWrittenSinceRightsChanged(QFile::encodeName(fileName));
+    return log ? MsgLogWrittenSinceNarrowed.arg(QFile::decodeName(log->Name)) : QString();
 }
 
 QString logWrittenReason(const QString &fileName) { return MsgLogWrittenSinceNarrowed.arg(fileName + QLatin1String("-wal")); }
@@ -1118,11 +1121,8 @@ QString writeRightTaken(const QString &fileName)
     const QByteArray name = QFile::encodeName(fileName);
     if (refused(name.constData()))
         return MsgWriteRightTaken.arg(fileName);
-    std::lock_guard lock(heldBesideMutex());
-    for (auto it = heldBooks().cbegin(); it != heldBooks().cend(); ++it)
-        if (it.value() == name && refused(("/proc/thread-self/fd/" + QByteArray::number(it.key())).constData()))
-            return MsgWriteRightTaken.arg(fileName);
-    return QString();
+    const bool taken = withHeldDatabase(fileName, [&](int fd) { return refused(("/proc/thread-self/fd/" + QByteArray::number(fd)).constData()); });
+    return taken ? MsgWriteRightTaken.arg(fileName) : QString();
 }
 
 bool withHeldDatabase(const QString &fileName, const std::function<bool(int Fd)> &use)
