@@ -1447,6 +1447,76 @@ TEST_P(WholeBookRightTakenTest, TheRefusalNamesTheLostRight)
 INSTANTIATE_TEST_SUITE_P(Steps, WholeBookRightTakenTest, ::testing::ValuesIn(WholeBookSteps),
                          [](const auto &info) { return std::string(info.param.Name); });
 
+// A shadow copy that someone who may not write the book now may have written never restores the book:
+// the member's own copy (their program made it while they could write the book; they own the file and
+// give themselves its write right back), or the user's copy, made while the book let the member write
+// it, that keeps the member's entry after the user took the right away. The member writes their change
+// into it; then the book is found damaged: the recovery is refused saying why, before it is offered,
+// and nothing of the member's reaches the book.
+enum class ShadowMaker { Member, UserWhileTheMemberMayWrite };
+
+class UntrustedShadowCopyTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<ShadowMaker>
+{
+};
+
+TEST_P(UntrustedShadowCopyTest, ItNeverRestoresTheBook)
+{
+    const bool theirs = GetParam() == ShadowMaker::Member;
+    const QString shadow = shadowOf(home);
+    const std::unique_ptr<MembersProgram> program = membersProgram("打开失败");
+    ASSERT_TRUE(program);
+    QFile::remove(shadow); // made by the program that made the book
+    if (theirs) {
+        const QString opened = program->ask('p');
+        ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+        // The member's program makes its copy after the open (a close cancels a copy under way).
+        struct stat made {};
+        for (int wait = 0; wait < 300 && (::stat(QFile::encodeName(shadow).constData(), &made) != 0 || made.st_uid != member->Uid); ++wait)
+            ::usleep(100000);
+        ASSERT_TRUE(program->ask('x').startsWith(QStringLiteral("closed")));
+    } else {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        book->CloseBook();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shadow).constData(), &st), 0) << "no shadow copy was made";
+    ASSERT_EQ(st.st_uid, theirs ? member->Uid : ::geteuid());
+    // The user takes the member's right to write the book, and to write its folder.
+    ASSERT_TRUE(testenv::setAcl(home, MemberReads));
+    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---")));
+
+    // The member's change: their note in place of the user's, byte for byte.
+    const qsizetype at = testenv::readAll(shadow).indexOf(Marker.toUtf8());
+    ASSERT_GT(at, 0);
+    const QByteArray name = QFile::encodeName(shadow);
+    const QByteArray note = TheirNote.toUtf8();
+    const int written = testenv::runAsMember({member->Uid, member->Gid}, [&] {
+        if (theirs && ::chmod(name.constData(), 0600) != 0)
+            return 2;
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno == EACCES ? 0 : 2;
+        const bool done = ::pwrite(fd, note.constData(), size_t(note.size()), at) == note.size();
+        ::close(fd);
+        return done ? 1 : 3;
+    });
+    ASSERT_EQ(written, 1) << "the member could not write the shadow copy";
+
+    ASSERT_NO_FATAL_FAILURE(damageTablePage(home, QStringLiteral("TBSystem"), scratch));
+    boxes.clear();
+    answerYes = true;
+    EXPECT_NE(checkAndOpenAsTheMainWindow(home), 0) << "the book opened from the shadow copy the member wrote";
+    const QString said = shown();
+    EXPECT_TRUE(said.contains(QStringLiteral("账簿的影子副本 %1").arg(shadow))) << said.toStdString() << " / " << shadow.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("不会用它恢复账簿"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("您可以立即恢复上次使用之前的数据"))) << "the recovery was offered: " << said.toStdString();
+    EXPECT_FALSE(testenv::readAll(home).contains(note)) << "the member's change reached the book";
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, UntrustedShadowCopyTest, ::testing::Values(ShadowMaker::Member, ShadowMaker::UserWhileTheMemberMayWrite),
+                         [](const auto &info) { return info.param == ShadowMaker::Member ? "TheMembersCopy" : "TheUsersCopyTheMemberMayWrite"; });
+
 // The backup of the member's program was refused because the member may no longer write the book,
 // or because the book's folder is now on a read-only file system; the program opened the book again
 // (SQLite, which may not write it, opens it for reading). The member's next save is refused with

@@ -626,8 +626,10 @@ bool keptOwnSaves(HeldBeside &held, int fd)
     for (const HeldBeside &other : std::as_const(heldBeside()))
         if (other.Name == held.Name && (other.Refused || other.Recorded))
             return false;
+    // Synced once it has the database's rights: a power cut then leaves the log the user's alone, or
+    // as it was (refused at the next open as before).
     if (othersHoldIndexHeld(held.Database) || KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd)) < 0
-        || !giveDatabaseRights(fd, held.Database, false))
+        || !giveDatabaseRights(fd, held.Database, false) || ::fsync(fd) != 0)
         return false;
     FollowedRights &followed = followedRights()[held.Database];
     followed.IndexUntrusted = true;

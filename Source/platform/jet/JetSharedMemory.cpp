@@ -566,7 +566,7 @@ qint64 KeepOwnLog(const QByteArray &database, int fd, qint64 listed)
         return -1;
     if (header != state.header && ::pwrite(fd, state.header.constData(), size_t(LogHeaderBytes), 0) != LogHeaderBytes)
         return -1;
-    if ((st.st_size > end && ::ftruncate(fd, end) != 0) || ::fdatasync(fd) != 0)
+    if (st.st_size > end && ::ftruncate(fd, end) != 0)
         return -1;
     return end;
 }

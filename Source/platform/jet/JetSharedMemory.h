@@ -81,7 +81,7 @@ void ForgetLogCut(const char *Database);
 // Database, open as Fd (SQLite's own descriptor of it, the log of a book that no other program holds):
 // when every byte from the log's start to the end of the last commit this process wrote there is its
 // own (the header too, or the header it wrote is put back), the log is made to end there (what follows
-// is never read), synced, and that length returned; -1, the log untouched, when not (a byte of a
+// is never read; the caller syncs it) and that length returned; -1, the log untouched, when not (a byte of a
 // commit of this process's changed, a log another program began or wrote before, a transaction of this
 // process under way, nothing of this process's in it).
 // Listed: the end of the log that its index lists as committed, where the index is that of this log
