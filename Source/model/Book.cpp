@@ -940,6 +940,13 @@ int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &D
         ShowMsgBox(MsgNoRecovery, QString(), MB_ICONWARNING);
         return -1;
     }
+    // A copy that someone who may not write the book now may have written is never the book.
+    if (const QString untrusted = TShadowCopy::Untrusted(Name, ShadowFileName); !untrusted.isEmpty()) {
+        TErrProcess::WriteLog(untrusted);
+        FileName.clear();
+        ShowMsgBox(untrusted + QStringLiteral("。\r\n") + MsgNoRecovery.trimmed(), QString(), MB_ICONWARNING);
+        return -1;
+    }
     if (!AskYesNo(MsgRecoverQuestion)) {
         FileName.clear();
         return -1;

@@ -7,6 +7,7 @@
 #include "BesideFile.h"
 #include "BookRights.h"
 #include "KeptLocks.h"
+#include "TrustedPath.h"
 #include "JetWaitProgress.h"
 #include "JetWorkFile.h"
 #include "WholeFile.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -70,6 +72,9 @@ TShadowCopyStepHook currentStepHook()
 }
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
+
+const QString MsgShadowOwner = QStringLiteral("账簿的影子副本 %1 属于用户 %2，该用户已不能写入账簿，不会用它恢复账簿");
+const QString MsgShadowWriters = QStringLiteral("账簿的影子副本 %1 %2，别人可以通过它改动账簿，不会用它恢复账簿");
 
 // The mark is on disk before the copy begins: a process that dies while copying leaves it. It is
 // always a new file of this user's: whatever lies under its name (a link, a pipe, a file of another
@@ -265,7 +270,7 @@ bool sameHeaderlessPage(const char *book, const char *copy, size_t size)
 bool sameAsCheckedCopy(sqlite3 *source, const QString &shadow, const QString &mark, const std::stop_token &stop, double &cpu)
 {
     const char *file = sqlite3_db_filename(source, "main");
-    if (!file || !*file || QFileInfo::exists(mark))
+    if (!file || !*file || QFileInfo::exists(mark) || !TShadowCopy::Untrusted(QFile::decodeName(file), shadow).isEmpty())
         return false;
     const QByteArray book(file);
     const QByteArray copy = nativeName(shadow);
@@ -765,6 +770,32 @@ TShadowCopyState TShadowCopy::FromChecked(const jet::WorkFile &Checked, const QS
     followPresentRights(outcome, Book, Shadow);
     report(outcome, Book, Shadow);
     return outcome.state;
+}
+
+QString TShadowCopy::Untrusted(const QString &Book, const QString &Shadow)
+{
+    // Path descriptors: their close drops no lock of the open book's.
+    constexpr int Flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    const int book = ::open(nativeName(Book).constData(), Flags);
+    const int copy = ::open(nativeName(Shadow).constData(), Flags);
+    struct stat bs {}, cs {};
+    QString why;
+    if (book >= 0 && copy >= 0 && ::fstat(book, &bs) == 0 && ::fstat(copy, &cs) == 0 && S_ISREG(bs.st_mode)) {
+        const win::TWriters writers = win::ReadWriters(book, bs);
+        win::TWriters allowed = writers;
+        allowed.Users.push_back(::geteuid());
+        QString others;
+        if (!S_ISREG(cs.st_mode) || (cs.st_uid != ::geteuid() && !win::MayWrite(writers, cs.st_uid))) {
+            const struct passwd *pw = ::getpwuid(cs.st_uid);
+            why = MsgShadowOwner.arg(Shadow, pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(cs.st_uid));
+        } else if (!allowed.Everyone && win::OthersThan(win::ReadWriters(copy, cs), allowed, &others, QStringLiteral("账簿"))) {
+            why = MsgShadowWriters.arg(Shadow, others);
+        }
+    }
+    for (const int fd : {book, copy})
+        if (fd >= 0)
+            ::close(fd);
+    return why;
 }
 
 TShadowCopyState TShadowCopy::Finish(bool Cancel)

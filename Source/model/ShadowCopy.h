@@ -73,6 +73,12 @@ public:
     // be made, and the previous shadow copy stays.
     static TShadowCopyState FromChecked(const jet::WorkFile &Checked, const QString &Book, const QString &Shadow,
                                         const QString &Mark);
+    // Why the shadow copy Shadow of Book may hold what someone who may not write Book now wrote: its
+    // owner is neither this user nor one Book lets write it, or others than Book's writers (and this
+    // user) may write it (rights given while they could, which no narrowing of Book took from a file
+    // of theirs). Such a copy never restores Book, and the next copy replaces it. Empty when neither,
+    // and when there is no copy.
+    static QString Untrusted(const QString &Book, const QString &Shadow);
     // Waits for the worker to end (asking it to stop first when Cancel); the outcome of the last
     // copy. Returns at once when none runs.
     TShadowCopyState Finish(bool Cancel);

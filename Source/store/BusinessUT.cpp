@@ -318,6 +318,15 @@ void tellChangedBookOnce(const std::exception &E)
         QCoreApplication::instance(), [text = changed->message()] { ShowErrorBox(text); }, Qt::QueuedConnection);
 }
 
+// A log of the book that someone else wrote after its rights changed, kept with the user's own saves
+// alone (jet::SetLogKeptSign): said in a box when the event loop next runs, never inside the read
+// or write that found it.
+[[maybe_unused]] const bool logKeptSaid = (jet::SetLogKeptSign([](const QString &text) {
+                                               if (QCoreApplication *app = QCoreApplication::instance())
+                                                   QMetaObject::invokeMethod(app, [text] { ShowMsgBox(text); }, Qt::QueuedConnection);
+                                           }),
+                                           true);
+
 } // namespace
 
 quint64 ChangedBookFindings()

@@ -1126,8 +1126,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, RightTakenAwayTest, ::testing::Values(Moment::
                          [](const auto &info) { return info.param == Moment::WhileOpen ? "WhileOpen" : "AfterKill"; });
 
 // The member whose right the user took away while the book is open writes a change of theirs into
-// the log, which keeps the member's old right until the user's next save, and clears the start of
-// the log's index, so that the user's program reads the log again. Nobody writes the log in earnest
+// the log, which keeps the member's old right until the user's next save, begun again over the user's
+// frames (so that the user's program cannot tell its own saves in it, as where it can:
+// LogWrittenBeforeTheUsersNextLookTest), and clears the start of the log's index, so that the user's
+// program reads the log again. Nobody writes the log in earnest
 // then: the user's next reads show nothing of it (they are refused, said once), the next save and
 // every later one are refused naming the log, the close writes nothing of it into the book, the book
 // keeps the user's saves of before, and the log, which holds the user's last saves, is kept for the
@@ -1139,7 +1141,8 @@ protected:
     static inline const QString Forged = QStringLiteral("the member's change written into the log");
     static inline const QString Earlier = QStringLiteral("a note of the user's saved before the right was taken");
 
-    // The log of the book as it would be with the member's change after the user's saves: made on a
+    // The log of the book as it would be with the member's change after the user's saves, begun again
+    // over the user's own frames (a log the user's program could not tell its saves in): made on a
     // copy of the book and its log (the user's program idle meanwhile).
     QByteArray forgedLog()
     {
@@ -1151,7 +1154,7 @@ protected:
         QByteArray log;
         sqlite3_stmt *st = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK
             && sqlite3_prepare_v2(raw, "UPDATE TBDiary SET Content = ?1 WHERE Content = ?2", -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text16(st, 1, Forged.utf16(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text16(st, 2, Marker.utf16(), -1, SQLITE_TRANSIENT);
@@ -1443,6 +1446,76 @@ TEST_P(WholeBookRightTakenTest, TheRefusalNamesTheLostRight)
 
 INSTANTIATE_TEST_SUITE_P(Steps, WholeBookRightTakenTest, ::testing::ValuesIn(WholeBookSteps),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// A shadow copy that someone who may not write the book now may have written never restores the book:
+// the member's own copy (their program made it while they could write the book; they own the file and
+// give themselves its write right back), or the user's copy, made while the book let the member write
+// it, that keeps the member's entry after the user took the right away. The member writes their change
+// into it; then the book is found damaged: the recovery is refused saying why, before it is offered,
+// and nothing of the member's reaches the book.
+enum class ShadowMaker { Member, UserWhileTheMemberMayWrite };
+
+class UntrustedShadowCopyTest : public MembersProgramOnTheBook, public ::testing::WithParamInterface<ShadowMaker>
+{
+};
+
+TEST_P(UntrustedShadowCopyTest, ItNeverRestoresTheBook)
+{
+    const bool theirs = GetParam() == ShadowMaker::Member;
+    const QString shadow = shadowOf(home);
+    const std::unique_ptr<MembersProgram> program = membersProgram("打开失败");
+    ASSERT_TRUE(program);
+    QFile::remove(shadow); // made by the program that made the book
+    if (theirs) {
+        const QString opened = program->ask('p');
+        ASSERT_EQ(opened, QStringLiteral("opened")) << opened.toStdString();
+        // The member's program makes its copy after the open (a close cancels a copy under way).
+        struct stat made {};
+        for (int wait = 0; wait < 300 && (::stat(QFile::encodeName(shadow).constData(), &made) != 0 || made.st_uid != member->Uid); ++wait)
+            ::usleep(100000);
+        ASSERT_TRUE(program->ask('x').startsWith(QStringLiteral("closed")));
+    } else {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        book->CloseBook();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shadow).constData(), &st), 0) << "no shadow copy was made";
+    ASSERT_EQ(st.st_uid, theirs ? member->Uid : ::geteuid());
+    // The user takes the member's right to write the book, and to write its folder.
+    ASSERT_TRUE(testenv::setAcl(home, MemberReads));
+    ASSERT_TRUE(testenv::setAcl(books, QStringLiteral("u::rwx,g::r-x,o::---")));
+
+    // The member's change: their note in place of the user's, byte for byte.
+    const qsizetype at = testenv::readAll(shadow).indexOf(Marker.toUtf8());
+    ASSERT_GT(at, 0);
+    const QByteArray name = QFile::encodeName(shadow);
+    const QByteArray note = TheirNote.toUtf8();
+    const int written = testenv::runAsMember({member->Uid, member->Gid}, [&] {
+        if (theirs && ::chmod(name.constData(), 0600) != 0)
+            return 2;
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno == EACCES ? 0 : 2;
+        const bool done = ::pwrite(fd, note.constData(), size_t(note.size()), at) == note.size();
+        ::close(fd);
+        return done ? 1 : 3;
+    });
+    ASSERT_EQ(written, 1) << "the member could not write the shadow copy";
+
+    ASSERT_NO_FATAL_FAILURE(damageTablePage(home, QStringLiteral("TBSystem"), scratch));
+    boxes.clear();
+    answerYes = true;
+    EXPECT_NE(checkAndOpenAsTheMainWindow(home), 0) << "the book opened from the shadow copy the member wrote";
+    const QString said = shown();
+    EXPECT_TRUE(said.contains(QStringLiteral("账簿的影子副本 %1").arg(shadow))) << said.toStdString() << " / " << shadow.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("不会用它恢复账簿"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("您可以立即恢复上次使用之前的数据"))) << "the recovery was offered: " << said.toStdString();
+    EXPECT_FALSE(testenv::readAll(home).contains(note)) << "the member's change reached the book";
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, UntrustedShadowCopyTest, ::testing::Values(ShadowMaker::Member, ShadowMaker::UserWhileTheMemberMayWrite),
+                         [](const auto &info) { return info.param == ShadowMaker::Member ? "TheMembersCopy" : "TheUsersCopyTheMemberMayWrite"; });
 
 // The backup of the member's program was refused because the member may no longer write the book,
 // or because the book's folder is now on a read-only file system; the program opened the book again
@@ -1791,6 +1864,27 @@ protected:
         note.Content = Content;
         return note.Save();
     }
+    // The user's program opens the book and saves First; Dir gets the book's folder (the caller
+    // closes it), and Name the book's name in it.
+    void openAndSave(const QString &First, int &Dir, QByteArray &Name)
+    {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        Dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(Dir, 0);
+        Name = QFile::encodeName(QFileInfo(home).fileName());
+        ASSERT_TRUE(save(45001, First));
+    }
+    // The book opened again holds each of Saves and the user's note once, and nothing of the member's.
+    void reopenedHoldsEvery(const QStringList &Saves)
+    {
+        ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
+        for (const QString &content : Saves + QStringList{Marker})
+            EXPECT_EQ(notesRead(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
+        EXPECT_EQ(notesRead(TheirNote), 0) << "the member's page reached the book";
+        book->FinishShadowCopy();
+        book->CloseBook();
+    }
 };
 
 // The member whose right the user takes away writes back the start of the log's index as it was after
@@ -1810,12 +1904,9 @@ TEST_P(OlderIndexPutBackTest, TheUsersNextSaveKeepsEveryConfirmedOne)
     const FirstStep step = GetParam();
     const QStringList saves{QStringLiteral("the user's first save"), QStringLiteral("the user's second save"),
                             QStringLiteral("the user's save after the member put the index back")};
-    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
-    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
-    const int dir = ::open(QFile::encodeName(books).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(dir, 0);
-    const QByteArray name = QFile::encodeName(QFileInfo(home).fileName());
-    ASSERT_TRUE(save(45001, saves[0]));
+    int dir = -1;
+    QByteArray name;
+    ASSERT_NO_FATAL_FAILURE(openAndSave(saves[0], dir, name));
     QByteArray older;
     {
         HeldByMember theirs(*member, dir, name);
@@ -1930,12 +2021,7 @@ TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
     book->CloseBook();
     theirs.reset();
     theirProgram.reset();
-    ASSERT_EQ(checkAndOpen(home), 0) << shown().toStdString();
-    for (const QString &content : saves + QStringList{Marker})
-        EXPECT_EQ(notesRead(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
-    EXPECT_EQ(notesRead(TheirNote), 0) << "the member's page reached the book";
-    book->FinishShadowCopy();
-    book->CloseBook();
+    reopenedHoldsEvery(saves);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, HeldDescriptorsTest, ::testing::Values(Holder::Nobody, Holder::MembersProgram, Holder::MembersProgramCloses),
@@ -1944,6 +2030,183 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldDescriptorsTest, ::testing::Values(Holder:
                                     : info.param == Holder::MembersProgram ? "MembersProgram"
                                                                            : "MembersProgramCloses";
                          });
+
+// A log as SQLite writes it (its header's magic says the order of its checksums' words), and what a
+// member who may still write it can make of it.
+class LogBytes
+{
+public:
+    explicit LogBytes(QByteArray Bytes) : m_bytes(std::move(Bytes)) {}
+
+    const QByteArray &bytes() const { return m_bytes; }
+    qint64 frameSize() const { return 24 + qint64(word(8, true)); }
+    // The database's pages after the log's last commit (0: none there).
+    quint32 pagesAfterLastCommit() const
+    {
+        quint32 pages = 0;
+        for (qint64 at = 32; at + frameSize() <= m_bytes.size(); at += frameSize())
+            if (const quint32 commit = word(at + 4, true); commit != 0)
+                pages = commit;
+        return pages;
+    }
+    // A commit frame of Page after the log's last frame, with the log's salts and checksums: SQLite
+    // takes it for the log's next commit.
+    QByteArray nextFrame(const NotePage &Page) const
+    {
+        const qint64 frames = (m_bytes.size() - 32) / frameSize();
+        quint32 s1 = frames > 0 ? word(32 + (frames - 1) * frameSize() + 16, true) : word(24, true);
+        quint32 s2 = frames > 0 ? word(32 + (frames - 1) * frameSize() + 20, true) : word(28, true);
+        const QByteArray start = testenv::bigEndian32(Page.Number) + testenv::bigEndian32(pagesAfterLastCommit());
+        checksum(start, s1, s2);
+        checksum(Page.Bytes, s1, s2);
+        return start + m_bytes.mid(16, 8) + testenv::bigEndian32(s1) + testenv::bigEndian32(s2) + Page.Bytes;
+    }
+    // The log's header begun again with other salts: SQLite then takes none of the frames after it.
+    QByteArray newHeader() const
+    {
+        QByteArray header = m_bytes.left(16) + testenv::bigEndian32(0x0badf00d) + testenv::bigEndian32(0x5eed5eed);
+        quint32 s1 = 0;
+        quint32 s2 = 0;
+        checksum(header, s1, s2);
+        return header + testenv::bigEndian32(s1) + testenv::bigEndian32(s2);
+    }
+
+private:
+    bool bigEndianSums() const { return (uchar(m_bytes.at(3)) & 1) != 0; }
+    quint32 word(qint64 At, bool BigEndian) const
+    {
+        const auto b = [&](int i) { return quint32(uchar(m_bytes.at(qsizetype(At) + i))); };
+        return BigEndian ? (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3) : (b(3) << 24) | (b(2) << 16) | (b(1) << 8) | b(0);
+    }
+    void checksum(const QByteArray &Data, quint32 &S1, quint32 &S2) const
+    {
+        const LogBytes data(Data);
+        for (qsizetype i = 0; i + 8 <= Data.size(); i += 8) {
+            S1 += data.word(i, bigEndianSums()) + S2;
+            S2 += data.word(i + 4, bigEndianSums()) + S1;
+        }
+    }
+
+    QByteArray m_bytes;
+};
+
+// The user's program holds the book and has saved; the user takes the member's right to write it,
+// and before the user's program looks at the book again the member writes into its log: a commit of
+// their own after the user's (through the right the log keeps until the user's program narrows it,
+// or through a descriptor they opened while they could write), or the log's header begun again with
+// other salts (so that none of the user's frames would count), or one of the user's frames changed.
+// Whether the user's program then first reads, saves or closes: where every byte the user's program
+// wrote is still its own, the log is made to hold just that (the header it wrote put back), every
+// confirmed save of the user's reaches the book, nothing of the member's is read or kept, the user's
+// program saves on, and the user is told once. Where one of the user's frames was changed, the log is
+// refused as before: no save is confirmed after it, and the next open refuses the log.
+enum class TheirWrite { AppendsThroughTheOldRight, AppendsThroughAHeldDescriptor, RewritesTheHeader, ChangesAUsersFrame };
+
+class LogWrittenBeforeTheUsersNextLookTest : public UsersSavesTest, public ::testing::WithParamInterface<std::tuple<TheirWrite, FirstStep>>
+{
+};
+
+TEST_P(LogWrittenBeforeTheUsersNextLookTest, EveryConfirmedSaveOfTheUsersIsKeptAndNothingOfTheirs)
+{
+    const auto [write, step] = GetParam();
+    const bool refused = write == TheirWrite::ChangesAUsersFrame;
+    const QString log = home + QStringLiteral("-wal");
+    const QString kept = QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被其他用户或程序写入过："
+                                        "本程序保存的修改都已保留，其他写入的内容没有读取")
+                             .arg(log);
+    // As long as each other, so that the member's change of one is a change of bytes alone.
+    const QStringList saves{QStringLiteral("the user's save one"), QStringLiteral("the user's save two"), QStringLiteral("the user's save six")};
+    const QString after = QStringLiteral("the user's save after the member wrote the log");
+    // Read before the user's program holds the book (a close here would drop its locks).
+    const NotePage page = theirNotePage(testenv::readAll(home));
+    ASSERT_GT(page.Size, 0) << "no page holds the user's note";
+    int dir = -1;
+    QByteArray name;
+    ASSERT_NO_FATAL_FAILURE(openAndSave(saves[0], dir, name));
+    std::unique_ptr<HeldByMember> held;
+    if (write == TheirWrite::AppendsThroughAHeldDescriptor || write == TheirWrite::RewritesTheHeader) {
+        held = std::make_unique<HeldByMember>(*member, dir, name);
+        ASSERT_TRUE(held->opened()) << "the member, who may write the book, could not open its log and index";
+    }
+    ASSERT_TRUE(save(45002, saves[1]));
+    ASSERT_TRUE(save(45003, saves[2]));
+    testenv::waitPastLastChange({log, home + QStringLiteral("-shm")});
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+
+    const LogBytes ours(testenv::readAll(log));
+    ASSERT_GT(ours.pagesAfterLastCommit(), 0u) << "the user's saves are not in the log";
+    int written = -1;
+    switch (write) {
+    case TheirWrite::AppendsThroughTheOldRight:
+        written = writtenByMember(*member, dir, {{name + "-wal", ours.bytes() + ours.nextFrame(page), true}});
+        break;
+    case TheirWrite::AppendsThroughAHeldDescriptor:
+        written = held->write(HeldByMember::Log, ours.nextFrame(page), ours.bytes().size()) == ours.frameSize() ? 1 : 0;
+        break;
+    case TheirWrite::RewritesTheHeader:
+        written = held->write(HeldByMember::Log, ours.newHeader(), 0) == 32 ? 1 : 0;
+        break;
+    case TheirWrite::ChangesAUsersFrame: {
+        // The latest page that holds the user's first save, which a read would show.
+        QByteArray changed = ours.bytes();
+        const qsizetype at = changed.lastIndexOf(saves[0].toUtf8());
+        ASSERT_GT(at, 32);
+        written = writtenByMember(*member, dir, {{name + "-wal", changed.replace(at, saves[0].toUtf8().size(), TheirNote.toUtf8()), true}});
+        break;
+    }
+    }
+    ::close(dir);
+    ASSERT_EQ(written, 1) << "the member could not write the log";
+
+    QCoreApplication::processEvents(); // what an earlier step left to say is said before
+    boxes.clear();
+    bool savedAfter = false;
+    if (step == FirstStep::Reads) {
+        // A refused log may still leave what the program read of the book before to be read again.
+        for (const QString &content : saves)
+            EXPECT_TRUE(notesRead(content) == 1 || (refused && notesRead(content) == -1)) << content.toStdString();
+        EXPECT_NE(notesRead(TheirNote), 1) << "the user's program read the member's page";
+    }
+    if (step != FirstStep::Closes) {
+        savedAfter = save(45010, after);
+        EXPECT_EQ(savedAfter, !refused) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+        if (!refused)
+            for (const QString &content : saves + QStringList{after})
+                EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    }
+    book->FinishShadowCopy();
+    book->CloseBook();
+    QCoreApplication::processEvents();
+    const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox &b) { return b.text == kept; });
+    EXPECT_EQ(told, refused ? 0 : 1) << shown().toStdString();
+    held.reset();
+
+    const QString inBook = dumpDatabase(home, scratch);
+    EXPECT_FALSE(inBook.contains(TheirNote)) << "the member's page reached the book";
+    boxes.clear();
+    if (refused) {
+        EXPECT_FALSE(inBook.contains(after)) << "a save after the member changed the user's frame reached the book";
+        EXPECT_NE(checkAndOpen(home), 0) << "the next open read the log the member changed";
+        EXPECT_TRUE(shown().contains(log)) << shown().toStdString();
+        return;
+    }
+    for (const QString &content : saves + (savedAfter ? QStringList{after} : QStringList{}))
+        EXPECT_EQ(inBook.count(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
+    reopenedHoldsEvery(saves);
+}
+
+std::string writeAndStepName(const ::testing::TestParamInfo<std::tuple<TheirWrite, FirstStep>> &Info)
+{
+    static const char *const Writes[] = {"AppendsThroughTheOldRight", "AppendsThroughAHeldDescriptor", "RewritesTheHeader", "ChangesAUsersFrame"};
+    static const char *const Steps[] = {"ReadsFirst", "SavesFirst", "ClosesFirst"};
+    return std::string(Writes[int(std::get<0>(Info.param))]) + "_" + Steps[int(std::get<1>(Info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(WritesAndSteps, LogWrittenBeforeTheUsersNextLookTest,
+                         ::testing::Combine(::testing::Values(TheirWrite::AppendsThroughTheOldRight, TheirWrite::AppendsThroughAHeldDescriptor,
+                                                              TheirWrite::RewritesTheHeader, TheirWrite::ChangesAUsersFrame),
+                                            ::testing::Values(FirstStep::Reads, FirstStep::Saves, FirstStep::Closes)),
+                         writeAndStepName);
 
 } // namespace
 } // namespace others_in_the_folder_test

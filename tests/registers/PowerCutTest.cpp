@@ -372,6 +372,38 @@ const Action Actions[] = {
          EXPECT_TRUE(::fstat(before, &old) == 0 && old.st_nlink == 0) << "the log was not begun again";
          ::close(before);
      }},
+    // The log written by someone else after the right was taken, before the program looked again: the
+    // save after it keeps the user's saves in the log alone (the rest cut away unread, the log synced
+    // with the book's rights), writes them into the book, begins the log again and saves on.
+    {"LogWrittenAfterRightTaken", {},
+     [](PowerCutTest &T) {
+         T.book->CloseBook();
+         ASSERT_TRUE(testenv::setAcl(T.home, QStringLiteral("u::rw-,u:%1:rw-,g::---,m::rw-,o::---").arg(testenv::OtherUser)));
+         ASSERT_EQ(T.checkAndOpen(T.home), 0);
+         for (const QString text : {QStringLiteral("写入前一"), QStringLiteral("写入前二")}) {
+             T.store(text);
+             T.confirm(text, T.holds(text));
+         }
+         const QString log = T.home + QStringLiteral("-wal");
+         testenv::waitPastLastChange({log, T.home + QStringLiteral("-shm")});
+         ASSERT_TRUE(testenv::setAcl(T.home, QStringLiteral("u::rw-,g::---,o::---")));
+         // A frame after the user's last one, as the other user, whom the log still lets write it.
+         const QByteArray header = testenv::readAll(log).left(32);
+         ASSERT_EQ(header.size(), 32);
+         const int page = (uchar(header.at(10)) << 8) | uchar(header.at(11)) | (uchar(header.at(9)) << 16);
+         const QByteArray frame(24 + page, 'R');
+         const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         const bool written = ::write(fd, frame.constData(), size_t(frame.size())) == frame.size();
+         ::close(fd);
+         ASSERT_TRUE(written);
+         T.store(QStringLiteral("写入后"));
+         T.confirm(QStringLiteral("after the log was kept"), T.holds(QStringLiteral("写入后")));
+         // Said once, and nothing else.
+         pump();
+         const auto kept = std::erase_if(T.boxes, [](const booktest::ShownBox &b) { return b.text.contains(QStringLiteral("本程序保存的修改都已保留")); });
+         EXPECT_EQ(kept, 1u);
+     }},
     {"Plan", {},
      [](PowerCutTest &T) {
          ASSERT_GT(plantest::storeExpensePlan(QStringLiteral("停电计划"), TSchedule::CycMonth, 1, jetdate::encodeDate(2030, 1, 5), 12, 30,

@@ -77,6 +77,9 @@ const QString MsgWriteRightTakenUnchanged =
 const QString MsgLogWrittenSinceNarrowed =
     QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被写入过，其中可能有已不能写入账簿的用户写入的内容，"
                    "所以不会读取它：关闭账簿以前，账簿中的内容都不能读取，修改也都不会保存。请关闭账簿，再次打开时会说明如何处理这个文件");
+// The same log, where all of it that this program had not written was cut away (keptOwnSaves).
+const QString MsgLogKept = QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被其他用户或程序写入过："
+                                          "本程序保存的修改都已保留，其他写入的内容没有读取");
 const QString MsgNoRights = QStringLiteral("无法给账簿旁的文件 %1 设置账簿的访问权限：%2");
 // What to do where the file system takes no rights and shows files to others the book is closed to.
 const QString MsgNoRightsHere = QStringLiteral("。这个磁盘上的文件不能设置访问权限，而它让其他用户也能访问每个文件："
@@ -558,13 +561,97 @@ void recordRefused(HeldBeside &held, int fd)
         held.Recorded = RecordRefusedLog(held.Name, fd) || IsRecordedRefusedLog(fd);
 }
 
+// Whether another process has the index of the database file Database open (SQLite's lock of its
+// use), asked through SQLite's own descriptor of it, which keeps every lock. The caller holds the
+// mutex of the files beside databases.
+bool othersHoldIndexHeld(const QByteArray &database)
+{
+    // SQLite's layer marks its use of an index by a shared lock of this byte, kept while it is open.
+    constexpr off_t UseLock = 128;
+    const QByteArray index = database + "-shm";
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Name != index)
+            continue;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = UseLock;
+        probe.l_len = 1;
+        // Only another process's lock is reported: the program's own never stand in its way.
+        return ::fcntl(it.key(), F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    }
+    return false;
+}
+
+// The end of the log open as LogFd that the index of the database file Database lists as committed,
+// where both copies of the index's header agree and it is the index of that log (its salts); 0 when
+// it lists nothing of it. Read through SQLite's own descriptors. The caller holds the mutex of the
+// files beside databases.
+qint64 listedLogEnd(const QByteArray &database, int logFd)
+{
+    // The index's header (wal.c): two copies of 48 bytes; in each, whether it is made (byte 12), the
+    // frames committed (a word of the machine's at 16) and the log's salts (32, as in the log's header
+    // at 16). The log's header gives the page's size (big-endian at 8).
+    unsigned char log[32];
+    unsigned char index[96];
+    if (::pread(logFd, log, sizeof log, 0) != ssize_t(sizeof log))
+        return 0;
+    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
+        if (it->Name != database + "-shm")
+            continue;
+        if (::pread(it.key(), index, sizeof index, 0) != ssize_t(sizeof index) || std::memcmp(index, index + 48, 48) != 0 || index[12] == 0
+            || std::memcmp(index + 32, log + 16, 8) != 0)
+            return 0;
+        quint32 frames = 0;
+        std::memcpy(&frames, index + 16, sizeof frames);
+        return 32 + qint64(frames) * (24 + qint64(bigEndian(log + 8)));
+    }
+    return 0;
+}
+
+std::function<void(const QString &)> &logKeptSign()
+{
+    static std::function<void(const QString &)> sign;
+    return sign;
+}
+
+// The log Held, open as Fd (SQLite's own descriptor), written since the database's rights changed,
+// while no other program has the database open: when every byte of the saves this program made in it
+// is still its own, the log is made to hold only those (KeepOwnLog), gets the database's present
+// rights, its index is rebuilt from it and both are begun again at the connection's next statement
+// (the saves go into the database then). The user is told. False, the log untouched, when not so, or
+// when it was refused before. The caller holds the mutex of the files beside databases.
+bool keptOwnSaves(HeldBeside &held, int fd)
+{
+    for (const HeldBeside &other : std::as_const(heldBeside()))
+        if (other.Name == held.Name && (other.Refused || other.Recorded))
+            return false;
+    // Synced once it has the database's rights: a power cut then leaves the log the user's alone, or
+    // as it was (refused at the next open as before).
+    if (othersHoldIndexHeld(held.Database) || KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd)) < 0
+        || !giveDatabaseRights(fd, held.Database, false) || ::fsync(fd) != 0)
+        return false;
+    FollowedRights &followed = followedRights()[held.Database];
+    followed.IndexUntrusted = true;
+    if (!std::exchange(followed.Narrowed, true))
+        narrowedCount().fetch_add(1);
+    held.Judged.reset();
+    sqlite3_log(SQLITE_WARNING, "kept only the program's own saves in the log: %s", held.Name.constData());
+    if (const std::function<void(const QString &)> &sign = logKeptSign())
+        sign(MsgLogKept.arg(QFile::decodeName(held.Name)));
+    return true;
+}
+
 // Whether the log Held, open as Fd (status St), was written at or after the database's rights last
-// changed while it still lets others than the database's writers write it; such a log is recorded.
+// changed while it still lets others than the database's writers write it; such a log is recorded,
+// unless it was made to hold only this program's saves (keptOwnSaves).
 bool writtenSinceRightsChanged(HeldBeside &held, int fd, const struct stat &st)
 {
     const Database book = databaseAt(held.Database);
     const bool written = book.Status && notBefore(st.st_mtim, book.Status->st_ctim)
                          && !descriptorProblem(QFile::decodeName(held.Name), fd, st, book).isEmpty();
+    if (written && keptOwnSaves(held, fd))
+        return false;
     if (written)
         recordRefused(held, fd);
     return written;
@@ -937,7 +1024,7 @@ int besideOpen(sqlite3_vfs *, const char *zName, sqlite3_file *file, int flags, 
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
         GuardSharedMemory(file, guardSpace(file), zName, &indexUntrusted);
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && zName)
-        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName), &logRefusedForReading);
+        GuardLog(file, guardSpace(file), sqlite3_filename_database(zName), &logRefusedForReading, zName);
     return rc;
 }
 
@@ -1077,22 +1164,14 @@ void distrustIndex(const QString &fileName)
 
 bool othersHoldIndex(const QString &fileName)
 {
-    // SQLite's layer marks its use of an index by a shared lock of this byte, kept while it is open.
-    constexpr off_t UseLock = 128;
-    const QByteArray index = QFile::encodeName(fileName) + "-shm";
     std::lock_guard lock(heldBesideMutex());
-    for (auto it = heldBeside().cbegin(); it != heldBeside().cend(); ++it) {
-        if (it->Name != index)
-            continue;
-        struct flock probe {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = UseLock;
-        probe.l_len = 1;
-        // Only another process's lock is reported: the program's own never stand in its way.
-        return ::fcntl(it.key(), F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-    }
-    return false;
+    return othersHoldIndexHeld(QFile::encodeName(fileName));
+}
+
+void SetLogKeptSign(std::function<void(const QString &Text)> sign)
+{
+    std::lock_guard lock(heldBesideMutex());
+    logKeptSign() = std::move(sign);
 }
 
 QString logWrittenSinceRightsChanged(const QString &fileName)

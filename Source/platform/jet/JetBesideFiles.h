@@ -99,6 +99,13 @@ void distrustIndex(const QString &fileName);
 // asked through SQLite's own descriptor of it, which keeps every lock.
 bool othersHoldIndex(const QString &fileName);
 
+// Where a log found written since the database's rights changed held the user's saves whole, and no
+// other program had the database open, the log was made to hold those saves alone (the rest never
+// read), given the database's present rights, and is written into the database at the connection's
+// next statement: Sign gets what to tell the user, once for each such log, from any thread, inside
+// the file layer (it may call nothing of the layer's). Empty: nobody is told.
+void SetLogKeptSign(std::function<void(const QString &Text)> Sign);
+
 // Why the log SQLite holds beside the database file File (its full name, as SQLite keeps it), which
 // still lets others than the database's writers write it, may hold the writing of someone the
 // database no longer lets write: its content changed at or after the database's rights last changed.

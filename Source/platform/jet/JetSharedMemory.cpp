@@ -1,6 +1,8 @@
 #include "JetSharedMemory.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 
@@ -41,6 +44,7 @@ struct Guard
     QByteArray database;    // the database file's name
     IndexUntrustedFn untrusted;
     std::atomic<volatile void *> header{nullptr}; // the map of the index's first page
+    bool writing = false; // holds the index's write lock, taken for SQLite's own writing
 };
 
 // The maps of the index that SQLite made for a connection: where, how long, whose.
@@ -86,6 +90,115 @@ void refuseLog(const QByteArray &database)
     std::lock_guard lock(logs.mutex);
     logs.refused.insert(QByteArray(database.constData(), database.size())); // a copy of its own
     logs.refusedCount.store(int(logs.refused.size()));
+}
+
+// What this process wrote into the log of a database since the log last began at its start
+// (KeepOwnLog): per write, its length and keyed hash by where it begins; the log's header itself (its
+// 32 bytes); where the last commit frame written ends; which file it is. And how many log guards and
+// writers of the process have the database's log open and hold its write lock.
+constexpr qint64 LogHeaderBytes = 32;
+constexpr qint64 FrameHeaderBytes = 24;
+
+struct OwnLog
+{
+    std::map<sqlite3_int64, std::pair<qint64, size_t>> writes;
+    QByteArray header;
+    sqlite3_int64 committed = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int guards = 0;
+    int writers = 0;
+};
+
+struct OwnLogs
+{
+    std::mutex mutex;
+    QHash<QByteArray, OwnLog> logs;
+    const size_t seed = size_t(QRandomGenerator::system()->generate64()); // nobody else can aim at a hash
+};
+
+OwnLogs &ownLogs()
+{
+    static OwnLogs logs;
+    return logs;
+}
+
+size_t ownHash(const void *data, qint64 amount) { return qHashBits(data, size_t(amount), ownLogs().seed); }
+
+quint32 bigEndianWord(const unsigned char *bytes)
+{
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+}
+
+// The bytes of a frame of the log whose header is Header, 0 when it is none.
+qint64 frameBytes(const QByteArray &header)
+{
+    if (header.size() != LogHeaderBytes)
+        return 0;
+    const quint32 page = bigEndianWord(reinterpret_cast<const unsigned char *>(header.constData()) + 8);
+    return page >= 512 && page <= 65536 && (page & (page - 1)) == 0 ? FrameHeaderBytes + qint64(page) : 0;
+}
+
+// A write of this process's into the log of Database (Log: its name, looked at when a new log begins).
+void recordOwnWrite(const QByteArray &database, const char *log, const void *data, int amount, sqlite3_int64 offset)
+{
+    OwnLogs &own = ownLogs();
+    std::lock_guard lock(own.mutex);
+    OwnLog &state = own.logs[database];
+    if (offset == 0) {
+        // The log begins again: what was written before is done with.
+        state.writes.clear();
+        state.committed = 0;
+        state.header = amount >= LogHeaderBytes ? QByteArray(static_cast<const char *>(data), LogHeaderBytes) : QByteArray();
+        struct stat st {};
+        const bool found = ::stat(log, &st) == 0;
+        state.dev = found ? st.st_dev : 0;
+        state.ino = found ? st.st_ino : 0;
+        if (amount > LogHeaderBytes)
+            state.header.clear(); // not a header as SQLite writes it
+    } else if (offset < LogHeaderBytes) {
+        state.header.clear();
+    }
+    // An older write the new one overlaps no longer says what its bytes are.
+    auto it = state.writes.lower_bound(offset);
+    if (it != state.writes.begin() && std::prev(it)->first + std::prev(it)->second.first > offset)
+        --it;
+    while (it != state.writes.end() && it->first < offset + amount)
+        it = state.writes.erase(it);
+    state.writes.emplace(offset, std::pair(qint64(amount), ownHash(data, amount)));
+    // The header of a commit frame: the database's size after the commit, not zero.
+    const qint64 frame = frameBytes(state.header);
+    if (frame > 0 && offset >= LogHeaderBytes && (offset - LogHeaderBytes) % frame == 0 && amount >= 8
+        && bigEndianWord(static_cast<const unsigned char *>(data) + 4) != 0)
+        state.committed = std::max(state.committed, offset + frame);
+}
+
+void truncateOwnLog(const QByteArray &database, sqlite3_int64 size)
+{
+    OwnLogs &own = ownLogs();
+    std::lock_guard lock(own.mutex);
+    auto found = own.logs.find(database);
+    if (found == own.logs.end())
+        return;
+    OwnLog &state = *found;
+    auto it = state.writes.lower_bound(size);
+    if (it != state.writes.begin() && std::prev(it)->first + std::prev(it)->second.first > size)
+        --it;
+    state.writes.erase(it, state.writes.end());
+    state.committed = std::min(state.committed, size);
+    if (size < LogHeaderBytes)
+        state.header.clear();
+}
+
+// A log guard, or the index's writer, of Database began (By 1) or ended (-1).
+void countOwnLog(const QByteArray &database, int OwnLog::*what, int by)
+{
+    OwnLogs &own = ownLogs();
+    std::lock_guard lock(own.mutex);
+    OwnLog &state = own.logs[database];
+    state.*what += by;
+    if (state.guards <= 0 && state.writers <= 0)
+        own.logs.remove(database); // nothing of the process has the log open: nothing is kept
 }
 
 Guard *guardOf(sqlite3_file *file)
@@ -194,8 +307,24 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
 {
     Guard *guard = guardOf(file);
     // A lock let go is let go; none is taken on a cut index.
-    if (flags & SQLITE_SHM_UNLOCK)
-        return guard->inner->xShmLock(file, offset, n, flags);
+    if (flags & SQLITE_SHM_UNLOCK) {
+        const int rc = guard->inner->xShmLock(file, offset, n, flags);
+        if (guard->writing && offset <= WriteLock && offset + n > WriteLock) {
+            guard->writing = false;
+            countOwnLog(guard->database, &OwnLog::writers, -1);
+        }
+        return rc;
+    }
+    // Whatever SQLite writes under the index's write lock, the log's own frames among it, is under way
+    // from when the lock is taken (and judged) until it is let go (KeepOwnLog).
+    const auto writes = [guard](int rc) {
+        if (rc == SQLITE_OK && !guard->writing) {
+            guard->writing = true;
+            countOwnLog(guard->database, &OwnLog::writers, 1);
+        }
+        return rc;
+    };
+    const bool writerLock = (flags & SQLITE_SHM_EXCLUSIVE) && offset <= WriteLock && offset + n > WriteLock;
     // Nobody shortens an index in use: one shorter than what is mapped was cut (seen by its name,
     // which a look through a descriptor of the program's own would cost SQLite's locks on it).
     struct stat st {};
@@ -203,14 +332,16 @@ int shmLock(sqlite3_file *file, int offset, int n, int flags)
         guard->cut.store(true);
     if (guard->cut.load() || logRefused(guard->database))
         return SQLITE_IOERR_SHMLOCK;
-    if (!guard->untrusted || n != 1 || !guard->header.load())
-        return guard->inner->xShmLock(file, offset, n, flags);
+    if (!guard->untrusted || n != 1 || !guard->header.load()) {
+        const int rc = guard->inner->xShmLock(file, offset, n, flags);
+        return writerLock ? writes(rc) : rc;
+    }
     const bool exclusive = flags & SQLITE_SHM_EXCLUSIVE;
     if (exclusive && offset == WriteLock) {
         const int rc = guard->inner->xShmLock(file, offset, n, flags);
         if (rc == SQLITE_OK && guard->untrusted(guard->database, true))
             invalidateHeader(guard);
-        return rc;
+        return writes(rc);
     }
     const bool reads = !exclusive && offset >= FirstReadMark && offset < FirstReadMark + ReadMarks;
     const bool checkpoints = exclusive && offset == CheckpointLock;
@@ -232,6 +363,8 @@ int shmUnmap(sqlite3_file *file, int deleteFlag)
 {
     Guard *guard = guardOf(file);
     dropRegions(guard);
+    if (std::exchange(guard->writing, false))
+        countOwnLog(guard->database, &OwnLog::writers, -1);
     guard->header.store(nullptr);
     guard->mapped = 0; // an index made again is mapped again
     // A cut index is never removed: another program may still have it in use. Nor is the index of a
@@ -270,6 +403,8 @@ int closeFile(sqlite3_file *file)
 {
     Guard *guard = guardOf(file);
     dropRegions(guard);
+    if (std::exchange(guard->writing, false))
+        countOwnLog(guard->database, &OwnLog::writers, -1);
     const sqlite3_io_methods *inner = guard->inner;
     file->pMethods = inner;
     const int rc = inner->xClose(file);
@@ -284,6 +419,7 @@ struct LogGuard
     const char *database; // SQLite keeps the name while the file is open
     sqlite3_int64 written; // what SQLite put in the file that it reads as the log
     LogRefusedFn refused;
+    const char *log; // the log's own name, kept the same way
 };
 
 LogGuard *logGuardOf(sqlite3_file *file)
@@ -302,8 +438,10 @@ int logWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 off
         return SQLITE_IOERR_WRITE;
     }
     const int rc = guard->inner->xWrite(file, data, amount, offset);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
         guard->written = offset == 0 ? amount : std::max(guard->written, offset + amount);
+        recordOwnWrite(QByteArray(guard->database), guard->log, data, amount, offset);
+    }
     return rc;
 }
 
@@ -311,8 +449,10 @@ int logTruncate(sqlite3_file *file, sqlite3_int64 size)
 {
     LogGuard *guard = logGuardOf(file);
     const int rc = guard->inner->xTruncate(file, size);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
         guard->written = std::min(guard->written, size);
+        truncateOwnLog(QByteArray(guard->database), size);
+    }
     return rc;
 }
 
@@ -334,6 +474,7 @@ int logRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 int logClose(sqlite3_file *file)
 {
     LogGuard *guard = logGuardOf(file);
+    countOwnLog(QByteArray(guard->database), &OwnLog::guards, -1);
     file->pMethods = guard->inner;
     return guard->inner->xClose(file);
 }
@@ -342,12 +483,13 @@ int logClose(sqlite3_file *file)
 
 std::size_t SharedMemoryGuardBytes() { return std::max(sizeof(Guard), sizeof(LogGuard)); }
 
-void GuardLog(sqlite3_file *file, void *space, const char *database, LogRefusedFn refused)
+void GuardLog(sqlite3_file *file, void *space, const char *database, LogRefusedFn refused, const char *log)
 {
     const sqlite3_io_methods *inner = file->pMethods;
-    if (!inner || !database)
+    if (!inner || !database || !log)
         return;
-    auto *guard = new (space) LogGuard{*inner, inner, database, 0, refused};
+    countOwnLog(QByteArray(database), &OwnLog::guards, 1);
+    auto *guard = new (space) LogGuard{*inner, inner, database, 0, refused, log};
     static_assert(offsetof(LogGuard, methods) == 0);
     guard->methods.xRead = &logRead;
     guard->methods.xWrite = &logWrite;
@@ -393,6 +535,40 @@ void GuardSharedMemory(sqlite3_file *file, void *space, const char *database, In
     guard->methods.xFileControl = &fileControl;
     guard->methods.xClose = &closeFile;
     file->pMethods = &guard->methods;
+}
+
+qint64 KeepOwnLog(const QByteArray &database, int fd, qint64 listed)
+{
+    OwnLogs &own = ownLogs();
+    std::lock_guard lock(own.mutex);
+    const auto found = own.logs.constFind(database);
+    struct stat st {};
+    if (found == own.logs.cend() || found->writers > 0 || ::fstat(fd, &st) != 0 || st.st_dev != found->dev || st.st_ino != found->ino)
+        return -1;
+    const OwnLog &state = *found;
+    const qint64 end = state.committed;
+    if (frameBytes(state.header) == 0 || end <= LogHeaderBytes || st.st_size < end || listed > end)
+        return -1;
+    // Every byte up to the end of the last commit, write by write as this process made them.
+    QByteArray bytes;
+    for (qint64 at = LogHeaderBytes; at < end;) {
+        const auto write = state.writes.find(at);
+        if (write == state.writes.end() || at + write->second.first > end)
+            return -1;
+        bytes.resize(write->second.first);
+        if (::pread(fd, bytes.data(), size_t(bytes.size()), at) != bytes.size() || ownHash(bytes.constData(), bytes.size()) != write->second.second)
+            return -1;
+        at += write->second.first;
+    }
+    // The header this process wrote is the one its frames were written under: put back when changed.
+    QByteArray header(LogHeaderBytes, '\0');
+    if (::pread(fd, header.data(), size_t(LogHeaderBytes), 0) != LogHeaderBytes)
+        return -1;
+    if (header != state.header && ::pwrite(fd, state.header.constData(), size_t(LogHeaderBytes), 0) != LogHeaderBytes)
+        return -1;
+    if (st.st_size > end && ::ftruncate(fd, end) != 0)
+        return -1;
+    return end;
 }
 
 bool IndexCut(sqlite3 *db)

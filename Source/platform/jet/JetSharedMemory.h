@@ -64,7 +64,8 @@ using LogRefusedFn = bool (*)(const QByteArray &Database);
 // given), and a refused log is read no more in this process, nor is anything else of the database
 // (GuardSharedMemory), until it is opened again (ForgetLogCut). The read fails as an I/O error, and
 // the connection asks (LogRefused) whether that was the reason.
-void GuardLog(sqlite3_file *File, void *Space, const char *Database, LogRefusedFn LogRefused = nullptr);
+// Log: the log's own name (as SQLite keeps it while the file is open).
+void GuardLog(sqlite3_file *File, void *Space, const char *Database, LogRefusedFn LogRefused, const char *Log);
 // Whether the log of the main database of Db was found cut short since that database was last
 // opened (ForgetLogCut).
 bool LogCut(sqlite3 *Db);
@@ -72,5 +73,20 @@ bool LogCut(sqlite3 *Db);
 bool LogRefused(sqlite3 *Db);
 // A database opened again: its log was neither cut nor refused.
 void ForgetLogCut(const char *Database);
+
+// What this process wrote into the log of a database, since the log last began at its start, is kept
+// by the log's guards as a keyed hash per write (where, how long, the hash; never the bytes, but for
+// the log's header): enough to tell, when someone else may have written the log, whether every byte of
+// this process's saves is still as it wrote it. KeepOwnLog asks it of the log of the database file
+// Database, open as Fd (SQLite's own descriptor of it, the log of a book that no other program holds):
+// when every byte from the log's start to the end of the last commit this process wrote there is its
+// own (the header too, or the header it wrote is put back), the log is made to end there (what follows
+// is never read; the caller syncs it) and that length returned; -1, the log untouched, when not (a byte of a
+// commit of this process's changed, a log another program began or wrote before, a transaction of this
+// process under way, nothing of this process's in it).
+// Listed: the end of the log that its index lists as committed, where the index is that of this log
+// (0 when it lists none): an index that lists more than this process committed lists another
+// program's commits, and the log is then left as it is.
+qint64 KeepOwnLog(const QByteArray &Database, int Fd, qint64 Listed);
 
 } // namespace jet
