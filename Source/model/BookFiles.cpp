@@ -485,41 +485,51 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     // file in the home's work folder when the target's folder is others', until the copy crosses.
     QString at = target;
     TFailurePlace atPlace = TFailurePlace::FileFolder;
+    // The copy, its check and its sync read and write the whole book: on a slow disk seconds, which
+    // the window waits through showing it. The errno of a failed call is the work's thread's.
+    int workErrno = -1;
     try {
-        QString folder;
-        if (!place.Beside && targetKind == Target::TheBook) {
-            why = jet::databaseFileProblem(target);
-            if (why.isEmpty())
-                why = place.Why;
-            reason = why;
-        } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
-            reason = why;
-        } else {
-            if (!folder.isEmpty()) {
-                at = QDir(folder).filePath(QFileInfo(target).fileName());
-                atPlace = TFailurePlace::HomeWorkFolder;
+        jet::RunShowingWait(jet::DiskWaitKind::Flush, [&] {
+            try {
+                QString folder;
+                if (!place.Beside && targetKind == Target::TheBook) {
+                    why = jet::databaseFileProblem(target);
+                    if (why.isEmpty())
+                        why = place.Why;
+                    reason = why;
+                } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
+                    reason = why;
+                } else {
+                    if (!folder.isEmpty()) {
+                        at = QDir(folder).filePath(QFileInfo(target).fileName());
+                        atPlace = TFailurePlace::HomeWorkFolder;
+                    }
+                    hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
+                    work = hold->fileName();
+                    if (!folder.isEmpty())
+                        at = work;
+                    hold->takePlace(place);
+                    copyDatabase(source, kind, *hold);
+                    why = checkCopy(*hold, reason, at, atPlace);
+                    if (why.isEmpty() && place.Beside) {
+                        result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
+                    } else if (why.isEmpty()) {
+                        if (!hold->sync())
+                            throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
+                        at = target;
+                        atPlace = TFailurePlace::FileFolder;
+                        hold->crossInto(target);
+                        hold->remove();
+                        result = Replaced::Done;
+                    }
+                }
+            } catch (...) {
+                workErrno = errno;
+                throw;
             }
-            hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
-            work = hold->fileName();
-            if (!folder.isEmpty())
-                at = work;
-            hold->takePlace(place);
-            copyDatabase(source, kind, *hold);
-            why = checkCopy(*hold, reason, at, atPlace);
-            if (why.isEmpty() && place.Beside) {
-                result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
-            } else if (why.isEmpty()) {
-                if (!hold->sync())
-                    throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
-                at = target;
-                atPlace = TFailurePlace::FileFolder;
-                hold->crossInto(target);
-                hold->remove();
-                result = Replaced::Done;
-            }
-        }
+        });
     } catch (const std::exception &e) {
-        const int system = errno; // of the system call that failed, before anything else runs
+        const int system = workErrno >= 0 ? workErrno : errno; // of the system call that failed
         why = ExceptionText(e);
         // The errors of the copy's own file calls carry no code: their errno tells.
         int disk = DiskFailureErrno(e);
