@@ -593,6 +593,17 @@ void noteDiskFailure(QString &reason, const QString &file)
     }
 }
 
+// Whether Mark, the check mark beside a book (ShadowCopy.h), says only that the check after an open
+// was not begun or did not end, not that it found damage.
+bool markOfUnfinishedCheck(const QString &mark)
+{
+    QFile file(mark);
+    if (QFileInfo(mark).isSymLink() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64);
+    return head.startsWith("copy and check begun") || head.startsWith("copy not begun");
+}
+
 QString backupFolder()
 {
     return AddBackslash(Settings ? Settings->BackupPath() : QString());
@@ -1009,9 +1020,18 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
         }
         // The compact copy has passed the full check of a book and becomes the book byte for byte:
         // the shadow copy is taken from it, and the next open finds the book as its copy holds it
-        // instead of copying and checking it again.
+        // instead of copying and checking it again. A mark that says only that the check after the
+        // last open did not run to its end (the book closed during it, as a quick exit does) is
+        // answered by that check: the mark goes with the rename. One that says the check found damage
+        // keeps the copy from before it, and itself, for the next open.
         const QString shadow = GetShadowFileName(file), mark = GetCheckMarkFileName(file);
-        jet::compactFile(file, [&](const jet::WorkFile &Checked) { TShadowCopy::FromChecked(Checked, file, shadow, mark); });
+        const bool unfinishedCheck = markOfUnfinishedCheck(mark);
+        bool copied = false;
+        jet::compactFile(file, [&](const jet::WorkFile &Checked) {
+            copied = TShadowCopy::FromChecked(Checked, file, shadow, unfinishedCheck ? QString() : mark) == TShadowCopyState::Done;
+        });
+        if (unfinishedCheck && copied)
+            QFile::remove(mark);
         result = true;
         if (!copyTo.isEmpty())
             result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿"), m_lastFileFailure) == Replaced::Done;
