@@ -527,7 +527,7 @@ QString TBook::ReadBookVersion(TDBConnect *Connection)
 
 void TBook::CloseConnection()
 {
-    m_shadowCopy.Finish(false);
+    FinishShadowCopy(false);
     if (Connection && Connection->IsConnected())
         Connection->Close();
 }
@@ -900,7 +900,7 @@ void TBook::CloseBook()
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CloseBook"), 0, guard);
     balancelines::DropBalancePrefetch();
     // A copy that has not ended leaves the previous shadow copy and the check mark.
-    m_shadowCopy.Finish(true);
+    FinishShadowCopy(true);
     CloseConnection();
     PasswordHash.clear();
     ForgetHeldAcctPasswords();
@@ -1116,7 +1116,14 @@ QString TBook::GetCheckMarkFileName(const QString &Name) const
     return shadow.isEmpty() ? QString() : shadow + QStringLiteral(".unchecked");
 }
 
-TShadowCopyState TBook::FinishShadowCopy(bool Cancel) { return m_shadowCopy.Finish(Cancel); }
+TShadowCopyState TBook::FinishShadowCopy(bool Cancel)
+{
+    // The copy's thread may be copying and checking the whole book, or, even when cancelled, in the
+    // sync of a step of its copy: on a slow disk seconds, which the window waits through showing it.
+    if (m_shadowCopy.State() == TShadowCopyState::Running)
+        jet::RunShowingWait(jet::DiskWaitKind::Flush, [this, Cancel] { m_shadowCopy.Finish(Cancel); });
+    return m_shadowCopy.Finish(Cancel);
+}
 
 bool TBook::DeleteTempBook()
 {

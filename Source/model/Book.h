@@ -200,7 +200,7 @@ public:
     // Deletes the shadow copy (cancelling a background copy first); true when there was none.
     bool DeleteTempBook();
     // Waits for the background copy that the last open started (cancelling it when Cancel) and
-    // returns its outcome; at once when none runs.
+    // returns its outcome; at once when none runs. On the window's thread the window shows the wait.
     TShadowCopyState FinishShadowCopy(bool Cancel = false);
     // The processor time of the background copy that the last open started, in seconds, once it
     // has ended (TShadowCopy::CpuSeconds); -1 before.

@@ -485,41 +485,51 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     // file in the home's work folder when the target's folder is others', until the copy crosses.
     QString at = target;
     TFailurePlace atPlace = TFailurePlace::FileFolder;
+    // The copy, its check and its sync read and write the whole book: on a slow disk seconds, which
+    // the window waits through showing it. The errno of a failed call is the work's thread's.
+    int workErrno = -1;
     try {
-        QString folder;
-        if (!place.Beside && targetKind == Target::TheBook) {
-            why = jet::databaseFileProblem(target);
-            if (why.isEmpty())
-                why = place.Why;
-            reason = why;
-        } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
-            reason = why;
-        } else {
-            if (!folder.isEmpty()) {
-                at = QDir(folder).filePath(QFileInfo(target).fileName());
-                atPlace = TFailurePlace::HomeWorkFolder;
+        jet::RunShowingWait(jet::DiskWaitKind::Flush, [&] {
+            try {
+                QString folder;
+                if (!place.Beside && targetKind == Target::TheBook) {
+                    why = jet::databaseFileProblem(target);
+                    if (why.isEmpty())
+                        why = place.Why;
+                    reason = why;
+                } else if (!place.Beside && (folder = jet::privateWorkFolder(&why)).isEmpty()) {
+                    reason = why;
+                } else {
+                    if (!folder.isEmpty()) {
+                        at = QDir(folder).filePath(QFileInfo(target).fileName());
+                        atPlace = TFailurePlace::HomeWorkFolder;
+                    }
+                    hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
+                    work = hold->fileName();
+                    if (!folder.isEmpty())
+                        at = work;
+                    hold->takePlace(place);
+                    copyDatabase(source, kind, *hold);
+                    why = checkCopy(*hold, reason, at, atPlace);
+                    if (why.isEmpty() && place.Beside) {
+                        result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
+                    } else if (why.isEmpty()) {
+                        if (!hold->sync())
+                            throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
+                        at = target;
+                        atPlace = TFailurePlace::FileFolder;
+                        hold->crossInto(target);
+                        hold->remove();
+                        result = Replaced::Done;
+                    }
+                }
+            } catch (...) {
+                workErrno = errno;
+                throw;
             }
-            hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"), folder);
-            work = hold->fileName();
-            if (!folder.isEmpty())
-                at = work;
-            hold->takePlace(place);
-            copyDatabase(source, kind, *hold);
-            why = checkCopy(*hold, reason, at, atPlace);
-            if (why.isEmpty() && place.Beside) {
-                result = replaceFile(*hold, target, targetKind, place, why, reason, keepsRights);
-            } else if (why.isEmpty()) {
-                if (!hold->sync())
-                    throw jet::EFileError(QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno)), errno);
-                at = target;
-                atPlace = TFailurePlace::FileFolder;
-                hold->crossInto(target);
-                hold->remove();
-                result = Replaced::Done;
-            }
-        }
+        });
     } catch (const std::exception &e) {
-        const int system = errno; // of the system call that failed, before anything else runs
+        const int system = workErrno >= 0 ? workErrno : errno; // of the system call that failed
         why = ExceptionText(e);
         // The errors of the copy's own file calls carry no code: their errno tells.
         int disk = DiskFailureErrno(e);
@@ -581,6 +591,17 @@ void noteDiskFailure(QString &reason, const QString &file)
             reason = diskOrRightReason(e, file);
     } catch (...) {
     }
+}
+
+// Whether Mark, the check mark beside a book (ShadowCopy.h), says only that the check after an open
+// was not begun or did not end, not that it found damage.
+bool markOfUnfinishedCheck(const QString &mark)
+{
+    QFile file(mark);
+    if (QFileInfo(mark).isSymLink() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64);
+    return head.startsWith("copy and check begun") || head.startsWith("copy not begun");
 }
 
 QString backupFolder()
@@ -999,9 +1020,18 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
         }
         // The compact copy has passed the full check of a book and becomes the book byte for byte:
         // the shadow copy is taken from it, and the next open finds the book as its copy holds it
-        // instead of copying and checking it again.
+        // instead of copying and checking it again. A mark that says only that the check after the
+        // last open did not run to its end (the book closed during it, as a quick exit does) is
+        // answered by that check: the mark goes with the rename. One that says the check found damage
+        // keeps the copy from before it, and itself, for the next open.
         const QString shadow = GetShadowFileName(file), mark = GetCheckMarkFileName(file);
-        jet::compactFile(file, [&](const jet::WorkFile &Checked) { TShadowCopy::FromChecked(Checked, file, shadow, mark); });
+        const bool unfinishedCheck = markOfUnfinishedCheck(mark);
+        bool copied = false;
+        jet::compactFile(file, [&](const jet::WorkFile &Checked) {
+            copied = TShadowCopy::FromChecked(Checked, file, shadow, unfinishedCheck ? QString() : mark) == TShadowCopyState::Done;
+        });
+        if (unfinishedCheck && copied)
+            QFile::remove(mark);
         result = true;
         if (!copyTo.isEmpty())
             result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿"), m_lastFileFailure) == Replaced::Done;

@@ -2,6 +2,8 @@
 
 #include "ui_TOkCancelDialogFm.h"
 
+#include "LsBmpButton.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,6 +22,15 @@ void TOkCancelDialogFm::EnableControls(bool Enabled)
         button->setEnabled(Enabled);
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setEnabled(Enabled);
+    // The caption's close button would cancel as 取消 does; the work under way has no cancel, and
+    // the picture button looks the same disabled: it is not shown meanwhile.
+    if (Frame.Close && !Enabled && !Frame.Close->isHidden()) {
+        Frame.Close->hide();
+        m_closeHidden = true;
+    } else if (Frame.Close && Enabled && m_closeHidden) {
+        Frame.Close->show();
+        m_closeHidden = false;
+    }
 }
 
 QPushButton *TOkCancelDialogFm::BtnOk() const { return okUi->BtnOk; }

@@ -21,7 +21,8 @@ public:
     explicit TOkCancelDialogFm(QWidget *parent = nullptr);
     ~TOkCancelDialogFm() override;
 
-    // Enables or disables every push button and line edit of the dialog while an operation runs.
+    // Enables or disables every push button and line edit of the dialog while an operation runs; the
+    // caption's close button is not shown while they are disabled.
     void EnableControls(bool Enabled);
 
     QPushButton *BtnOk() const;
@@ -32,4 +33,7 @@ public:
 
 protected:
     std::unique_ptr<Ui::TOkCancelDialogFm> okUi;
+
+private:
+    bool m_closeHidden = false; // the caption's close button, hidden by EnableControls(false)
 };

@@ -419,7 +419,7 @@ TEST_F(BookShadowTest, ACompactedBookGetsItsShadowCopyFromTheCompactionAndTheNex
         std::function<void()> before; // what stands in the way of the compaction's copy
     };
     const Case kept[] = {
-        {"a mark says the pages wait for a check", [&] { testenv::writeAll(mark(), "copy and check begun\n"); }},
+        {"a mark says the check found damage", [&] { testenv::writeAll(mark(), "check failed 2026-01-01 00:00:00: damaged\n"); }},
         {"the compact copy fails its check",
          [&] { jet::setCompactTestHook([](jet::CompactStage stage, const QString &) {
                if (stage == jet::CompactStage::Verified)
@@ -441,6 +441,55 @@ TEST_F(BookShadowTest, ACompactedBookGetsItsShadowCopyFromTheCompactionAndTheNex
         QFile::remove(mark());
     }
 }
+
+// The program's exit compacts the book (or backs it up, which compacts it first) after the close
+// cancelled a copy that had not ended: the compact copy has passed the full check and becomes the
+// book, so the mark of the unfinished check goes, the shadow copy is the compacted book, and the next
+// open neither checks the pages first nor copies the book.
+struct ExitCase
+{
+    const char *name;
+    bool backup;
+    bool sameBytes; // the book is the compact copy byte for byte: the next open copies nothing
+};
+
+class BookShadowExitTest : public BookShadowTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(BookShadowExitTest, AnExitDuringTheCopyLeavesNoMarkOnceTheBookIsCompacted)
+{
+    session(pages({{"TFirstFm", 1}}));
+    gate.install();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+    book->SaveHistory(pages({{"TFirstFm", 1}, {"TAtExitFm", 2}}));
+    book->CloseBook();
+    gate.remove();
+    ASSERT_TRUE(QFileInfo::exists(mark())) << "the close ended the copy before its check";
+    if (GetParam().backup)
+        ASSERT_TRUE(book->BackupBook(home, QString(), true, -1));
+    else
+        ASSERT_TRUE(book->CompactBook(home, QString()));
+    EXPECT_FALSE(QFileInfo::exists(mark())) << "the exit left the mark of the unfinished check";
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), dumpDatabase(home, scratch)) << "the shadow copy is not the book";
+    if (GetParam().sameBytes)
+        EXPECT_EQ(fileHash(shadowOf(home)), fileHash(home)) << "the shadow copy is not the compacted book";
+    EXPECT_EQ(workFiles(), QStringList());
+
+    std::atomic<int> steps{0};
+    SetShadowCopyStepHook([&](int, const std::stop_token &) { ++steps; });
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    SetShadowCopyStepHook({});
+    EXPECT_FALSE(logText().contains(QStringLiteral("打开前检查账簿："))) << logText().toStdString();
+    if (GetParam().sameBytes)
+        EXPECT_EQ(steps.load(), 0) << "the compacted book was copied again at its open";
+    EXPECT_EQ(history(), pages({{"TFirstFm", 1}, {"TAtExitFm", 2}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, BookShadowExitTest, ::testing::Values(ExitCase{"Compaction", false, true}, ExitCase{"Backup", true, false}),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace book_shadow_test

@@ -10,6 +10,7 @@
 #include "CashBook.h"
 #include "EntryFixture.h"
 
+#include "CompactBookUFM.h"
 #include "DiskWaitSign.h"
 #include "FinanceCenter.h"
 #include "ProgressUnit.h"
@@ -27,12 +28,15 @@
 #include "PowerCut.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -111,6 +116,41 @@ public:
         center->show();
         center->RefreshData();
         pump();
+    }
+
+    // What the window showed while Work waited on a held sync of Disk: read once the wait had shown
+    // itself for the better part of a second, the sync then released.
+    struct HeldWait
+    {
+        bool seen = false; // the window took a message while the sync was held
+        std::optional<Qt::CursorShape> cursor;
+        bool progress = false;
+        bool busyBar = false; // a bar that moves though the wait's length is not known
+        bool loopRan = true;  // the window's loop ran before the watchdog had to release the disk
+    };
+    HeldWait whileHeld(testenv::PowerCut &Disk, const std::function<void()> &Work)
+    {
+        HeldWait held;
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setInterval(50);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!Disk.waitForHeld(0) || since.elapsed() < 700)
+                return;
+            since.restart();
+            held.seen = true;
+            held.cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
+            held.progress = ProgressForm && ProgressForm->isVisible();
+            held.busyBar = held.progress && ProgressForm->RzProgressBar()->maximum() == 0;
+            Disk.release();
+        });
+        testenv::DiskWatchdog watchdog(Disk, 8s);
+        since.start();
+        tick.start();
+        Work();
+        tick.stop();
+        held.loopRan = !watchdog.end();
+        return held;
     }
 
     int cashAcct = 0;
@@ -363,38 +403,18 @@ TEST_P(SlowDiskEndTest, TheWindowTakesItsMessagesWhileTheSyncWaits)
     testenv::PowerCut disk(books);
     // The book itself, or the compact copy written beside it.
     disk.hold(GetParam().compact ? books + QStringLiteral("/~$") + QFileInfo(home).fileName() + QStringLiteral(".*") : home);
-    bool firedWhileHeld = false;
-    std::optional<Qt::CursorShape> cursor;
-    bool progress = false;
-    bool busyBar = false; // a bar that moves though the wait's length is not known
-    QElapsedTimer since;
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!disk.waitForHeld(0) || since.elapsed() < 700)
-            return;
-        firedWhileHeld = true;
-        cursor = QApplication::overrideCursor() ? std::optional(QApplication::overrideCursor()->shape()) : std::nullopt;
-        progress = ProgressForm && ProgressForm->isVisible();
-        busyBar = progress && ProgressForm->RzProgressBar()->maximum() == 0;
-        disk.release();
-    });
-    {
-        testenv::DiskWatchdog watchdog(disk, 8s);
-        since.start();
-        tick.start();
+    const HeldWait held = whileHeld(disk, [&] {
         book->CloseBook();
         if (GetParam().compact)
             book->CompactBook(home, QString());
-        tick.stop();
-        EXPECT_FALSE(watchdog.end()) << "the window's loop never ran while the sync waited";
-    }
+    });
     disk.stop();
-    EXPECT_TRUE(firedWhileHeld) << "no sync was held, or the window took no message while it was";
-    EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
-    EXPECT_TRUE(progress) << "no progress window in a wait of the better part of a second";
+    EXPECT_TRUE(held.loopRan) << "the window's loop never ran while the sync waited";
+    EXPECT_TRUE(held.seen) << "no sync was held, or the window took no message while it was";
+    EXPECT_EQ(held.cursor, std::optional(Qt::WaitCursor));
+    EXPECT_TRUE(held.progress) << "no progress window in a wait of the better part of a second";
     // The close's sync is of no known length: its bar moves as a busy one. The compaction's is known.
-    EXPECT_EQ(busyBar, !GetParam().compact);
+    EXPECT_EQ(held.busyBar, !GetParam().compact);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(ProgressForm, nullptr);
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-wal"))) << "the close left its log beside the book";
@@ -485,6 +505,71 @@ TEST_F(SlowDiskTest, TheCompactionsBarMovesFromStartToEnd)
         EXPECT_EQ(described(text), 1) << text.toStdString();
     book->CloseBook();
 }
+
+// 账簿整理 with the backup first, and the exit's compaction, on a slow disk: every step that waits on
+// the disk shows the wait, the window taking its messages. Held: the sync of the backup's copy (the
+// backup's own copy, its check and its sync come between the backup's compaction and the dialog's),
+// or the shadow copy's writes (the close for the backup, or the exit's close, waits for its thread).
+struct HeldStep
+{
+    const char *name;
+    bool exit;          // the exit's close and compaction; else 账簿整理 with the backup first
+    bool heldShadowCopy; // else the backup's copy
+};
+
+void PrintTo(const HeldStep &S, std::ostream *Os) { *Os << S.name; }
+
+class SlowDiskStepTest : public SlowDiskTest, public ::testing::WithParamInterface<HeldStep>
+{
+};
+
+TEST_P(SlowDiskStepTest, TheWaitIsShownWhileTheStepWaits)
+{
+    // A book changed since its shadow copy: the next open copies it again.
+    ASSERT_EQ(checkAndOpen(home), 0);
+    store(QStringLiteral("之前"));
+    book->CloseBook();
+    const QString backups = RemoveBackslash(Settings->BackupPath());
+    ASSERT_TRUE(QDir().mkpath(backups));
+    testenv::PowerCut disk(folder.path());
+    disk.hold(GetParam().heldShadowCopy ? books + QStringLiteral("/~$~$Home.*") : backups + QStringLiteral("/*"));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    if (GetParam().heldShadowCopy)
+        ASSERT_TRUE(disk.waitForHeld(5000)) << "the shadow copy never wrote";
+
+    const HeldWait held = whileHeld(disk, [&] {
+        if (GetParam().exit) {
+            book->CloseBook();
+            EXPECT_TRUE(book->CompactBook(home, QString()));
+        } else {
+            TCompactBookFm dialog(*book);
+            dialog.show();
+            dialog.edBookName()->setText(home);
+            dialog.chkBackup()->setChecked(true);
+            dialog.BtnOk()->click();
+            EXPECT_EQ(boxes.empty() ? QString() : boxes.back().text, QStringLiteral("账薄整理成功！"));
+        }
+    });
+    disk.stop();
+    EXPECT_TRUE(held.loopRan) << "the window's loop never ran while the step waited";
+    EXPECT_TRUE(held.seen) << "the step was not held, or the window took no message while it was";
+    EXPECT_EQ(held.cursor, std::optional(Qt::WaitCursor));
+    EXPECT_TRUE(held.progress) << "no progress window in a wait of the better part of a second";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ProgressForm, nullptr);
+    if (!GetParam().exit)
+        EXPECT_EQ(QDir(backups).entryList({QStringLiteral("Home_*.ls4k")}).size(), 1) << "no backup was made";
+    book->CloseBook();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_EQ(described(QStringLiteral("之前")), 1);
+    book->CloseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SlowDiskStepTest,
+                         ::testing::Values(HeldStep{"CompactionAfterTheBackupsCopy", false, false},
+                                           HeldStep{"CompactionAfterTheShadowCopy", false, true},
+                                           HeldStep{"ExitDuringTheShadowCopy", true, true}),
+                         [](const ::testing::TestParamInfo<HeldStep> &I) { return std::string(I.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Ends, SlowDiskEndTest, ::testing::Values(HeldEnd{"Close", false}, HeldEnd{"Compaction", true}),
                          [](const ::testing::TestParamInfo<HeldEnd> &I) { return std::string(I.param.name); });

@@ -8,17 +8,27 @@
 #include "FileChooser.h"
 #include "ShellDialogs.h"
 
+#include "DiskWaitSign.h"
+
 #include "Book.h"
 #include "SettingUT.h"
+#include "ShadowCopy.h"
 #include "TemplateBook.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace compact_book_test {
 
@@ -44,6 +54,8 @@ protected:
     }
     void TearDown() override
     {
+        SetShadowCopyStepHook({});
+        RemoveDiskWaitSign();
         SetFileChooser(nullptr);
         MainFormFixture::TearDown();
     }
@@ -112,6 +124,66 @@ TEST_F(CompactBookTest, AFailedBackupStopsTheCompaction)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QFileInfo(home).size(), sizeBefore) << "nothing compacted";
     EXPECT_TRUE(openBook().IsOpen());
+}
+
+// While the backup before the compaction and the compaction run, nothing of the dialog offers to
+// cancel them (neither has a cancel): 取消 is disabled and the caption's close button is not shown,
+// from the first step on. Held there: the close before the backup waits for the thread of the shadow
+// copy that the open began, the window showing the wait. Afterwards the dialog is as it was.
+TEST_F(CompactBookTest, NothingOffersACancelWhileTheWorkRuns)
+{
+    using namespace std::chrono_literals;
+    const QString shadow = openBook().GetShadowFileName(home);
+    form.reset();
+    QFile::remove(shadow); // the next open copies the book again
+    std::atomic<bool> reached{false}, released{false};
+    SetShadowCopyStepHook([&](int Pages, const std::stop_token &Stop) {
+        if (Pages != 0)
+            return;
+        reached = true;
+        // Let go after a while in any case: a window that waits without its loop fails, never hangs.
+        for (auto until = std::chrono::steady_clock::now() + 3s; !released && !Stop.stop_requested()
+                                                                 && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(1ms);
+    });
+    openOn(home);
+    InstallDiskWaitSign();
+    auto dialog = shown();
+    QWidget *close = dialog->findChild<QWidget *>(QStringLiteral("btnCaptionClose"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->isVisible());
+    struct Live
+    {
+        bool cancel, close, backupBox;
+    };
+    std::optional<Live> during;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!reached || during)
+            return;
+        during = Live{dialog->BtnCancel()->isEnabled(), close->isVisible() && close->isEnabled(), dialog->chkBackup()->isEnabled()};
+        released = true;
+    });
+    tick.start();
+    dialog->BtnOk()->click();
+    tick.stop();
+    ASSERT_TRUE(during) << "the window took no message while the close waited for the shadow copy";
+    EXPECT_FALSE(during->cancel) << "取消 looked live while the work ran";
+    EXPECT_FALSE(during->close) << "the caption's close button looked live while the work ran";
+    EXPECT_FALSE(during->backupBox);
+    EXPECT_EQ(lastBox(), QStringLiteral("账薄整理成功！"));
+    EXPECT_EQ(backups(), 1);
+
+    // A failed backup gives the dialog back as it was.
+    QDir(settings->BackupPath()).removeRecursively();
+    testenv::writeAll(RemoveBackslash(settings->BackupPath()), "not a folder");
+    auto again = shown();
+    again->BtnOk()->click();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_TRUE(again->BtnCancel()->isEnabled());
+    EXPECT_TRUE(again->chkBackup()->isEnabled());
+    EXPECT_TRUE(again->findChild<QWidget *>(QStringLiteral("btnCaptionClose"))->isVisible());
 }
 
 TEST_F(CompactBookTest, AMissingBookIsRefused)

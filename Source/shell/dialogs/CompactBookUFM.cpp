@@ -72,6 +72,14 @@ void TCompactBookFm::BtnOkClick()
         ShowErrorBox(QStringLiteral("账薄整理失败：账薄 ") + name + QStringLiteral(" 不存在！"), QStringLiteral("E_00504"));
         return;
     }
+    // Nothing of the dialog is live while the backup and the compaction run: neither has a cancel.
+    EnableControls(false);
+    cmpUi->chkBackup->setEnabled(false);
+    const auto giveBack = [this] {
+        EnableControls(true);
+        cmpUi->chkBackup->setEnabled(true);
+        updateOk();
+    };
     if (cmpUi->chkBackup->isChecked()) {
         // The user asked for a backup first: without it nothing is compacted.
         bool backedUp = false;
@@ -88,10 +96,10 @@ void TCompactBookFm::BtnOkClick()
             // A No to replacing today's backup is no failure, but leaves no backup to compact after.
             if (!declined)
                 ShowMsgBox(WithReason(QStringLiteral("备份失败！"), reason));
+            giveBack();
             return;
         }
     }
-    EnableControls(false);
     bool compacted = false;
     try {
         // False: the book store has said why.
@@ -106,8 +114,7 @@ void TCompactBookFm::BtnOkClick()
         accept();
         return;
     }
-    EnableControls(true);
-    updateOk();
+    giveBack();
 }
 
 void ShowCompactDialog()
