@@ -351,8 +351,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             // Each account's days after the checkpoint, on the covering index.
             readLines(QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a INDEXED BY TBStatement_AcctDate WHERE ")
                       + lineOfAcct + QStringLiteral(" AND a.TransDate>?3"));
-            // The lines added after it, dated within it.
-            readLines(QStringLiteral("FROM TBStatement AS a CROSS JOIN TBStdAcct AS c WHERE a.ID>?4 AND a.TransDate<=?3 AND ") + lineOfAcct);
+            // The lines added after it, dated within it, by their IDs (the date index would hold them all).
+            readLines(QStringLiteral("FROM TBStatement AS a NOT INDEXED CROSS JOIN TBStdAcct AS c WHERE a.ID>?4 AND a.TransDate<=?3 AND ") + lineOfAcct);
             // The covered lines of the kinds that count apart.
             for (const char *kinds : {"h.TransType IN (37,38)", "h.TransType IS NULL"})
                 readLines(QStringLiteral("FROM TBTransaction AS h CROSS JOIN TBStatement AS a CROSS JOIN TBStdAcct AS c WHERE ")
