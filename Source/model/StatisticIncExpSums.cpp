@@ -292,7 +292,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         // lines: made by another writer, or a category of parent 0 (its summed row could open the
         // group of the kinds' rows, whose first row names it).
         auto readTotals = [&]() -> bool {
-            if (!SummedObjects || !balancemark::CatSumsAgree(db->handle()))
+            // A line without an object reads as object 0, which the checkpoint does not sum.
+            if (!SummedObjects || money.contains(0) || !balancemark::CatSumsAgree(db->handle()))
                 return false;
             sql = QStringLiteral("SELECT 1 FROM TBCategory WHERE CType IN (1,2) AND ifnull(CASE WHEN ID1=0 THEN ID ELSE ID1 END,0)+0=0 "
                                  "LIMIT 1");
