@@ -463,6 +463,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     {
         SumMap Sums;
         balancemark::TCoveredSums Covered;
+        balancemark::TCoveredCatSums CatCovered; // the same lines per category, for the income and expense pages
         bool Overflowed = false;
         QString Error; // empty when the part was read
     };
@@ -488,9 +489,9 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // to Out.Covered only, whose sums are counted into the pairs' when every part has been read.
     const auto walk = [today, keyOf](sqlite3 *Db, const char *Hint, const char *Where, readparts::TRange Range,
                                      const balancemark::TMark &Covered, Part &Out) {
-        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person };
+        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person, Category };
         const QByteArray sql = QByteArray("SELECT a.AcctID, a.TransObjectID, a.Amount, a.Cost, a.TransDate, a.ID, h.TransType, "
-                                          "h.PersonID FROM TBStatement AS a ")
+                                          "h.PersonID, a.CategoryID FROM TBStatement AS a ")
                                + Hint
                                + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND +a.AcctID<>-1 "
                                  "AND +a.TransObjectID IS NOT NULL AND a.ID>=?1 AND a.ID<?2"
@@ -537,6 +538,12 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                                                                                          : sqlite3_value_int64(personValue);
                     // The covered line's whole amount: the kind tells the given-up right apart.
                     Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
+                    const int category = sqlite3_column_type(lines, Category) == SQLITE_NULL ? balancemark::NullCategory
+                                                                                             : sqlite3_column_int(lines, Category);
+                    const bool typeIsNumber = typeType == SQLITE_INTEGER || typeType == SQLITE_FLOAT;
+                    const int catKind = balancemark::CatKind(typeType == SQLITE_NULL, typeIsNumber,
+                                                             typeIsNumber ? sqlite3_value_double(typeValue) : 0);
+                    Out.CatCovered.Add({int(acct), int(object), category, catKind}, whole, Out.Overflowed);
                     continue;
                 }
                 const quint64 key = keyOf(acct, object);
@@ -620,6 +627,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     bool overflowed = parts[0].Overflowed;
     SumMap sums = std::move(parts[0].Sums);
     balancemark::TSumMap covered;
+    balancemark::TCatSumMap coveredByCategory;
     for (size_t i = 1; i < parts.size(); ++i) {
         overflowed = overflowed || parts[i].Overflowed;
         for (const auto &[key, part] : parts[i].Sums) {
@@ -629,14 +637,16 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
         }
     }
-    for (const Part &part : parts)
+    for (const Part &part : parts) {
         part.Covered.AddTo(covered, overflowed);
+        part.CatCovered.AddTo(coveredByCategory, overflowed);
+    }
     for (const auto &[key, sum] : covered)
         addCovered(sums, std::get<0>(key), std::get<2>(key), std::get<3>(key), sum.Amount, sum.Cost, overflowed);
     if (making.LastLineID >= 0 && !overflowed) {
         const qint64 before = sqlite3_total_changes64(book);
         QString error;
-        if (!balancemark::Finish(book, making, covered, error) && !error.isEmpty())
+        if (!balancemark::Finish(book, making, covered, coveredByCategory, error) && !error.isEmpty())
             TErrProcess::WriteLog(QStringLiteral("余额缓存：未能写入余额检查点：%1").arg(error));
         balancelines::ExcuseOwnWrites(book, sqlite3_total_changes64(book) - before);
     }

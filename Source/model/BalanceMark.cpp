@@ -31,6 +31,8 @@ const char *const Statements[] = {
     "INSERT OR IGNORE INTO TBBalanceMark (ID) VALUES (1)",
     "CREATE TABLE IF NOT EXISTS TBBalanceSums (AcctID INTEGER, PersonID INTEGER, TransObjectID INTEGER, "
     "Kind INTEGER, Lines INTEGER, Amount INTEGER, Cost INTEGER)",
+    "CREATE TABLE IF NOT EXISTS TBBalanceCatSums (AcctID INTEGER, TransObjectID INTEGER, CategoryID INTEGER, "
+    "Kind INTEGER, Lines INTEGER, NonZero INTEGER, Amount INTEGER)",
     // Line IDs are handed out upwards: a new line is covered only when written with an old ID.
     "CREATE TRIGGER IF NOT EXISTS TBBalanceMark_LineInsert AFTER INSERT ON TBStatement "
     "WHEN NEW.ID<=(SELECT LastLineID FROM TBBalanceMark WHERE ID=1)" BUMP,
@@ -134,7 +136,7 @@ const std::vector<QByteArray> &SchemaStatements()
 bool Ensure(sqlite3 *Db, QString &Error)
 {
     int missingTriggers = 0;
-    bool missingAny = false;
+    bool missingAny = false, missingCatSums = false;
     {
         Stmt s;
         if (sqlite3_prepare_v2(Db, "SELECT count(*) FROM sqlite_master WHERE name=?1 COLLATE NOCASE", -1, &s.s, nullptr) != SQLITE_OK) {
@@ -148,11 +150,12 @@ bool Ensure(sqlite3 *Db, QString &Error)
         };
         for (const char *table : {"TBBalanceMark", "TBBalanceSums"})
             missingAny = missingAny || !has(table);
+        missingCatSums = !has("TBBalanceCatSums");
         for (const char *trigger : Triggers)
             missingTriggers += has(trigger) ? 0 : 1;
     }
     // A read-only book is read line by line as it is.
-    if ((!missingAny && missingTriggers == 0 && integerOf(Db, "SELECT count(*) FROM TBBalanceMark WHERE ID=1") == 1)
+    if ((!missingAny && !missingCatSums && missingTriggers == 0 && integerOf(Db, "SELECT count(*) FROM TBBalanceMark WHERE ID=1") == 1)
         || sqlite3_db_readonly(Db, "main") == 1)
         return true;
     if (!beginWrite(Db, Error))
@@ -163,8 +166,9 @@ bool Ensure(sqlite3 *Db, QString &Error)
             return false;
         }
     }
-    // Lines may have changed while a trigger was missing.
-    if (missingTriggers > 0 && !exec(Db, "UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1", Error)) {
+    // Lines may have changed while a trigger was missing; a checkpoint made before the sums per
+    // category has none of them.
+    if ((missingTriggers > 0 || missingCatSums) && !exec(Db, "UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1", Error)) {
         rollback(Db);
         return false;
     }
@@ -232,7 +236,7 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error)
             ok = sqlite3_step(s.s) == SQLITE_DONE && sqlite3_changes(Db) == 1;
         }
     }
-    ok = ok && exec(Db, "DELETE FROM TBBalanceSums", Error) && ReadMark(Db, Started) && exec(Db, "COMMIT", Error);
+    ok = ok && exec(Db, "DELETE FROM TBBalanceSums", Error) && exec(Db, "DELETE FROM TBBalanceCatSums", Error) && ReadMark(Db, Started) && exec(Db, "COMMIT", Error);
     if (!ok) {
         if (Error.isEmpty())
             Error = errorOf(Db);
@@ -241,7 +245,7 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error)
     return ok;
 }
 
-bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error)
+bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, const TCatSumMap &CatSums, QString &Error)
 {
     const TShortWait wait(Db);
     if (!beginWrite(Db, Error))
@@ -274,10 +278,38 @@ bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Err
         if (!ok)
             Error = errorOf(Db);
     }
+    ok = ok && exec(Db, "DELETE FROM TBBalanceCatSums", Error);
+    if (ok) {
+        Stmt s;
+        ok = sqlite3_prepare_v2(Db, "INSERT INTO TBBalanceCatSums (AcctID, TransObjectID, CategoryID, Kind, Lines, NonZero, Amount) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &s.s, nullptr) == SQLITE_OK;
+        for (auto it = CatSums.cbegin(); ok && it != CatSums.cend(); ++it) {
+            const auto &[acct, object, category, kind] = it->first;
+            sqlite3_reset(s.s);
+            sqlite3_bind_int(s.s, 1, acct);
+            sqlite3_bind_int(s.s, 2, object);
+            if (category == NullCategory)
+                sqlite3_bind_null(s.s, 3);
+            else
+                sqlite3_bind_int(s.s, 3, category);
+            sqlite3_bind_int(s.s, 4, kind);
+            sqlite3_bind_int64(s.s, 5, it->second.Lines);
+            sqlite3_bind_int64(s.s, 6, it->second.NonZero);
+            sqlite3_bind_int64(s.s, 7, it->second.Amount);
+            ok = sqlite3_step(s.s) == SQLITE_DONE;
+        }
+        if (!ok && Error.isEmpty())
+            Error = errorOf(Db);
+    }
     ok = ok && exec(Db, "UPDATE TBBalanceMark SET MadeGen=Gen WHERE ID=1", Error) && exec(Db, "COMMIT", Error);
     if (!ok)
         rollback(Db);
     return ok;
+}
+
+bool CatSumsAgree(sqlite3 *Db)
+{
+    return integerOf(Db, "SELECT (SELECT total(Lines) FROM TBBalanceSums)=(SELECT total(Lines) FROM TBBalanceCatSums)") == 1;
 }
 
 TReadScope::TReadScope(sqlite3 *Db) : m_db(Db)

@@ -11,6 +11,10 @@
 // ten-thousandths. Triggers on TBStatement and TBTransaction raise Gen whenever a covered line could
 // change, whichever connection writes; the sums are valid only while MadeGen = Gen. Before the first
 // checkpoint LastLineID is -1 and the triggers do nothing.
+// TBBalanceCatSums holds the same lines' sums per account, object, category and header kind
+// (CatKind), with the count of the lines that are not 0: what the income and expense pages need
+// of a line when they read none of the covered ones. It is written with TBBalanceSums; a book that
+// got the table only now has its checkpoint made invalid, so empty sums are never taken for made.
 //
 // A checkpoint is made in three steps: Start (one write: the new bounds, Gen raised, the sums
 // cleared), a read of every line that sums the covered ones apart, begun after Start, and Finish,
@@ -61,6 +65,24 @@ struct TSums
 };
 using TSumMap = std::map<TKey, TSums>;
 
+// The header kinds the income and expense pages count apart (TBBalanceCatSums.Kind): every other
+// kind is OtherKind, a NULL kind NullKindLine, the instalments their own numbers.
+enum : int { OtherKind = 0, NullKindLine = -1, InstalmentPaidLine = 37, InstalmentReceivedLine = 38 };
+// The CatKind of a header kind as SQL's "TransType IN (37,38)" and "TransType IS NULL" find it:
+// IsNumber for a value stored as an integer or a real.
+constexpr int CatKind(bool TypeIsNull, bool IsNumber, double Type)
+{
+    return TypeIsNull ? NullKindLine : IsNumber && Type == 37 ? InstalmentPaidLine : IsNumber && Type == 38 ? InstalmentReceivedLine : OtherKind;
+}
+// The covered sums per (account, object, category, CatKind); a NULL category is NullCategory.
+inline constexpr int NullCategory = std::numeric_limits<int>::min();
+using TCatKey = std::tuple<int, int, int, int>;
+struct TCatSums
+{
+    qint64 Lines = 0, NonZero = 0, Amount = 0;
+};
+using TCatSumMap = std::map<TCatKey, TCatSums>;
+
 // The statements that make the tables, the mark's row and the triggers, each on its own; the
 // template book's schema holds the same.
 const std::vector<QByteArray> &SchemaStatements();
@@ -89,9 +111,13 @@ bool WantsNew(sqlite3 *Db, const TMark &Mark, double Today);
 // raised, the sums cleared; Started is the mark as written. False with Error when it was not
 // written (nothing then changed).
 bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error);
-// The last step: stores Sums and MadeGen = Gen only when Gen is still Started.Gen. False when it
-// was not stored (a covered line changed, or the book refused; Error then says why).
-bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error);
+// The last step: stores Sums, CatSums and MadeGen = Gen only when Gen is still Started.Gen. False
+// when it was not stored (a covered line changed, or the book refused; Error then says why).
+bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, const TCatSumMap &CatSums, QString &Error);
+
+// Whether the book's TBBalanceCatSums count the lines TBBalanceSums count (read within the read
+// that takes the mark): false for sums some other writer left behind.
+bool CatSumsAgree(sqlite3 *Db);
 
 // The covered sums of one read as it goes; AddTo adds them into the ordered map that Finish
 // stores. A line finds its sums among the keys used last (a few slots in front of the hash map:
@@ -139,6 +165,37 @@ private:
     };
     std::unordered_map<TKey, TSums, Hash> m_sums;
     std::array<Slot, 64> m_recent{};
+};
+
+// The covered sums per category of one read as it goes (see TCoveredSums).
+class TCoveredCatSums
+{
+public:
+    void Add(const TCatKey &Key, qint64 Amount, bool &Overflowed)
+    {
+        if (!m_last || m_lastKey != Key) {
+            m_last = &m_sums[Key];
+            m_lastKey = Key;
+        }
+        ++m_last->Lines;
+        if (Amount != 0)
+            ++m_last->NonZero;
+        readparts::AddSaturating(m_last->Amount, Amount, Overflowed);
+    }
+    void AddTo(TCatSumMap &Sums, bool &Overflowed) const
+    {
+        for (const auto &[key, part] : m_sums) {
+            TCatSums &sum = Sums[key];
+            sum.Lines += part.Lines;
+            sum.NonZero += part.NonZero;
+            readparts::AddSaturating(sum.Amount, part.Amount, Overflowed);
+        }
+    }
+
+private:
+    TCatSumMap m_sums; // a node stays where it is while the map grows
+    TCatKey m_lastKey{};
+    TCatSums *m_last = nullptr;
 };
 
 // A read transaction of its own on Db while it lives (a savepoint: also inside a transaction).

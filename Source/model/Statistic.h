@@ -84,6 +84,11 @@ struct TIncExpLineSum
     qint64 Sum = 0;     // ten-thousandths of the object
     qint64 TransID = 0;
     int Kind = 0;       // the transaction's kind (0 when it has none)
+    // A row of IncExpWalkTotals that stands for many rows of its account, object and category
+    // (TransDate and TransID 0, PersonID and Kind 0), and how many of their lines are not 0: a
+    // page that lists only rows that are not 0 lists it also when its rows cancel out.
+    bool Summed = false;
+    qint64 NonZeroLines = 0;
     // With TIncExpWalk::Descriptions: the select's description (trimmed; for a goods purchase or sale
     // the goods' name before it), else null.
     const QString *Description = nullptr;
@@ -131,6 +136,13 @@ enum TIncExpWalk : unsigned {
     // period holds every covered line of its account and object and their count agrees with the
     // checkpoint's); only the few instalments' and kindless headers are read.
     IncExpWalkNoPersons = 4,
+    // With IncExpWalkNoPersons, for a caller that only adds the rows up per account, object and
+    // category: where the book's checkpoint holds every covered line of the period (and each
+    // money object it covers is one of TStatistic::SummedObjects), the covered lines of the ordinary
+    // kinds are not read but come as one Summed row per account, object and category, before the
+    // account's other rows; the instalments' and kindless headers' lines and the lines the
+    // checkpoint does not cover come as ever, in their order.
+    IncExpWalkTotals = 8,
 };
 
 // One row of GetPracChangeDetailSQL's select with the columns the goods movements show: the change
@@ -383,6 +395,9 @@ public:
     // Told the count of lines read so far after each line a walk of income and expense lines reads
     // (WalkIncExpLines and what sums through it): a page's progress while it reads a long period.
     std::function<void(int)> OnLinesRead;
+    // With IncExpWalkTotals: whether the rows of an object's lines may come summed (a caller that
+    // converts each row at a rate can sum them only at a rate of exactly 1). Unset: none may.
+    std::function<bool(int)> SummedObjects;
 
 private:
     bool BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRead &Read);

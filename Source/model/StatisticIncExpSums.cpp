@@ -60,8 +60,10 @@ struct TWalkLine
     qint64 Amount; // ten-thousandths; 0 for a NULL amount, which adds nothing
     int Acct, Object, Category;
     // Covered by the checkpoint: its header, when it exists, has a person the filter keeps, so only
-    // its existence and its kind are wanted (Checked: the counts show it exists).
-    enum : quint8 { Uncovered, Covered, Checked } Cover;
+    // its existence and its kind are wanted (Checked: the counts show it exists). Summed: the
+    // checkpoint's sum of the covered lines of an account, object and category (IncExpWalkTotals),
+    // Header then the count of those lines that are not 0.
+    enum : quint8 { Uncovered, Covered, Checked, Summed } Cover;
 };
 
 // The lines of a walk in the order they were read, held in blocks of a fixed size: a growing vector
@@ -111,6 +113,32 @@ struct TStepRow
     qint64 Int(int Column) const { return St.columnInt(Column); }
     double Real(int Column) const { return St.columnDouble(Column); }
     bool IsNull(int Column) const { return St.columnIsNull(Column); }
+};
+// A line read ahead and held (IncExpWalkTotals), its values in the order of the walk's.
+struct TLooseLine
+{
+    int Acct = 0, Object = 0, Category = 0;
+    bool HeaderNull = false, CategoryNull = false;
+    qint64 Header = 0, ID = 0;
+    double Date = 0, Amount = 0;
+    // The order of the walk's select: the index's columns, then the file's order.
+    auto tied() const { return std::tie(Acct, Date, HeaderNull, Header, Object, CategoryNull, Category, ID); }
+};
+struct TLooseRow
+{
+    const TLooseLine &L;
+    qint64 Int(int Column) const
+    {
+        switch (Column) {
+        case 0: return L.Acct;
+        case 1: return L.Header;
+        case 2: return L.Object;
+        case 3: return L.Category;
+        default: return L.ID;
+        }
+    }
+    double Real(int Column) const { return Column == 4 ? L.Amount : L.Date; }
+    bool IsNull(int Column) const { return Column == 1 ? L.HeaderNull : Column == 3 && L.CategoryNull; }
 };
 struct TValueRow
 {
@@ -177,11 +205,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const bool everyObject = ObjNot == QLatin1String("not") && ObjList == QLatin1String("-1") && !money.contains(0)
                                  && !money.contains(-1);
         const QString dates = everyDate ? QStringLiteral("a.TransDate IS NOT NULL") : QStringLiteral("a.TransDate>=?1 AND a.TransDate<=?2");
-        const QString lines =
-            QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
-                           "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND ")
-                .arg(AcctNot, AcctList, KindNot, KindList)
-            + dates;
+        const QString accts =
+            QStringLiteral("c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0").arg(AcctNot, AcctList, KindNot, KindList);
+        const QString lineOfAcct = QStringLiteral("a.AcctID=c.ID AND ") + accts + QStringLiteral(" AND ") + dates;
+        const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE ") + lineOfAcct;
         QStringList guards; // tested line by line
         if (!everyObject)
             guards << QStringLiteral("a.TransObjectID %1 IN (%2)").arg(ObjNot, ObjList);
@@ -206,6 +233,15 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         QSet<int> mixedAccts;
         int keptAcct = 0, keptObject = 0;
         bool keptAny = false;
+        auto keep = [&](int Acct, int Object) {
+            if (!keptAny || Acct != keptAcct) {
+                keptAny = true;
+                keptAcct = Acct;
+                keptObject = Object;
+            } else if (Object != keptObject) {
+                mixedAccts.insert(Acct);
+            }
+        };
         // One line of the select, its values in the order of `values`.
         auto take = [&](const auto &Row) {
             if (OnLinesRead)
@@ -245,21 +281,126 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             line.Category = category;
             line.Amount = Currency::fromDouble(Row.Real(4)).raw; // NULL reads as 0, which adds nothing
             period.push_back(line);
-            if (!keptAny || acct != keptAcct) {
-                keptAny = true;
-                keptAcct = acct;
-                keptObject = object;
-            } else if (object != keptObject) {
-                mixedAccts.insert(acct);
+            keep(acct, object);
+        };
+        // IncExpWalkTotals: the covered lines of the ordinary kinds from the checkpoint's sums per
+        // category, the others read ahead: the lines the checkpoint does not cover (by the range of
+        // line IDs after it and each account's days after it), and the covered lines of the
+        // instalments' and kindless headers (by the kind index); each account's sums come first,
+        // then its lines in the walk's order. An account with a covered money object the caller may
+        // not sum has every line read. False, with nothing read, where the sums cannot stand for the
+        // lines: made by another writer, or a category of parent 0 (its summed row could open the
+        // group of the kinds' rows, whose first row names it).
+        auto readTotals = [&]() -> bool {
+            // A line without an object reads as object 0, which the checkpoint does not sum.
+            if (!SummedObjects || money.contains(0) || !balancemark::CatSumsAgree(db->handle()))
+                return false;
+            sql = QStringLiteral("SELECT 1 FROM TBCategory WHERE CType IN (1,2) AND ifnull(CASE WHEN ID1=0 THEN ID ELSE ID1 END,0)+0=0 "
+                                 "LIMIT 1");
+            if (db->prepare(sql).step())
+                return false;
+            std::vector<TLooseLine> loose;
+            QSet<int> readWhole; // accounts whose every line is read
+            struct TSummedSum
+            {
+                qint64 NonZero, Amount;
+            };
+            std::vector<std::pair<TLooseLine, TSummedSum>> sums;
+            sql = QStringLiteral("SELECT s.AcctID, s.TransObjectID, s.CategoryID, sum(s.NonZero), sum(s.Amount) FROM TBBalanceCatSums AS s "
+                                 "CROSS JOIN TBStdAcct AS c WHERE s.Kind=0 AND s.CategoryID IS NOT NULL AND s.CategoryID<>-1 AND "
+                                 "s.AcctID=c.ID AND ")
+                  + accts + (everyObject ? QString() : QStringLiteral(" AND s.TransObjectID %1 IN (%2)").arg(ObjNot, ObjList))
+                  + QStringLiteral(" GROUP BY s.AcctID, s.TransObjectID, s.CategoryID");
+            {
+                jet::Statement st = db->prepare(sql);
+                while (st.step()) {
+                    TLooseLine line;
+                    line.Acct = int(st.columnInt(0));
+                    line.Object = int(st.columnInt(1));
+                    line.Category = int(st.columnInt(2));
+                    if (!money.contains(line.Object))
+                        continue; // no row of the select
+                    if (!SummedObjects(line.Object))
+                        readWhole.insert(line.Acct);
+                    sums.push_back({line, {st.columnInt(3), st.columnInt(4)}});
+                }
             }
+            std::erase_if(sums, [&](const auto &Sum) { return readWhole.contains(Sum.first.Acct); });
+            const QString guarded = guard.isEmpty() ? QString() : QStringLiteral(" AND ") + guard;
+            auto readLines = [&](const QString &Sql, bool Whole = false) {
+                sql = QStringLiteral("SELECT ") + values + QLatin1Char(' ') + Sql + guarded;
+                jet::Statement st = db->prepare(sql);
+                for (size_t i = 0; i < binds.size(); ++i)
+                    st.bindDouble(int(i) + 1, binds[i]);
+                st.bindDouble(3, mark.LastDay);
+                st.bindInt(4, mark.LastLineID);
+                while (st.step()) {
+                    TLooseLine line;
+                    line.Acct = int(st.columnInt(0));
+                    line.HeaderNull = st.columnIsNull(1);
+                    line.Header = st.columnInt(1);
+                    line.Object = int(st.columnInt(2));
+                    line.CategoryNull = st.columnIsNull(3);
+                    line.Category = int(st.columnInt(3));
+                    line.Amount = st.columnDouble(4);
+                    line.Date = st.columnDouble(5);
+                    line.ID = st.columnInt(6);
+                    if (Whole || !readWhole.contains(line.Acct))
+                        loose.push_back(line);
+                }
+            };
+            // Each account's days after the checkpoint, on the covering index.
+            readLines(QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a INDEXED BY TBStatement_AcctDate WHERE ")
+                      + lineOfAcct + QStringLiteral(" AND a.TransDate>?3"));
+            // The lines added after it, dated within it, by their IDs (the date index would hold them all).
+            readLines(QStringLiteral("FROM TBStatement AS a NOT INDEXED CROSS JOIN TBStdAcct AS c WHERE a.ID>?4 AND a.TransDate<=?3 AND ") + lineOfAcct);
+            // The covered lines of the kinds that count apart.
+            for (const char *kinds : {"h.TransType IN (37,38)", "h.TransType IS NULL"})
+                readLines(QStringLiteral("FROM TBTransaction AS h CROSS JOIN TBStatement AS a CROSS JOIN TBStdAcct AS c WHERE ")
+                          + QLatin1String(kinds) + QStringLiteral(" AND a.TransID=h.ID AND a.ID<=?4 AND a.TransDate<=?3 AND ") + lineOfAcct);
+            if (!readWhole.isEmpty()) {
+                QStringList whole;
+                for (const int acct : readWhole)
+                    whole << QString::number(acct);
+                readLines(QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a INDEXED BY TBStatement_AcctDate WHERE ")
+                              + lineOfAcct + QStringLiteral(" AND c.ID IN (%1)").arg(whole.join(QLatin1Char(','))),
+                          true);
+            }
+            std::sort(loose.begin(), loose.end(), [](const TLooseLine &A, const TLooseLine &B) { return A.tied() < B.tied(); });
+            std::sort(sums.begin(), sums.end(), [](const auto &A, const auto &B) {
+                return std::tie(A.first.Acct, A.first.Object, A.first.Category) < std::tie(B.first.Acct, B.first.Object, B.first.Category);
+            });
+            auto next = loose.cbegin();
+            auto takeUpTo = [&](int Acct, bool Inclusive) {
+                for (; next != loose.cend() && (next->Acct < Acct || (Inclusive && next->Acct == Acct)); ++next)
+                    take(TLooseRow{*next});
+            };
+            for (const auto &[row, sum] : sums) {
+                takeUpTo(row.Acct, false);
+                TWalkLine line;
+                line.Cover = TWalkLine::Summed;
+                line.Header = sum.NonZero;
+                line.Date = 0;
+                line.Acct = row.Acct;
+                line.Object = row.Object;
+                line.Category = row.Category;
+                line.Amount = sum.Amount;
+                period.push_back(line);
+                keep(row.Acct, row.Object);
+            }
+            takeUpTo(std::numeric_limits<int>::max(), true);
+            return true;
         };
         // The lines are handed over inside the statement's step where its plan reads them in order;
         // otherwise they are read row by row.
         // The line's own conditions hold the call as well: SQLite may test the terms of a WHERE in
         // any order, and a call tested first would hand on a line the others leave out.
         const QString inPlaceGuard = guard.isEmpty() ? dates : dates + QStringLiteral(" AND ") + guard;
-        const bool inPlace = statisticwalk::ReadInPlace(db, sql, values, lines, inPlaceGuard, order, binds, "TBStatement_AcctDate",
-                                                        [&](sqlite3_value **Values) { take(TValueRow{Values}); });
+        const bool totals = useMark && wholePeriod && (Options & IncExpWalkTotals)
+                            && readTotals();
+        const bool inPlace = totals
+                             || statisticwalk::ReadInPlace(db, sql, values, lines, inPlaceGuard, order, binds, "TBStatement_AcctDate",
+                                                           [&](sqlite3_value **Values) { take(TValueRow{Values}); });
         if (!inPlace) {
             sql = QStringLiteral("SELECT ") + values + QLatin1Char(' ') + lines
                 + (guard.isEmpty() ? QString() : QStringLiteral(" AND ") + guard) + QStringLiteral(" ORDER BY ") + order;
@@ -313,6 +454,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         if (firstCovered <= lastCovered)
             coveredHeaders.Read(db, sql, firstCovered, lastCovered);
         statisticwalk::THeader coveredHeader;
+        statisticwalk::THeader summedHeader; // an ordinary kind; no person is wanted
+        summedHeader.Kind = 0;
 
         QHash<int, TCategoryOfWalk> categories;
         sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
@@ -382,9 +525,12 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             return it == categories.cend() ? nullptr : &*it;
         };
         period.forEach([&](const TWalkLine &walked) {
-            const qint64 headerID = walked.Header;
+            const bool summedRow = walked.Cover == TWalkLine::Summed;
+            const qint64 headerID = summedRow ? 0 : walked.Header;
             const statisticwalk::THeader *header = &coveredHeader;
-            if (walked.Cover == TWalkLine::Uncovered)
+            if (summedRow)
+                header = &summedHeader;
+            else if (walked.Cover == TWalkLine::Uncovered)
                 header = headers.Find(headerID);
             else if (walked.Cover == TWalkLine::Covered && !coveredHeaders.Has(headerID))
                 header = nullptr;
@@ -400,8 +546,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             const double date = walked.Date;
             // Categories missing from the book group together, as their empty join does.
             const int groupKey = hasCategory ? categoryID : std::numeric_limits<int>::min();
-            if (!open || acctID != group.AcctID || object != group.TransObjectID || date != group.TransDate
-                || headerID != groupHeader || groupKey != groupCategory) {
+            if (!open || summedRow || group.Summed || acctID != group.AcctID || object != group.TransObjectID
+                || date != group.TransDate || headerID != groupHeader || groupKey != groupCategory) {
                 TIncExpLineSum line;
                 // An instalment (or a header without a kind) counts under its kind when it has a category.
                 if (header->Kind == InstalmentPaid || header->Kind == InstalmentReceived || header->Kind == statisticwalk::NullKind) {
@@ -427,6 +573,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 line.PersonID = header->Person;
                 line.TransID = headerID;
                 line.Kind = header->Kind == statisticwalk::NullKind ? 0 : header->Kind;
+                line.Summed = summedRow;
+                line.NonZeroLines = summedRow ? walked.Header : 0;
                 if (descriptions)
                     line.Description = &headers.Text(headerID);
                 group = line;

@@ -439,13 +439,19 @@ void TRptIncExpFm::WalkLines(unsigned Walk, const std::function<void(RIncExpItem
     TStatistic statistic;
     if (progress) // the lines read, then the rows handed on: one count that only grows
         statistic.OnLinesRead = [&](int Read) { progress->Step(done = Read); };
+    // Rows summed ahead add up to what their rows give only where each row counts whatever its
+    // amount and is converted exactly: no amount range, the base currency.
+    if (range.Enabled)
+        Walk &= ~unsigned(IncExpWalkTotals);
+    statistic.SummedObjects = [base](int Object) { return Object == base; };
     statistic.WalkIncExpLines(
         *ReportSet, false,
         [&](const TIncExpLineSum &Line) {
             if (progress)
                 progress->Step(done++); // the count is not known while the rows stream in
             r.Quant = Currency::fromRaw(Line.Sum);
-            if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
+            // A summed row whose rows cancel out stands for rows that are listed.
+            if ((r.Quant.isZero() && Line.NonZeroLines == 0) || !range.Contains(std::abs(r.Quant.toDouble())))
                 return;
             r.TransID = int(Line.TransID);
             r.Day = int(std::floor(Line.TransDate));
@@ -703,8 +709,10 @@ void TRptIncExpFm::LoadRows()
     bool hasLast = false;
     // Persons are read where the report shows them: as groups, or beside the listed lines.
     const bool persons = s.GroupByPerson || detail;
+    // The summed report adds its rows up per group, which no row's day or transaction enters: the
+    // lines the book's checkpoint covers may come summed.
     WalkLines(
-        descriptions ? IncExpWalkDescriptions : persons ? IncExpWalkSums : IncExpWalkNoPersons,
+        descriptions ? IncExpWalkDescriptions : persons ? IncExpWalkSums : IncExpWalkNoPersons | (detail ? 0u : unsigned(IncExpWalkTotals)),
         [&](RIncExpItem &Item, const TIncExpLineSum &Line) {
             Item.Description = descriptions ? descriptionTexts(Line.Description) : noDescription;
             const TPrintedIncExp::TRow key = PrintedRowOf(keys, Item.CType, Item.FatherID, Item.CategoryID, Item.AcctID,

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,6 +334,47 @@ protected:
         const balancemark::TIgnoreForTests everyLine;
         return incomeSums(R);
     }
+    // The rows of the summed daily report as its page adds them up from the walk of the lines that
+    // may take the checkpoint's sums per category: per kind, parent, category, account and object, a
+    // row listed where one of its rows is not 0 (a summed row: one of its lines), the rows of the
+    // base currency alone summed ahead; and the name of each kind's group of parent 0, which its
+    // first row gives. Summed counts the summed rows.
+    std::string summaryRows(const SumsRead &R, const QString &Objects = {}, int *Summed = nullptr)
+    {
+        TReportSet set;
+        set.SetBeginDate(R.begin);
+        set.SetEndDate(R.end);
+        set.PersonSetStr = R.persons;
+        set.ObjSetStr = Objects;
+        TStatistic stat;
+        stat.SummedObjects = [](int Object) { return Object == Rmb; };
+        std::map<std::tuple<int, int, int, int, int>, qint64> rows;
+        std::map<int, QString> kindGroupNames;
+        int summed = 0;
+        EXPECT_TRUE(stat.WalkIncExpLines(set, false, [&](const TIncExpLineSum &Line) {
+            summed += Line.Summed ? 1 : 0;
+            if (Line.Sum == 0 && Line.NonZeroLines == 0)
+                return;
+            rows[{Line.CType, Line.ParentID, Line.CategoryID, Line.AcctID, Line.TransObjectID}] += Line.Sum;
+            if (Line.ParentID == 0 && !kindGroupNames.count(Line.CType))
+                kindGroupNames[Line.CType] = *Line.Name;
+        }, IncExpWalkNoPersons | IncExpWalkSelectOrder | IncExpWalkTotals));
+        if (Summed)
+            *Summed = summed;
+        std::string out;
+        for (const auto &[key, sum] : rows) {
+            const auto &[type, parent, category, acct, object] = key;
+            out += QStringLiteral("%1/%2/%3/%4/%5 %6\n").arg(type).arg(parent).arg(category).arg(acct).arg(object).arg(sum).toStdString();
+        }
+        for (const auto &[type, name] : kindGroupNames)
+            out += QStringLiteral("%1 %2\n").arg(type).arg(name).toStdString();
+        return out;
+    }
+    std::string fullSummaryRows(const SumsRead &R, const QString &Objects = {})
+    {
+        const balancemark::TIgnoreForTests everyLine;
+        return summaryRows(R, Objects);
+    }
     // The cache's load and every read, also through a prefetch, equal the same read of every line;
     // the month balances equal the rows of their select; the income and expense sums equal those
     // read with every header.
@@ -355,6 +398,8 @@ protected:
             const std::string every = fullIncomeSums(r);
             EXPECT_EQ(incomeSums(r), every) << "the income and expense sums";
             EXPECT_NE(every, "");
+            for (const QString &objects : {QString(), QString::number(Rmb)})
+                EXPECT_EQ(summaryRows(r, objects), fullSummaryRows(r, objects)) << "the summed report's rows " << objects.toStdString();
         }
     }
     // Runs SQL on a connection of its own, as the companion or a plug-in would.
@@ -530,7 +575,7 @@ TEST_F(BalanceMarkBook, ALineChangedWhileACheckpointIsMadeLeavesNoneValid)
         balancemark::TCoveredSums line;
         line.Add({Cash, 0, Rmb, balancemark::PlainLine}, 10000, 0, overflowed);
         line.AddTo(sums, overflowed);
-        EXPECT_EQ(balancemark::Finish(db(), started, sums, error), by == 0) << error.toStdString();
+        EXPECT_EQ(balancemark::Finish(db(), started, sums, {}, error), by == 0) << error.toStdString();
         EXPECT_EQ(mark().Valid(), by == 0);
         EXPECT_EQ(count(QStringLiteral("FROM TBBalanceSums")), by == 0 ? 1 : 0);
     }
@@ -539,7 +584,7 @@ TEST_F(BalanceMarkBook, ALineChangedWhileACheckpointIsMadeLeavesNoneValid)
     QString error;
     ASSERT_TRUE(balancemark::Start(db(), cover, first, error));
     ASSERT_TRUE(balancemark::Start(db(), cover, second, error));
-    EXPECT_FALSE(balancemark::Finish(db(), first, {}, error));
+    EXPECT_FALSE(balancemark::Finish(db(), first, {}, {}, error));
     EXPECT_FALSE(mark().Valid());
 }
 
@@ -752,6 +797,103 @@ TEST_F(BalanceMarkBook, IncomeSumsReadNoHeaderOfACoveredLineWhereTheCheckpointSh
                .arg(cover - 35));
     makeMark();
     expectSameAsFull();
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+} // namespace
+} // namespace balance_mark_test
+
+namespace balance_mark_test {
+namespace {
+
+// The summed daily report takes the checkpoint's sums per category for the covered lines of the
+// ordinary kinds where the period holds every covered line, and reads only the others: after each
+// write its rows equal those of every line read, whether the checkpoint stays valid (then the sums
+// are taken) or not; instalments, kindless headers and lines without a category count as when read.
+TEST_F(BalanceMarkBook, TheSummedReportTakesTheSumsPerCategoryAndReadsOnlyTheLinesTheyDoNotHold)
+{
+    writeBook();
+    add(cover - 100, 2, TTT_DebtStagePay, {makeLine(Cash, 102, Rmb, -80), makeLine(-1, 102, Rmb, 80)});
+    add(cover - 90, 3, TTT_DebtStageWithdrawal, {makeLine(Funds, 101, Rmb, 60), makeLine(-1, 101, Rmb, -60)});
+    add(cover - 80, 0, TTT_DebtStagePay, {makeLine(Cash, 0, Rmb, -7), makeLine(-1, 0, Rmb, 7)}); // without a category
+    // A spending and its refund on another day: a row of 0 that the report lists.
+    add(cover - 60, 2, TTT_Exp, {makeLine(Funds, 103, Rmb, -15), makeLine(-1, 103, Rmb, 15)});
+    add(cover - 50, 2, TTT_Exp, {makeLine(Funds, 103, Rmb, 15), makeLine(-1, 103, Rmb, -15)});
+    // Written by no window of the program (an old book, a damaged one): a header without a kind in
+    // the same group as the instalments received, after them in the walk, and a line without a
+    // category.
+    const int kindless = add(cover - 95, 2, TTT_Inc, {makeLine(Cash, 104, Rmb, 33), makeLine(-1, 104, Rmb, -33)});
+    native(QStringLiteral("UPDATE TBTransaction SET TransType=NULL WHERE ID=%1").arg(kindless));
+    const int noCategory = add(cover - 70, 2, TTT_Inc, {makeLine(Cash, 101, Rmb, 5), makeLine(Cash, 101, Rmb, 6)});
+    native(QStringLiteral("UPDATE TBStatement SET CategoryID=NULL WHERE ID=(SELECT min(ID) FROM TBStatement WHERE TransID=%1)").arg(noCategory));
+    const int old = writeDay(cover - 70, 7);
+    const int recent = writeDay(cover + 1, 8);
+    const SumsRead &whole = sumsRead("the whole book");
+    struct Step
+    {
+        const char *what;
+        std::function<void()> write;
+        bool staysValid;
+    };
+    const std::vector<Step> steps = {
+        {"nothing written", [] {}, true},
+        {"added after it, dated within it",
+         [&] { add(cover - 3, 2, TTT_Exp, {makeLine(Cash, 102, Rmb, -4.25), makeLine(-1, 102, Rmb, 4.25)}); }, true},
+        {"added after it, dated after it", [&] { add(today, 2, TTT_Inc, {makeLine(Funds, 101, Rmb, 9.5)}); }, true},
+        {"an instalment added after it, dated within it",
+         [&] { add(cover - 2, 2, TTT_DebtStageWithdrawal, {makeLine(Cash, 101, Rmb, 12), makeLine(-1, 101, Rmb, -12)}); }, true},
+        {"one dated after it changed", [&] { edit(recent, today, 0, TTT_Inc, {makeLine(Cash, 104, Rmb, 7)}); }, true},
+        {"one dated after it deleted",
+         [&] {
+             TStdTransaction t;
+             ASSERT_TRUE(t.Load(recent + 1));
+             ASSERT_TRUE(t.Delete());
+         },
+         true},
+        {"a covered one re-dated after it", [&] { edit(old, today, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 1.5)}); }, false},
+        {"a covered header's person changed", [&] { edit(old + 1, cover - 70, 3, TTT_Exp, {makeLine(Dollars, 102, Usd, -3.59)}); }, false},
+        {"a covered header's kind changed to an instalment",
+         [&] { edit(old + 2, cover - 70, 3, TTT_DebtStagePay, {makeLine(Cash, 102, Rmb, -12.5)}); }, false},
+        {"a covered amount changed", [&] { edit(old + 6, cover - 70, 0, TTT_Inc, {makeLine(Funds, 101, Rmb, 2.25)}); }, false},
+        {"a covered one deleted",
+         [&] {
+             TStdTransaction t;
+             ASSERT_TRUE(t.Load(old + 4));
+             ASSERT_TRUE(t.Delete());
+         },
+         false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        makeMark();
+        s.write();
+        ASSERT_EQ(mark().Valid(), s.staysValid);
+        for (const QString &objects : {QString(), QString::number(Rmb), QStringLiteral("%1,%2").arg(Rmb).arg(Usd)}) {
+            SCOPED_TRACE(objects.toStdString());
+            int summed = 0;
+            const std::string rows = summaryRows(whole, objects, &summed);
+            EXPECT_EQ(rows, fullSummaryRows(whole, objects));
+            // The dollar account's covered lines are read, the others summed.
+            EXPECT_EQ(summed > 0, s.staysValid) << "the sums are taken while the checkpoint is valid";
+        }
+    }
+    // Sums per category that another writer left disagreeing with the checkpoint's, and a book
+    // whose checkpoint was made before the sums per category existed: neither is taken.
+    makeMark();
+    native(QStringLiteral("DELETE FROM TBBalanceCatSums WHERE Amount>0"));
+    int summed = 0;
+    EXPECT_EQ(summaryRows(whole, {}, &summed), fullSummaryRows(whole));
+    EXPECT_EQ(summed, 0);
+    native(QStringLiteral("DROP TABLE TBBalanceCatSums"));
+    QString error;
+    ASSERT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+    conn.GetConnection()->schemaChanged();
+    EXPECT_FALSE(mark().Valid()) << "made before the sums per category";
+    EXPECT_EQ(summaryRows(whole, {}, &summed), fullSummaryRows(whole));
+    EXPECT_EQ(summed, 0);
+    makeMark();
+    EXPECT_EQ(summaryRows(whole, {}, &summed), fullSummaryRows(whole));
+    EXPECT_GT(summed, 0);
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 

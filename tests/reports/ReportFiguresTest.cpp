@@ -5,6 +5,9 @@
 // amount that is an exact half cent prints rounded away from zero.
 #include "WrittenBook.h"
 
+#include "BalanceMark.h"
+#include "JetDate.h"
+
 #include "RptCompareIncExp.h"
 #include "RptHoldSecuInvest.h"
 #include "RptIncExp.h"
@@ -1223,6 +1226,82 @@ TEST_F(Figures, TheSpreadsheetKeepsEveryTextUnderItsHeadingAndNoTextBecomesAForm
     // A text a spreadsheet would take for a formula starts with a zero-width space; amounts do not.
     EXPECT_EQ(details[QStringLiteral("-66.00")].value(describeColumn), QStringLiteral("&#8203;=1+1"));
     EXPECT_EQ(details[QStringLiteral("-12.00")].value(describeColumn), QStringLiteral("&#8203;@SUM(A1)"));
+}
+
+// The summed daily report over every date takes the book's checkpoint for the lines it covers and
+// prints what a read of every line prints, in every grouping and category mode, with lines after
+// the checkpoint (before and after its last day), an account in another currency and an object
+// filter; a checkpoint that stands for nothing any more (a covered line changed) is left alone.
+TEST_F(Figures, TheSummedDailyReportPrintsTheSameWithTheCheckpointAsFromEveryLine)
+{
+    rate(Usd, 7);
+    const int cash = account(1, QStringLiteral("现金"));
+    const int card = account(2, QStringLiteral("活期"));
+    const int dollars = account(2, QStringLiteral("美元户"), Usd);
+    const TDateTime today = jetdate::today();
+    const TDateTime covered = balancemark::CoverDay(today);
+    int first = 0;
+    for (int i = 0; i < 12; ++i) {
+        const TDateTime day = covered - 30 * i;
+        const int id = incExp(cash, Salary, day, 1000 + i, QStringLiteral("工资"));
+        first = first ? first : id;
+        incExp(i % 2 ? cash : card, Meals, day, 12.34 * (i + 1));
+        incExp(card, Fruit, day - 1, 3.3);
+        incExp(dollars, Bonus, day, 5 + i);
+    }
+    const auto page = [&](int Mode, bool ByAcct, const QString &Objects) {
+        auto *p = newPage<TRptIncExpFm>();
+        TReportSet &s = *p->ReportSet;
+        s.DateSectIndex = 11;
+        s.SetBeginDate(covered - 2000);
+        s.SetEndDate(today + 400);
+        s.ListDetail = false;
+        s.ListCategory = Mode;
+        s.GroupByAcct = ByAcct;
+        s.ObjSetStr = Objects;
+        p->BuildReport();
+        return lines(p->Report).join(QLatin1Char('\n')).toStdString();
+    };
+    const auto expectAsEveryLine = [&](const char *What) {
+        SCOPED_TRACE(What);
+        for (int mode = 0; mode <= 2; ++mode)
+            for (const bool byAcct : {false, true})
+                for (const QString &objects : {QString(), QString::number(Rmb)}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << " by account " << byAcct << " objects " << objects.toStdString());
+                    std::string every;
+                    {
+                        const balancemark::TIgnoreForTests everyLine;
+                        every = page(mode, byAcct, objects);
+                    }
+                    EXPECT_EQ(page(mode, byAcct, objects), every);
+                    EXPECT_NE(every, "");
+                }
+    };
+    // A checkpoint of these lines, as the next open makes it (the one of the empty book made when
+    // it opened no longer counts, as after a change of a covered line).
+    exec(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
+    InitAcctObjBalance();
+    balancemark::TMark mark;
+    ASSERT_TRUE(balancemark::ReadMark(conn.GetConnection()->handle(), mark));
+    ASSERT_TRUE(mark.Valid());
+    expectAsEveryLine("the checkpoint's lines");
+    incExp(cash, Salary, covered - 5, 77.7);  // after it, within its days
+    incExp(card, Meals, today, 8.8);          // after its days
+    incExp(dollars, Bonus, covered - 3, 2.5);
+    expectAsEveryLine("lines after the checkpoint");
+    // The page does take the sums: one changed behind the book's back shows in it.
+    const std::string taken = page(2, true, {});
+    exec(QStringLiteral("UPDATE TBBalanceCatSums SET Amount=Amount+10000 WHERE AcctID=%1").arg(card));
+    EXPECT_NE(page(2, true, {}), taken);
+    exec(QStringLiteral("UPDATE TBBalanceCatSums SET Amount=Amount-10000 WHERE AcctID=%1").arg(card));
+    // A covered line changed: the checkpoint stands for nothing and every line is read.
+    TIncExp changed;
+    ASSERT_TRUE(changed.Load(first));
+    changed.SetSum(Currency::fromDouble(1.25));
+    ASSERT_TRUE(changed.Save());
+    ASSERT_TRUE(balancemark::ReadMark(conn.GetConnection()->handle(), mark));
+    EXPECT_FALSE(mark.Valid());
+    expectAsEveryLine("a covered line changed");
 }
 
 } // namespace
