@@ -288,6 +288,7 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
 }
 
 bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
+bool linkUnnamed(int fd, int dirFd, const QByteArray &name);
 
 // Whether the log Name, open as Fd (any descriptor), is one the program refused to read before, for
 // its writing since the book's rights changed: it stays refused whatever its times and rights say
@@ -615,10 +616,49 @@ std::function<void(const QString &)> &logKeptSign()
     return sign;
 }
 
+// Puts Bytes in the place of the log Held as a new file with the database's present rights: under the
+// log's name, and behind SQLite's own descriptor Fd of it, so that what anyone still holds of the old
+// file leads to a file removed and nothing written through it is ever read. The new file is on the disk
+// before it takes the name. False, nothing changed, when it could not be done.
+bool replaceHeldLog(const HeldBeside &held, int fd, const QByteArray &bytes)
+{
+    const qsizetype cut = held.Name.lastIndexOf('/');
+    if (cut <= 0)
+        return false;
+    const QByteArray folder = held.Name.left(cut);
+    const QByteArray name = held.Name.mid(cut + 1);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    const int fresh = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    bool ok = fresh >= 0 && giveDatabaseRights(fresh, held.Database, true);
+    for (qint64 at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::pwrite(fresh, bytes.constData() + at, size_t(bytes.size() - at), at);
+        ok = n > 0;
+        at += ok ? n : 0;
+    }
+    ok = ok && ::fdatasync(fresh) == 0;
+    const QByteArray temp = name + ".kept-" + QByteArray::number(quint64(::getpid())) + '-' + QByteArray::number(quint64(fd));
+    const bool linked = ok && linkUnnamed(fresh, dirFd, temp);
+    // SQLite goes on with the new file; the old one is kept at hand until the name is the new file's.
+    const int old = linked ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    ok = old >= 0 && ::dup3(fresh, fd, O_CLOEXEC) == fd;
+    if (ok && RenameIntoPlace(dirFd, folder, temp, dirFd, name, fresh, QString()) != 0) {
+        ::dup3(old, fd, O_CLOEXEC);
+        ok = false;
+    }
+    if (linked && !ok)
+        RemoveOwnName(dirFd, temp, fresh);
+    for (const int each : {old, fresh, dirFd})
+        if (each >= 0)
+            ::close(each);
+    return ok;
+}
+
 // The log Held, open as Fd (SQLite's own descriptor), written since the database's rights changed,
 // while no other program has the database open: when every byte of the saves this program made in it
-// is still its own, the log is made to hold only those (KeepOwnLog), gets the database's present
-// rights, its index is rebuilt from it and both are begun again at the connection's next statement
+// is still its own, a new log of the database's present rights holding only those (KeepOwnLog) takes
+// the old one's place (replaceHeldLog), its index is rebuilt from it and both are begun again at the connection's next statement
 // (the saves go into the database then). The user is told. False, the log untouched, when not so, or
 // when it was refused before. The caller holds the mutex of the files beside databases.
 bool keptOwnSaves(HeldBeside &held, int fd)
@@ -626,11 +666,14 @@ bool keptOwnSaves(HeldBeside &held, int fd)
     for (const HeldBeside &other : std::as_const(heldBeside()))
         if (other.Name == held.Name && (other.Refused || other.Recorded))
             return false;
-    // Synced once it has the database's rights: a power cut then leaves the log the user's alone, or
+    // On the disk before it takes the log's name: a power cut then leaves the log the user's alone, or
     // as it was (refused at the next open as before).
-    if (othersHoldIndexHeld(held.Database) || KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd)) < 0
-        || !giveDatabaseRights(fd, held.Database, false) || ::fsync(fd) != 0)
+    if (othersHoldIndexHeld(held.Database))
         return false;
+    const QByteArray kept = KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd));
+    if (kept.isEmpty() || !replaceHeldLog(held, fd, kept))
+        return false;
+    OwnLogMoved(held.Database, fd);
     FollowedRights &followed = followedRights()[held.Database];
     followed.IndexUntrusted = true;
     if (!std::exchange(followed.Narrowed, true))
@@ -1168,10 +1211,10 @@ bool othersHoldIndex(const QString &fileName)
     return othersHoldIndexHeld(QFile::encodeName(fileName));
 }
 
-void SetLogKeptSign(std::function<void(const QString &Text)> sign)
+std::function<void(const QString &Text)> SetLogKeptSign(std::function<void(const QString &Text)> sign)
 {
     std::lock_guard lock(heldBesideMutex());
-    logKeptSign() = std::move(sign);
+    return std::exchange(logKeptSign(), std::move(sign));
 }
 
 QString logWrittenSinceRightsChanged(const QString &fileName)
