@@ -617,9 +617,10 @@ std::function<void(const QString &)> &logKeptSign()
 }
 
 // Puts Bytes in the place of the log Held as a new file with the database's present rights: under the
-// log's name, and behind SQLite's own descriptor Fd of it, so that what anyone still holds of the old
-// file leads to a file removed and nothing written through it is ever read. The new file is on the disk
-// before it takes the name. False, nothing changed, when it could not be done.
+// log's name, and behind SQLite's own descriptors of it (Fd, and those of the program's other
+// connections), so that what anyone still holds of the old file leads to a file removed and nothing
+// written through it is ever read. The new file is on the disk before it takes the name. False,
+// nothing changed, when it could not be done. The caller holds the mutex of the files beside databases.
 bool replaceHeldLog(const HeldBeside &held, int fd, const QByteArray &bytes)
 {
     const qsizetype cut = held.Name.lastIndexOf('/');
@@ -640,16 +641,29 @@ bool replaceHeldLog(const HeldBeside &held, int fd, const QByteArray &bytes)
     ok = ok && ::fdatasync(fresh) == 0;
     const QByteArray temp = name + ".kept-" + QByteArray::number(quint64(::getpid())) + '-' + QByteArray::number(quint64(fd));
     const bool linked = ok && linkUnnamed(fresh, dirFd, temp);
-    // SQLite goes on with the new file; the old one is kept at hand until the name is the new file's.
-    const int old = linked ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    ok = old >= 0 && ::dup3(fresh, fd, O_CLOEXEC) == fd;
-    if (ok && RenameIntoPlace(dirFd, folder, temp, dirFd, name, fresh, QString()) != 0) {
-        ::dup3(old, fd, O_CLOEXEC);
-        ok = false;
+    // Every connection of the program's goes on with the new file (each has its own descriptor of the
+    // log); the old one is kept at hand until the name is the new file's.
+    struct stat logStatus {};
+    ok = linked && ::fstat(fd, &logStatus) == 0;
+    std::vector<std::pair<int, int>> moved; // SQLite's descriptor, the old file's kept
+    for (auto it = heldBeside().cbegin(); ok && it != heldBeside().cend(); ++it) {
+        struct stat st {};
+        if (it->Name != held.Name || ::fstat(it.key(), &st) != 0 || st.st_dev != logStatus.st_dev || st.st_ino != logStatus.st_ino)
+            continue;
+        const int old = ::fcntl(it.key(), F_DUPFD_CLOEXEC, 0);
+        ok = old >= 0 && ::dup3(fresh, it.key(), O_CLOEXEC) == it.key();
+        if (old >= 0)
+            moved.emplace_back(it.key(), old);
+    }
+    ok = ok && RenameIntoPlace(dirFd, folder, temp, dirFd, name, fresh, QString()) == 0;
+    for (const auto &[sqliteFd, old] : moved) {
+        if (!ok)
+            ::dup3(old, sqliteFd, O_CLOEXEC);
+        ::close(old);
     }
     if (linked && !ok)
         RemoveOwnName(dirFd, temp, fresh);
-    for (const int each : {old, fresh, dirFd})
+    for (const int each : {fresh, dirFd})
         if (each >= 0)
             ::close(each);
     return ok;
