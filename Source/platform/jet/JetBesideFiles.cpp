@@ -748,6 +748,14 @@ QString followHeld(const QByteArray &database)
         // SQLite's own descriptor: what it opened for writing can change the rights.
         bool narrowed = false;
         const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database, &narrowed);
+        // A log all of whose commits are this program's own becomes a new file at once: the change of
+        // rights alone leaves what a member opened while allowed writing the file until it is begun
+        // again, and a kill before that would leave it to the next open.
+        if (narrowed && it->Name.endsWith("-wal") && !othersHoldIndexHeld(database)) {
+            const QByteArray kept = KeepOwnLog(database, it.key(), listedLogEnd(database, it.key()));
+            if (!kept.isEmpty() && replaceHeldLog(*it, it.key(), kept))
+                OwnLogMoved(database, it.key());
+        }
         if (narrowed && it->Name.endsWith("-shm"))
             followedRights()[database].IndexUntrusted = true;
         if (narrowed && (it->Name.endsWith("-shm") || it->Name.endsWith("-wal")) && !std::exchange(followedRights()[database].Narrowed, true))
