@@ -2195,6 +2195,63 @@ TEST_P(LogWrittenBeforeTheUsersNextLookTest, EveryConfirmedSaveOfTheUsersIsKeptA
     reopenedHoldsEvery(saves);
 }
 
+// The member writes through the descriptors held from before again at the moment the user's program
+// has kept the log with the user's saves alone (before it is written into the book and begun again):
+// an appended frame of theirs or a header of new salts. Nothing of it is read: the log kept is a new
+// file, and what the member holds leads to the one removed; every save of the user's stays.
+enum class WriteAsKept { AppendsAFrame, RewritesTheHeader };
+
+class MemberWritesAsTheLogIsKeptTest : public UsersSavesTest, public ::testing::WithParamInterface<WriteAsKept>
+{
+};
+
+TEST_P(MemberWritesAsTheLogIsKeptTest, NothingWrittenThroughWhatTheyHeldIsReadAndEverySaveStays)
+{
+    const QString log = home + QStringLiteral("-wal");
+    const QStringList saves{QStringLiteral("the user's save one"), QStringLiteral("the user's save two"), QStringLiteral("the user's save six")};
+    const QString after = QStringLiteral("the user's save after the member wrote the log");
+    const NotePage page = theirNotePage(testenv::readAll(home));
+    ASSERT_GT(page.Size, 0) << "no page holds the user's note";
+    int dir = -1;
+    QByteArray name;
+    ASSERT_NO_FATAL_FAILURE(openAndSave(saves[0], dir, name));
+    auto held = std::make_unique<HeldByMember>(*member, dir, name);
+    ::close(dir);
+    ASSERT_TRUE(held->opened()) << "the member, who may write the book, could not open its log and index";
+    ASSERT_TRUE(save(45002, saves[1]));
+    ASSERT_TRUE(save(45003, saves[2]));
+    testenv::waitPastLastChange({log, home + QStringLiteral("-shm")});
+    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    const LogBytes ours(testenv::readAll(log));
+    ASSERT_EQ(held->write(HeldByMember::Log, ours.nextFrame(page), ours.bytes().size()), ours.frameSize());
+
+    qint64 again = -1;
+    const auto told = jet::SetLogKeptSign([&](const QString &) {
+        again = GetParam() == WriteAsKept::AppendsAFrame ? held->write(HeldByMember::Log, ours.nextFrame(page), ours.bytes().size())
+                                                         : held->write(HeldByMember::Log, ours.newHeader(), 0);
+    });
+    for (const QString &content : saves)
+        EXPECT_EQ(notesRead(content), 1) << content.toStdString();
+    EXPECT_NE(notesRead(TheirNote), 1) << "the user's program read the member's page";
+    jet::SetLogKeptSign(told);
+    EXPECT_GT(again, 0) << "the log was not kept, or the member could not write what they held";
+    EXPECT_TRUE(save(45010, after)) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
+    book->FinishShadowCopy();
+    book->CloseBook();
+    held.reset();
+
+    const QString inBook = dumpDatabase(home, scratch);
+    EXPECT_FALSE(inBook.contains(TheirNote)) << "the member's page reached the book";
+    for (const QString &content : saves + QStringList{after})
+        EXPECT_EQ(inBook.count(content), 1) << content.toStdString() << ": a confirmed save is gone from the book";
+    reopenedHoldsEvery(saves + QStringList{after});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, MemberWritesAsTheLogIsKeptTest, ::testing::Values(WriteAsKept::AppendsAFrame, WriteAsKept::RewritesTheHeader),
+                         [](const ::testing::TestParamInfo<WriteAsKept> &Info) {
+                             return std::string(Info.param == WriteAsKept::AppendsAFrame ? "AppendsAFrame" : "RewritesTheHeader");
+                         });
+
 std::string writeAndStepName(const ::testing::TestParamInfo<std::tuple<TheirWrite, FirstStep>> &Info)
 {
     static const char *const Writes[] = {"AppendsThroughTheOldRight", "AppendsThroughAHeldDescriptor", "RewritesTheHeader", "ChangesAUsersFrame"};

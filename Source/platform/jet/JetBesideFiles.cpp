@@ -288,6 +288,7 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
 }
 
 bool giveDatabaseRights(int fd, const QByteArray &database, bool made);
+bool linkUnnamed(int fd, int dirFd, const QByteArray &name);
 
 // Whether the log Name, open as Fd (any descriptor), is one the program refused to read before, for
 // its writing since the book's rights changed: it stays refused whatever its times and rights say
@@ -615,10 +616,63 @@ std::function<void(const QString &)> &logKeptSign()
     return sign;
 }
 
+// Puts Bytes in the place of the log Held as a new file with the database's present rights: under the
+// log's name, and behind SQLite's own descriptors of it (Fd, and those of the program's other
+// connections), so that what anyone still holds of the old file leads to a file removed and nothing
+// written through it is ever read. The new file is on the disk before it takes the name. False,
+// nothing changed, when it could not be done. The caller holds the mutex of the files beside databases.
+bool replaceHeldLog(const HeldBeside &held, int fd, const QByteArray &bytes)
+{
+    const qsizetype cut = held.Name.lastIndexOf('/');
+    if (cut <= 0)
+        return false;
+    const QByteArray folder = held.Name.left(cut);
+    const QByteArray name = held.Name.mid(cut + 1);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    const int fresh = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    bool ok = fresh >= 0 && giveDatabaseRights(fresh, held.Database, true);
+    for (qint64 at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::pwrite(fresh, bytes.constData() + at, size_t(bytes.size() - at), at);
+        ok = n > 0;
+        at += ok ? n : 0;
+    }
+    ok = ok && ::fdatasync(fresh) == 0;
+    const QByteArray temp = name + ".kept-" + QByteArray::number(quint64(::getpid())) + '-' + QByteArray::number(quint64(fd));
+    const bool linked = ok && linkUnnamed(fresh, dirFd, temp);
+    // Every connection of the program's goes on with the new file (each has its own descriptor of the
+    // log); the old one is kept at hand until the name is the new file's.
+    struct stat logStatus {};
+    ok = linked && ::fstat(fd, &logStatus) == 0;
+    std::vector<std::pair<int, int>> moved; // SQLite's descriptor, the old file's kept
+    for (auto it = heldBeside().cbegin(); ok && it != heldBeside().cend(); ++it) {
+        struct stat st {};
+        if (it->Name != held.Name || ::fstat(it.key(), &st) != 0 || st.st_dev != logStatus.st_dev || st.st_ino != logStatus.st_ino)
+            continue;
+        const int old = ::fcntl(it.key(), F_DUPFD_CLOEXEC, 0);
+        ok = old >= 0 && ::dup3(fresh, it.key(), O_CLOEXEC) == it.key();
+        if (old >= 0)
+            moved.emplace_back(it.key(), old);
+    }
+    ok = ok && RenameIntoPlace(dirFd, folder, temp, dirFd, name, fresh, QString()) == 0;
+    for (const auto &[sqliteFd, old] : moved) {
+        if (!ok)
+            ::dup3(old, sqliteFd, O_CLOEXEC);
+        ::close(old);
+    }
+    if (linked && !ok)
+        RemoveOwnName(dirFd, temp, fresh);
+    for (const int each : {fresh, dirFd})
+        if (each >= 0)
+            ::close(each);
+    return ok;
+}
+
 // The log Held, open as Fd (SQLite's own descriptor), written since the database's rights changed,
 // while no other program has the database open: when every byte of the saves this program made in it
-// is still its own, the log is made to hold only those (KeepOwnLog), gets the database's present
-// rights, its index is rebuilt from it and both are begun again at the connection's next statement
+// is still its own, a new log of the database's present rights holding only those (KeepOwnLog) takes
+// the old one's place (replaceHeldLog), its index is rebuilt from it and both are begun again at the connection's next statement
 // (the saves go into the database then). The user is told. False, the log untouched, when not so, or
 // when it was refused before. The caller holds the mutex of the files beside databases.
 bool keptOwnSaves(HeldBeside &held, int fd)
@@ -626,11 +680,14 @@ bool keptOwnSaves(HeldBeside &held, int fd)
     for (const HeldBeside &other : std::as_const(heldBeside()))
         if (other.Name == held.Name && (other.Refused || other.Recorded))
             return false;
-    // Synced once it has the database's rights: a power cut then leaves the log the user's alone, or
+    // On the disk before it takes the log's name: a power cut then leaves the log the user's alone, or
     // as it was (refused at the next open as before).
-    if (othersHoldIndexHeld(held.Database) || KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd)) < 0
-        || !giveDatabaseRights(fd, held.Database, false) || ::fsync(fd) != 0)
+    if (othersHoldIndexHeld(held.Database))
         return false;
+    const QByteArray kept = KeepOwnLog(held.Database, fd, listedLogEnd(held.Database, fd));
+    if (kept.isEmpty() || !replaceHeldLog(held, fd, kept))
+        return false;
+    OwnLogMoved(held.Database, fd);
     FollowedRights &followed = followedRights()[held.Database];
     followed.IndexUntrusted = true;
     if (!std::exchange(followed.Narrowed, true))
@@ -691,6 +748,14 @@ QString followHeld(const QByteArray &database)
         // SQLite's own descriptor: what it opened for writing can change the rights.
         bool narrowed = false;
         const QString why = judgedWithPresentRights(QFile::decodeName(it->Name), it.key(), st, database, &narrowed);
+        // A log all of whose commits are this program's own becomes a new file at once: the change of
+        // rights alone leaves what a member opened while allowed writing the file until it is begun
+        // again, and a kill before that would leave it to the next open.
+        if (narrowed && it->Name.endsWith("-wal") && !othersHoldIndexHeld(database)) {
+            const QByteArray kept = KeepOwnLog(database, it.key(), listedLogEnd(database, it.key()));
+            if (!kept.isEmpty() && replaceHeldLog(*it, it.key(), kept))
+                OwnLogMoved(database, it.key());
+        }
         if (narrowed && it->Name.endsWith("-shm"))
             followedRights()[database].IndexUntrusted = true;
         if (narrowed && (it->Name.endsWith("-shm") || it->Name.endsWith("-wal")) && !std::exchange(followedRights()[database].Narrowed, true))
@@ -1168,10 +1233,10 @@ bool othersHoldIndex(const QString &fileName)
     return othersHoldIndexHeld(QFile::encodeName(fileName));
 }
 
-void SetLogKeptSign(std::function<void(const QString &Text)> sign)
+std::function<void(const QString &Text)> SetLogKeptSign(std::function<void(const QString &Text)> sign)
 {
     std::lock_guard lock(heldBesideMutex());
-    logKeptSign() = std::move(sign);
+    return std::exchange(logKeptSign(), std::move(sign));
 }
 
 QString logWrittenSinceRightsChanged(const QString &fileName)

@@ -103,8 +103,9 @@ bool othersHoldIndex(const QString &fileName);
 // other program had the database open, the log was made to hold those saves alone (the rest never
 // read), given the database's present rights, and is written into the database at the connection's
 // next statement: Sign gets what to tell the user, once for each such log, from any thread, inside
-// the file layer (it may call nothing of the layer's). Empty: nobody is told.
-void SetLogKeptSign(std::function<void(const QString &Text)> Sign);
+// the file layer (it may call nothing of the layer's). Empty: nobody is told. The sign before it is
+// returned.
+std::function<void(const QString &Text)> SetLogKeptSign(std::function<void(const QString &Text)> Sign);
 
 // Why the log SQLite holds beside the database file File (its full name, as SQLite keeps it), which
 // still lets others than the database's writers write it, may hold the writing of someone the

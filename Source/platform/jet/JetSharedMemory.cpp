@@ -537,38 +537,46 @@ void GuardSharedMemory(sqlite3_file *file, void *space, const char *database, In
     file->pMethods = &guard->methods;
 }
 
-qint64 KeepOwnLog(const QByteArray &database, int fd, qint64 listed)
+QByteArray KeepOwnLog(const QByteArray &database, int fd, qint64 listed)
 {
     OwnLogs &own = ownLogs();
     std::lock_guard lock(own.mutex);
     const auto found = own.logs.constFind(database);
     struct stat st {};
     if (found == own.logs.cend() || found->writers > 0 || ::fstat(fd, &st) != 0 || st.st_dev != found->dev || st.st_ino != found->ino)
-        return -1;
+        return QByteArray();
     const OwnLog &state = *found;
     const qint64 end = state.committed;
     if (frameBytes(state.header) == 0 || end <= LogHeaderBytes || st.st_size < end || listed > end)
-        return -1;
-    // Every byte up to the end of the last commit, write by write as this process made them.
-    QByteArray bytes;
+        return QByteArray();
+    // Every byte up to the end of the last commit, write by write as this process made them, read once:
+    // what is checked is what is kept, whatever is written into the file meanwhile. The header this
+    // process wrote is the one its frames were written under.
+    QByteArray kept = state.header;
+    kept.resize(end);
     for (qint64 at = LogHeaderBytes; at < end;) {
         const auto write = state.writes.find(at);
         if (write == state.writes.end() || at + write->second.first > end)
-            return -1;
-        bytes.resize(write->second.first);
-        if (::pread(fd, bytes.data(), size_t(bytes.size()), at) != bytes.size() || ownHash(bytes.constData(), bytes.size()) != write->second.second)
-            return -1;
+            return QByteArray();
+        char *bytes = kept.data() + at;
+        if (::pread(fd, bytes, size_t(write->second.first), at) != write->second.first
+            || ownHash(bytes, write->second.first) != write->second.second)
+            return QByteArray();
         at += write->second.first;
     }
-    // The header this process wrote is the one its frames were written under: put back when changed.
-    QByteArray header(LogHeaderBytes, '\0');
-    if (::pread(fd, header.data(), size_t(LogHeaderBytes), 0) != LogHeaderBytes)
-        return -1;
-    if (header != state.header && ::pwrite(fd, state.header.constData(), size_t(LogHeaderBytes), 0) != LogHeaderBytes)
-        return -1;
-    if (st.st_size > end && ::ftruncate(fd, end) != 0)
-        return -1;
-    return end;
+    return kept;
+}
+
+void OwnLogMoved(const QByteArray &database, int fd)
+{
+    OwnLogs &own = ownLogs();
+    std::lock_guard lock(own.mutex);
+    const auto found = own.logs.find(database);
+    struct stat st {};
+    if (found != own.logs.end() && ::fstat(fd, &st) == 0) {
+        found->dev = st.st_dev;
+        found->ino = st.st_ino;
+    }
 }
 
 bool IndexCut(sqlite3 *db)

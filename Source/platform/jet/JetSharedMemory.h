@@ -80,13 +80,15 @@ void ForgetLogCut(const char *Database);
 // this process's saves is still as it wrote it. KeepOwnLog asks it of the log of the database file
 // Database, open as Fd (SQLite's own descriptor of it, the log of a book that no other program holds):
 // when every byte from the log's start to the end of the last commit this process wrote there is its
-// own (the header too, or the header it wrote is put back), the log is made to end there (what follows
-// is never read; the caller syncs it) and that length returned; -1, the log untouched, when not (a byte of a
-// commit of this process's changed, a log another program began or wrote before, a transaction of this
-// process under way, nothing of this process's in it).
+// own, those bytes (with the header it wrote) as read and checked; empty, when not (a byte of a commit
+// of this process's changed, a log another program began or wrote before, a transaction of this
+// process under way, nothing of this process's in it). The log is never changed here.
 // Listed: the end of the log that its index lists as committed, where the index is that of this log
 // (0 when it lists none): an index that lists more than this process committed lists another
 // program's commits, and the log is then left as it is.
-qint64 KeepOwnLog(const QByteArray &Database, int Fd, qint64 Listed);
+QByteArray KeepOwnLog(const QByteArray &Database, int Fd, qint64 Listed);
+
+// The log of the database file Database is now the file open as Fd (a new file in its place).
+void OwnLogMoved(const QByteArray &Database, int Fd);
 
 } // namespace jet
