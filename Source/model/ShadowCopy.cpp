@@ -29,7 +29,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -786,8 +785,7 @@ QString TShadowCopy::Untrusted(const QString &Book, const QString &Shadow)
         allowed.Users.push_back(::geteuid());
         QString others;
         if (!S_ISREG(cs.st_mode) || (cs.st_uid != ::geteuid() && !win::MayWrite(writers, cs.st_uid))) {
-            const struct passwd *pw = ::getpwuid(cs.st_uid);
-            why = MsgShadowOwner.arg(Shadow, pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(cs.st_uid));
+            why = MsgShadowOwner.arg(Shadow, win::UserName(cs.st_uid));
         } else if (!allowed.Everyone && win::OthersThan(win::ReadWriters(copy, cs), allowed, &others, QStringLiteral("账簿"))) {
             why = MsgShadowWriters.arg(Shadow, others);
         }

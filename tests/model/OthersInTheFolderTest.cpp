@@ -1857,6 +1857,24 @@ constexpr int IndexHeaderBytes = 136;
 class UsersSavesTest : public MemberWritesTheBook
 {
 protected:
+    // As long as each other, so that the member's change of one is a change of bytes alone.
+    static inline const QStringList ThreeSaves{QStringLiteral("the user's save one"), QStringLiteral("the user's save two"),
+                                               QStringLiteral("the user's save six")};
+    static inline const QString SaveAfter = QStringLiteral("the user's save after the member wrote the log");
+    // The member's right taken away once the log and its index are past the clock's tick of their last
+    // change (a change of rights within it could not be told from a write).
+    void takeTheRight()
+    {
+        testenv::waitPastLastChange({home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
+        ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    }
+    // The user's second and third saves, then the member's right taken away.
+    void saveTheRestAndTakeTheRight()
+    {
+        ASSERT_TRUE(save(45002, ThreeSaves[1]));
+        ASSERT_TRUE(save(45003, ThreeSaves[2]));
+        ASSERT_NO_FATAL_FAILURE(takeTheRight());
+    }
     static bool save(int Date, const QString &Content)
     {
         TDiary note;
@@ -1915,8 +1933,7 @@ TEST_P(OlderIndexPutBackTest, TheUsersNextSaveKeepsEveryConfirmedOne)
     }
     ASSERT_EQ(older.size(), IndexHeaderBytes);
     ASSERT_TRUE(save(45002, saves[1]));
-    testenv::waitPastLastChange({home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    ASSERT_NO_FATAL_FAILURE(takeTheRight());
     const int written = writtenByMember(*member, dir, {{name + "-shm", older, false}});
     ::close(dir);
     ASSERT_EQ(written, 1) << "the index kept the member's right until the user's program looked at it";
@@ -1993,8 +2010,7 @@ TEST_P(HeldDescriptorsTest, WhatTheMemberWritesThroughThemIsFoundNowhere)
     ::close(dir);
     ASSERT_TRUE(theirs->opened()) << "the member, who may write the book, could not open its log and index";
     ASSERT_TRUE(save(45002, saves[1]));
-    testenv::waitPastLastChange({home + QStringLiteral("-wal"), home + QStringLiteral("-shm")});
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    ASSERT_NO_FATAL_FAILURE(takeTheRight());
     QCoreApplication::processEvents(); // what an earlier step left to say is said before
     boxes.clear();
     EXPECT_TRUE(save(45003, saves[2])) << PlacedSaveFailureText(QStringLiteral("保存失败")).toStdString();
@@ -2114,9 +2130,8 @@ TEST_P(LogWrittenBeforeTheUsersNextLookTest, EveryConfirmedSaveOfTheUsersIsKeptA
     const QString kept = QStringLiteral("账簿的访问权限被改变以后，账簿旁的日志文件 %1 又被其他用户或程序写入过："
                                         "本程序保存的修改都已保留，其他写入的内容没有读取")
                              .arg(log);
-    // As long as each other, so that the member's change of one is a change of bytes alone.
-    const QStringList saves{QStringLiteral("the user's save one"), QStringLiteral("the user's save two"), QStringLiteral("the user's save six")};
-    const QString after = QStringLiteral("the user's save after the member wrote the log");
+    const QStringList &saves = ThreeSaves;
+    const QString &after = SaveAfter;
     // Read before the user's program holds the book (a close here would drop its locks).
     const NotePage page = theirNotePage(testenv::readAll(home));
     ASSERT_GT(page.Size, 0) << "no page holds the user's note";
@@ -2128,10 +2143,7 @@ TEST_P(LogWrittenBeforeTheUsersNextLookTest, EveryConfirmedSaveOfTheUsersIsKeptA
         held = std::make_unique<HeldByMember>(*member, dir, name);
         ASSERT_TRUE(held->opened()) << "the member, who may write the book, could not open its log and index";
     }
-    ASSERT_TRUE(save(45002, saves[1]));
-    ASSERT_TRUE(save(45003, saves[2]));
-    testenv::waitPastLastChange({log, home + QStringLiteral("-shm")});
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    ASSERT_NO_FATAL_FAILURE(saveTheRestAndTakeTheRight());
 
     const LogBytes ours(testenv::readAll(log));
     ASSERT_GT(ours.pagesAfterLastCommit(), 0u) << "the user's saves are not in the log";
@@ -2208,8 +2220,8 @@ class MemberWritesAsTheLogIsKeptTest : public UsersSavesTest, public ::testing::
 TEST_P(MemberWritesAsTheLogIsKeptTest, NothingWrittenThroughWhatTheyHeldIsReadAndEverySaveStays)
 {
     const QString log = home + QStringLiteral("-wal");
-    const QStringList saves{QStringLiteral("the user's save one"), QStringLiteral("the user's save two"), QStringLiteral("the user's save six")};
-    const QString after = QStringLiteral("the user's save after the member wrote the log");
+    const QStringList &saves = ThreeSaves;
+    const QString &after = SaveAfter;
     const NotePage page = theirNotePage(testenv::readAll(home));
     ASSERT_GT(page.Size, 0) << "no page holds the user's note";
     int dir = -1;
@@ -2218,10 +2230,7 @@ TEST_P(MemberWritesAsTheLogIsKeptTest, NothingWrittenThroughWhatTheyHeldIsReadAn
     auto held = std::make_unique<HeldByMember>(*member, dir, name);
     ::close(dir);
     ASSERT_TRUE(held->opened()) << "the member, who may write the book, could not open its log and index";
-    ASSERT_TRUE(save(45002, saves[1]));
-    ASSERT_TRUE(save(45003, saves[2]));
-    testenv::waitPastLastChange({log, home + QStringLiteral("-shm")});
-    ASSERT_TRUE(testenv::setAcl(home, QStringLiteral("u::rw-,g::r--,o::---")));
+    ASSERT_NO_FATAL_FAILURE(saveTheRestAndTakeTheRight());
     const LogBytes ours(testenv::readAll(log));
     ASSERT_EQ(held->write(HeldByMember::Log, ours.nextFrame(page), ours.bytes().size()), ours.frameSize());
 

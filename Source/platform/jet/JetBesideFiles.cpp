@@ -18,7 +18,6 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -124,16 +123,6 @@ std::function<void(const QString &)> &journalHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
-}
-
-QString ownerName(uid_t Uid)
-{
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd *found = nullptr;
-    while (::getpwuid_r(Uid, &pw, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    return found ? QString::fromLocal8Bit(pw.pw_name) : QString::number(Uid);
 }
 
 // The suffix of SQLite's that Name ends in, null when none.
@@ -259,7 +248,7 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
     // they may do is what the book's mode and ACL (through its mask) give them.
     const bool own = st.st_uid == ::geteuid();
     if (!own && !(book.Writers && win::MayWrite(*book.Writers, st.st_uid)))
-        return MsgOwner.arg(name, ownerName(st.st_uid));
+        return MsgOwner.arg(name, win::UserName(st.st_uid));
     // Whoever may write it changes what SQLite reads as the book: nobody but the book's writers (and
     // this user) may. A book open to everybody has nobody else.
     const win::TWriters writers = win::ReadWriters(fd, st);
@@ -276,7 +265,7 @@ QString descriptorProblem(const QString &name, int fd, const struct stat &st, co
     // someone who may write the folder), which SQLite would write. The user's own file is the user's
     // whatever its names when the layer made it for this book.
     if (st.st_nlink != 1 && !own)
-        return MsgTheirSecondName.arg(name, ownerName(st.st_uid));
+        return MsgTheirSecondName.arg(name, win::UserName(st.st_uid));
     if (st.st_nlink != 1 && !madeBeside(fd, book))
         return MsgOwnSecondName.arg(name);
     if (name.endsWith(QLatin1String("-journal"))) {
@@ -399,9 +388,9 @@ QString problemOf(const QString &name, const QByteArray &database)
     // The log of a member's program that could not write it into the book, their right being taken
     // while it had the book open: unchanged since, it holds what they saved while they could.
     if (!why.isEmpty() && name.endsWith(QLatin1String("-wal")) && held.st_uid != ::geteuid() && held.st_nlink == 1
-        && why == MsgOwner.arg(name, ownerName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
+        && why == MsgOwner.arg(name, win::UserName(held.st_uid)) && book.Status && !notBefore(held.st_ctim, book.Status->st_ctim)
         && madeBeside(fd, book))
-        why += MsgTheirLastSaves.arg(ownerName(held.st_uid));
+        why += MsgTheirLastSaves.arg(win::UserName(held.st_uid));
     if (why.isEmpty())
         why = refusedBeforeReason(name, fd);
     ::close(fd);
